@@ -1,0 +1,139 @@
+// Argument checks shared by every gateway.  Each failure raises a host error
+// with identifier potable:<module>:<reason> and a message naming the culprit
+// and what was expected; nothing here allocates, so a failed check leaves
+// nothing behind.
+#ifndef POTABLE_CHECKS_H
+#define POTABLE_CHECKS_H
+
+#include "mexapi.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace potable {
+
+constexpr int32_t int32_max = 2147483647;
+
+// Truncates v toward zero into *out when the result is a 32-bit signed
+// integer; false for NaN, infinities and values out of range, where a cast
+// would be undefined.
+inline bool trunc_int32(double v, int32_t *out) {
+  if (!(v > -2147483649.0 && v < 2147483648.0)) return false;
+  *out = static_cast<int32_t>(v);
+  return true;
+}
+
+// *acc *= v in 32-bit signed arithmetic; false on overflow.
+inline bool mul_int32(int32_t *acc, int32_t v) {
+  int32_t r;
+  if (__builtin_mul_overflow(*acc, v, &r)) return false;
+  *acc = r;
+  return true;
+}
+
+// "a 2x3 sparse double array" and the like, for messages.
+inline const char *describe(const mxArray *a, char *buf, size_t len) {
+  const size_t nd = static_cast<size_t>(mxGetNumberOfDimensions(a));
+  const mwSize *d = mxGetDimensions(a);
+  size_t at = 0;
+  for (size_t i = 0; i < nd && at + 24 < len; ++i)
+    at += std::snprintf(buf + at, len - at, i ? "x%llu" : "%llu",
+                        static_cast<unsigned long long>(d[i]));
+  std::snprintf(buf + at, len - at, " %s%s%s", mxIsSparse(a) ? "sparse " : "",
+                mxIsComplex(a) ? "complex " : "", mxGetClassName(a));
+  return buf;
+}
+
+inline bool is_real_double(const mxArray *a) {
+  return mxIsDouble(a) && !mxIsSparse(a) && !mxIsComplex(a);
+}
+
+inline bool is_real_int32(const mxArray *a) {
+  return mxIsInt32(a) && !mxIsComplex(a);
+}
+
+// One module's checks.  Positions in messages count from 1, as callers do.
+class Gate {
+ public:
+  explicit constexpr Gate(const char *module) : module_(module) {}
+
+  const char *module() const { return module_; }
+
+  [[noreturn]] void fail(const char *reason, const char *fmt, ...) const
+#if defined(__GNUC__)
+      __attribute__((format(printf, 3, 4)))
+#endif
+  {
+    char id[96], text[512];
+    std::snprintf(id, sizeof id, "potable:%s:%s", module_, reason);
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(text, sizeof text, fmt, ap);
+    va_end(ap);
+    mexErrMsgIdAndTxt(id, "%s", text);
+    std::abort();  // mexErrMsgIdAndTxt does not return
+  }
+
+  void need_inputs(int nrhs, int count) const {
+    if (nrhs < count)
+      fail("nargin", "%s needs %d inputs, got %d", module_, count, nrhs);
+  }
+
+  // Data of a real, full double array.
+  const double *real_double(const mxArray *a, const char *what) const {
+    if (!is_real_double(a)) {
+      char d[96];
+      fail("notRealDouble", "%s must be a real double array, got a %s", what,
+           describe(a, d, sizeof d));
+    }
+    return mxGetPr(a);
+  }
+
+  // Data of a real int32 array (an index map).
+  const int32_t *int32_data(const mxArray *a, const char *what) const {
+    if (!is_real_int32(a)) {
+      char d[96];
+      fail("notInt32", "%s must be a real int32 array, got a %s", what,
+           describe(a, d, sizeof d));
+    }
+    return static_cast<const int32_t *>(mxGetData(a));
+  }
+
+  // Field `name` of element 0 of a struct array.
+  const mxArray *field(const mxArray *record, const char *name, const char *what) const {
+    if (!mxIsStruct(record) || mxIsEmpty(record)) {
+      char d[96];
+      fail("notStruct", "%s must be a struct with at least one element, got a %s", what,
+           describe(record, d, sizeof d));
+    }
+    const mxArray *f = mxGetField(record, 0, name);
+    if (!f) fail("missingField", "%s has no field '%s'", what, name);
+    return f;
+  }
+
+  // The max flag of the marginalising kernels: a real numeric or logical
+  // scalar; true selects the maximum.  Any value whose truncation is not 0
+  // selects it, infinities included, without converting to an integer.
+  bool max_flag(const mxArray *a, const char *what) const {
+    if (!(mxIsNumeric(a) || mxIsLogical(a)) || mxIsComplex(a) || mxIsSparse(a) ||
+        mxGetNumberOfElements(a) != 1) {
+      char d[96];
+      fail("badFlag", "%s must be a real numeric or logical scalar, got a %s", what,
+           describe(a, d, sizeof d));
+    }
+    const double v = mxGetScalar(a);
+    if (std::isnan(v)) fail("badFlag", "%s is NaN; expected 0 for the sum or 1 for the maximum", what);
+    return !(std::fabs(v) < 1.0);
+  }
+
+ private:
+  const char *module_;
+};
+
+}  // namespace potable
+
+#endif

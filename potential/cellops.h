@@ -1,0 +1,35 @@
+// The cell operations that every walk is templated on: each rule is
+// written once here and used by the potential modules and all map kernels.
+#ifndef POTABLE_CELLOPS_H
+#define POTABLE_CELLOPS_H
+
+namespace potable {
+
+// A divisor that compares equal to zero (either sign) or is NaN never
+// divides, so no infinity or NaN comes from a zero divisor.
+inline bool divides(double d) { return d == d && d != 0.0; }
+
+struct Multiply {
+  double operator()(double big, double small) const { return small * big; }
+};
+
+struct Divide {
+  double operator()(double big, double divisor) const {
+    return divides(divisor) ? big / divisor : big;
+  }
+};
+
+// Marginalisation: acc takes the next cell.
+struct Sum {
+  double operator()(double acc, double cell) const { return cell + acc; }
+};
+
+// acc keeps its value only when acc >= cell; a NaN on either side fails the
+// test, so the cell is taken.
+struct Max {
+  double operator()(double acc, double cell) const { return acc >= cell ? acc : cell; }
+};
+
+}  // namespace potable
+
+#endif
