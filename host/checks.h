@@ -80,7 +80,7 @@ class Gate {
 
   void need_inputs(int nrhs, int count) const {
     if (nrhs < count)
-      fail("nargin", "%s needs %d inputs, got %d", module_, count, nrhs);
+      fail("nargin", "needs %d inputs, got %d", count, nrhs);
   }
 
   // Data of a real, full double array.

@@ -1,0 +1,8 @@
+// factor_quotient(big, small): the big potential with each cell divided by
+// the small potential's cell over the shared variables; a zero or NaN
+// divisor leaves its cells as they are.
+#include "potential/potential.h"
+
+void mexFunction(int, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+  potable::potential_gateway("factor_quotient", plhs, nrhs, prhs, potable::Divide{});
+}
