@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the C++ suites and the GNU Octave suites, then
+# the C++ suites again under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc 2>/dev/null || echo 2)
+bash "$root/scripts/build.sh"
+
+echo "== sanitized build (build-asan)"
+cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOTABLE_SANITIZE=ON \
+  -DPOTABLE_BENCH=OFF >/dev/null
+cmake --build "$root/build-asan" -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$root/build-asan" -j "$jobs" --output-on-failure
+
+echo "== tests (build)"
+ctest --test-dir "$root/build" -j "$jobs" --output-on-failure
