@@ -1,0 +1,75 @@
+function build_potable(outdir)
+% BUILD_POTABLE  Build every potable module with the host's own mex command.
+%   build_potable() builds into ./mex next to this file; build_potable(outdir)
+%   builds into outdir.  Runs in MATLAB and in GNU Octave (so it is written in
+%   the syntax both accept).  Add outdir to the path to use the modules.
+root = fileparts(mfilename('fullpath'));
+if nargin < 1
+  outdir = fullfile(root, 'mex');
+end
+if ~exist(outdir, 'dir')
+  mkdir(outdir);
+end
+in_octave = exist('OCTAVE_VERSION', 'builtin') ~= 0;
+
+% name, folder, and any further sources the module is built from
+modules = {
+  'factor_product',     'potential', {}
+  'factor_quotient',    'potential', {}
+  'spread_mul_full',    'tablemap',  {}
+  'spread_div_full',    'tablemap',  {}
+  'collapse_full',      'tablemap',  {}
+  'spread_mul_pattern', 'tablemap',  {}
+  'spread_div_pattern', 'tablemap',  {}
+  'collapse_pattern',   'tablemap',  {}
+  'spread_mul_split',   'tablemap',  {}
+  'spread_div_split',   'tablemap',  {}
+  'collapse_split',     'tablemap',  {}
+  'build_fullmap',      'indexing',  {}
+  'offset_to_coords',   'indexing',  {}
+  'coords_to_offset',   'indexing',  {}
+  'omegaup',            'omega',     {}
+  'omegaup_exparg',     'omega',     {}
+  'omegadown',          'omega',     {}
+  'omegadown_exparg',   'omega',     {}
+};
+
+inc = {['-I' root], ['-I' fullfile(root, 'host')]};
+version_src = fullfile(root, 'host', 'mexversion.c');
+if in_octave
+  % Octave's mex runs mkoctfile, which takes its flags from the environment.
+  old_cxx = getenv('CXXFLAGS');
+  old_ld = getenv('LDFLAGS');
+  setenv('CXXFLAGS', [old_cxx ' -std=c++17 -O2 -ffp-contract=off']);
+  setenv('LDFLAGS', [old_ld ' -Wl,--version-script=' fullfile(root, 'host', 'mex.map')]);
+  cleanup = onCleanup(@() restore_env(old_cxx, old_ld)); %#ok<NASGU>
+end
+
+built = 0;
+for i = 1:size(modules, 1)
+  name = modules{i, 1};
+  src = fullfile(root, modules{i, 2}, [name '.cpp']);
+  if ~exist(src, 'file')
+    fprintf('skipping %s: %s not found\n', name, src);
+    continue;
+  end
+  extra = modules{i, 3};
+  for k = 1:numel(extra)
+    extra{k} = fullfile(root, extra{k});
+  end
+  if in_octave
+    mex('-DPOTABLE_HOST_OCTAVE', inc{:}, '-o', fullfile(outdir, [name '.mex']), ...
+        src, extra{:}, version_src);
+  else
+    mex(inc{:}, 'CXXFLAGS=$CXXFLAGS -std=c++17 -ffp-contract=off', ...
+        '-outdir', outdir, '-output', name, src, extra{:}, version_src);
+  end
+  built = built + 1;
+end
+fprintf('built %d modules into %s\n', built, outdir);
+end
+
+function restore_env(cxx, ld)
+setenv('CXXFLAGS', cxx);
+setenv('LDFLAGS', ld);
+end
