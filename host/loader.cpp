@@ -55,11 +55,12 @@ Module::Module(const std::string &path) : path_(path) {
 
 Module::~Module() { dlclose(handle_); }
 
-CallResult Module::call(int nlhs, const std::vector<const mxArray *> &inputs) const {
+CallResult Module::call(int nlhs, const std::vector<const mxArray *> &inputs, bool check_inputs) const {
   CallResult r;
   // Snapshots taken outside the call, so they are not the call's temporaries.
   std::vector<Array> before;
-  for (const mxArray *in : inputs) before.emplace_back(in ? mxDuplicateArray(in) : nullptr);
+  if (check_inputs)
+    for (const mxArray *in : inputs) before.emplace_back(in ? mxDuplicateArray(in) : nullptr);
 
   std::vector<mxArray *> plhs(nlhs > 0 ? nlhs : 1, nullptr);
   std::vector<const mxArray *> prhs(inputs);
@@ -101,7 +102,7 @@ CallResult Module::call(int nlhs, const std::vector<const mxArray *> &inputs) co
   for (void *b : state.blocks) std::free(b);
   for (mxArray *out : plhs) r.outputs.emplace_back(out);
 
-  for (size_t i = 0; i < inputs.size(); ++i)
+  for (size_t i = 0; i < before.size(); ++i)
     if (inputs[i] && !same(inputs[i], before[i].get())) r.inputs_intact = false;
   return r;
 }

@@ -46,7 +46,9 @@ class Module {
   // Calls mexFunction with nlhs outputs requested.  A module that returns
   // without storing plhs[0], or stores an array it did not create, is
   // reported as failed with id "mexhost:noResult" or "mexhost:foreignResult".
-  CallResult call(int nlhs, const std::vector<const mxArray *> &inputs) const;
+  // check_inputs: snapshot the inputs and compare them afterwards (tests);
+  // benchmarks turn it off to time the module alone.
+  CallResult call(int nlhs, const std::vector<const mxArray *> &inputs, bool check_inputs = true) const;
 
   const std::string &path() const { return path_; }
 

@@ -66,6 +66,13 @@ void *zeroed(size_t count, size_t size) {
   return p;
 }
 
+void *copied(const void *src, size_t bytes) {
+  void *p = std::malloc(bytes ? bytes : 1);
+  if (!p) mexErrMsgIdAndTxt("mexhost:outOfMemory", "out of memory copying an array");
+  if (bytes) std::memcpy(p, src, bytes);
+  return p;
+}
+
 mxArray *track(mxArray *a) {
   if (CallState *s = mexhost::detail::current()) s->temporaries.insert(a);
   return a;
@@ -107,10 +114,8 @@ void free_array(mxArray *a) {
 
 mxArray *copy_of(const mxArray *a) {
   mxArray *c = new mxArray_tag(*a);
-  c->re = a->re ? zeroed(a->bytes, 1) : nullptr;
-  if (a->re && a->bytes) std::memcpy(c->re, a->re, a->bytes);
-  c->im = a->im ? zeroed(a->bytes, 1) : nullptr;
-  if (a->im && a->bytes) std::memcpy(c->im, a->im, a->bytes);
+  c->re = a->re ? copied(a->re, a->bytes) : nullptr;
+  c->im = a->im ? copied(a->im, a->bytes) : nullptr;
   for (size_t i = 0; i < c->children.size(); ++i)
     c->children[i] = a->children[i] ? copy_of(a->children[i]) : nullptr;
   return c;

@@ -1,0 +1,88 @@
+// factor_product: the odometer kernel against a plain pass over the same
+// bytes, and the whole module call (argument checks, deep copy, walk)
+// against the kernel on a copy, to show what checks and gateway cost.
+//   build/bench/bench_potential
+#include "loader.h"
+#include "potential/potential.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Big table over 4 variables of equal extent, small table over variables 1 and 3.
+struct Fixture {
+  int32_t e;
+  std::vector<double> big, small, out;
+  potable::OdometerShape shape;
+  explicit Fixture(int log2cells) {
+    e = 1 << (log2cells / 4);
+    const size_t n = size_t(e) * e * e * e;
+    big.assign(n, 1.5);
+    small.assign(size_t(e) * e, 0.75);
+    out.resize(n);
+    int32_t be[4] = {e, e, e, e}, se[4] = {e, 1, e, 1};
+    shape = potable::odometer_shape(be, se, 4);
+  }
+};
+
+// What any module must do at least: allocate the result and stream the big
+// table through it once.
+void BM_plain_pass(benchmark::State &st) {
+  Fixture f(st.range(0));
+  const double k = f.small[0];
+  for (auto _ : st) {
+    double *out = static_cast<double *>(std::malloc(f.big.size() * sizeof(double)));
+    for (size_t c = 0; c < f.big.size(); ++c) out[c] = f.big[c] * k;
+    benchmark::DoNotOptimize(out);
+    std::free(out);
+  }
+  st.SetBytesProcessed(int64_t(st.iterations()) * f.big.size() * 16);
+}
+
+void BM_kernel(benchmark::State &st) {
+  Fixture f(st.range(0));
+  for (auto _ : st) {
+    std::memcpy(f.out.data(), f.big.data(), f.big.size() * sizeof(double));
+    potable::combine_walk(f.out.data(), f.small.data(), f.shape, potable::Multiply{});
+    benchmark::DoNotOptimize(f.out.data());
+  }
+  st.SetBytesProcessed(int64_t(st.iterations()) * f.big.size() * 16);
+}
+
+mxArray *record(const std::vector<double> &dom, const std::vector<double> &sizes, const std::vector<double> &t) {
+  const char *names[] = {"domain", "sizes", "T"};
+  mxArray *s = mxCreateStructMatrix(1, 1, 3, names);
+  auto vec = [](const std::vector<double> &v) {
+    mxArray *a = mxCreateDoubleMatrix(1, v.size(), mxREAL);
+    if (!v.empty()) std::memcpy(mxGetPr(a), v.data(), v.size() * sizeof(double));
+    return a;
+  };
+  mxSetField(s, 0, "domain", vec(dom));
+  mxSetField(s, 0, "sizes", vec(sizes));
+  mxSetField(s, 0, "T", vec(t));
+  return s;
+}
+
+void BM_module(benchmark::State &st) {
+  Fixture f(st.range(0));
+  static mexhost::Module mod(std::string(POTABLE_MODULE_DIR) + "/factor_product.so");
+  const double e = f.e;
+  mexhost::Array big(record({1, 2, 3, 4}, {e, e, e, e}, f.big));
+  mexhost::Array small(record({1, 3}, {e, e}, f.small));
+  for (auto _ : st) {
+    mexhost::CallResult r = mod.call(1, {big.get(), small.get()}, false);
+    benchmark::DoNotOptimize(r.result());
+  }
+  st.SetBytesProcessed(int64_t(st.iterations()) * f.big.size() * 16);
+}
+
+}  // namespace
+
+BENCHMARK(BM_plain_pass)->DenseRange(8, 24, 4);
+BENCHMARK(BM_kernel)->DenseRange(8, 24, 4);
+BENCHMARK(BM_module)->DenseRange(8, 24, 4);
+BENCHMARK_MAIN();
