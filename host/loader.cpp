@@ -73,6 +73,11 @@ CallResult Module::call(int nlhs, const std::vector<const mxArray *> &inputs, bo
     r.failed = true;
     r.error_id = e.id;
     r.error_text = e.text;
+  } catch (...) {
+    // A real host would not survive this; report it as the module's fault.
+    r.failed = true;
+    r.error_id = "mexhost:uncaughtException";
+    r.error_text = "a C++ exception escaped mexFunction";
   }
   active = nullptr;
   warnings_sink = nullptr;

@@ -1,0 +1,251 @@
+// Hostile argument lists for any module, decoded from a stream of bytes, so
+// the same generator serves the seeded robustness test and libFuzzer.
+#ifndef POTABLE_FUZZ_INPUTS_H
+#define POTABLE_FUZZ_INPUTS_H
+
+#include "loader.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace fuzz {
+
+// Reads bytes from the front; zeros once exhausted.
+class Bytes {
+ public:
+  Bytes(const uint8_t *data, size_t size) : p_(data), end_(data + size) {}
+  uint8_t byte() { return p_ < end_ ? *p_++ : 0; }
+  size_t below(size_t n) { return n ? byte() % n : 0; }
+
+  // Values that sit on the edges of every check: indices, counts, signs,
+  // fractions, NaN, infinities, the 32-bit limits.
+  double number() {
+    static const double special[] = {0.0, -0.0, 1.0, 2.0, 3.0, -1.0, 0.5, 1.5, 2.9, -0.5,
+                                     std::numeric_limits<double>::quiet_NaN(),
+                                     std::numeric_limits<double>::infinity(),
+                                     -std::numeric_limits<double>::infinity(),
+                                     2147483647.0, 2147483648.0, -2147483648.0, 4294967296.0,
+                                     1e300, -1e300, 5e-324, -0.36787944117144233, 46341.0,
+                                     65536.0, 1e-20, 37.0, 20.0, 6e17, 700.0, -3.0, 1e100};
+    const uint8_t b = byte();
+    if (b < 128) return b % 12;  // small whole numbers dominate: they pass checks
+    if (b < 224) return special[b % (sizeof special / sizeof special[0])];
+    return (static_cast<int>(byte()) - 128) / 16.0;
+  }
+
+  int32_t integer() {
+    const uint8_t b = byte();
+    if (b < 160) return b % 14;
+    if (b < 200) return -static_cast<int32_t>(b % 5) - 1;
+    static const int32_t special[] = {2147483647, -2147483647 - 1, 65536, 1 << 30, 255, 256};
+    return special[b % 6];
+  }
+
+ private:
+  const uint8_t *p_, *end_;
+};
+
+inline mxArray *numbers(Bytes &in, size_t m, size_t n) {
+  mxArray *a = mxCreateDoubleMatrix(m, n, mxREAL);
+  double *p = mxGetPr(a);
+  for (size_t i = 0; i < m * n; ++i) p[i] = in.number();
+  return a;
+}
+
+inline mxArray *int32s(Bytes &in, size_t m, size_t n) {
+  mxArray *a = mxCreateNumericMatrix(m, n, mxINT32_CLASS, mxREAL);
+  int32_t *p = static_cast<int32_t *>(mxGetData(a));
+  for (size_t i = 0; i < m * n; ++i) p[i] = in.integer();
+  return a;
+}
+
+inline void shape(Bytes &in, size_t *m, size_t *n) {
+  switch (in.below(6)) {
+    case 0: *m = 0, *n = in.below(3); break;
+    case 1: *m = 1, *n = 1; break;
+    case 2: *m = in.below(5), *n = 1; break;
+    default: *m = 1 + in.below(4), *n = in.below(7); break;
+  }
+}
+
+// One argument: mostly the classes the modules read, sometimes anything.
+inline mxArray *argument(Bytes &in, int depth = 0) {
+  size_t m, n;
+  shape(in, &m, &n);
+  switch (in.below(16)) {
+    case 0: case 1: case 2: case 3: case 4: return numbers(in, m, n);
+    case 5: case 6: case 7: return int32s(in, m, n);
+    case 8: case 9: case 10: {
+      if (depth > 1) return numbers(in, m, n);
+      // records and split maps, with fields that may be missing or wrong
+      static const char *names[] = {"domain", "sizes", "T", "small", "diff", "other"};
+      const size_t elems = in.below(4) == 0 ? in.below(3) : 1;
+      mxArray *s = mxCreateStructMatrix(1, elems, 0, nullptr);
+      for (const char *name : names)
+        if (in.below(4) != 0) mxAddField(s, name);
+      for (size_t e = 0; e < elems; ++e)
+        for (int f = 0; f < mxGetNumberOfFields(s); ++f)
+          if (in.below(8) != 0) mxSetField(s, e, mxGetFieldNameByNumber(s, f), argument(in, depth + 1));
+      return s;
+    }
+    case 11: {
+      mxArray *a = mxCreateNumericMatrix(m, n, static_cast<mxClassID>(mxSINGLE_CLASS + in.below(9)), mxREAL);
+      std::memset(mxGetData(a), in.byte(), m * n * mxGetElementSize(a));
+      return a;
+    }
+    case 12: return mxCreateLogicalMatrix(m, n);
+    case 13: return mxCreateString(in.below(2) ? "ab" : "");
+    case 14: return in.below(2) ? mxCreateCellMatrix(m, n) : mxCreateSparse(m, n, 1, mxREAL);
+    default: {
+      mxArray *a = mxCreateNumericMatrix(m, n, mxDOUBLE_CLASS, mxCOMPLEX);
+      return a;
+    }
+  }
+}
+
+struct Call {
+  int nlhs;
+  std::vector<mexhost::Array> inputs;
+  std::vector<const mxArray *> pointers() const {
+    std::vector<const mxArray *> p;
+    for (auto &a : inputs) p.push_back(a.get());
+    return p;
+  }
+};
+
+inline Call call(Bytes &in) {
+  Call c;
+  c.nlhs = static_cast<int>(in.below(3));
+  const size_t nrhs = in.below(8) == 0 ? in.below(6) : 3;
+  for (size_t i = 0; i < nrhs; ++i) c.inputs.emplace_back(argument(in));
+  return c;
+}
+
+// Mostly well-formed argument lists for one module, each part of which
+// may still be wrong, so the calls reach the kernels and their edges.
+inline double maybe(Bytes &in, double good) { return in.below(24) == 0 ? in.number() : good; }
+
+inline mxArray *row_of(Bytes &in, const std::vector<double> &v) {
+  mxArray *a = mxCreateDoubleMatrix(1, v.size(), mxREAL);
+  for (size_t i = 0; i < v.size(); ++i) mxGetPr(a)[i] = maybe(in, v[i]);
+  return a;
+}
+
+inline mxArray *potential(Bytes &in, const std::vector<double> &dom, const std::vector<double> &sizes) {
+  const char *names[] = {"domain", "sizes", "T"};
+  mxArray *s = mxCreateStructMatrix(1, 1, 3, names);
+  size_t cells = 1;
+  for (double v : sizes) cells *= static_cast<size_t>(v);
+  if (in.below(16) == 0) cells = in.below(30);
+  mxSetField(s, 0, "domain", row_of(in, dom));
+  mxSetField(s, 0, "sizes", row_of(in, sizes));
+  mxSetField(s, 0, "T", numbers(in, 1, cells));
+  return s;
+}
+
+inline mxArray *map_values(Bytes &in, size_t m, size_t n, int32_t below) {
+  mxArray *a = mxCreateNumericMatrix(m, n, mxINT32_CLASS, mxREAL);
+  int32_t *p = static_cast<int32_t *>(mxGetData(a));
+  for (size_t i = 0; i < m * n; ++i)
+    p[i] = in.below(24) == 0 ? in.integer() : static_cast<int32_t>(in.below(below > 0 ? below : 1));
+  return a;
+}
+
+inline Call plausible(Bytes &in, const std::string &module) {
+  Call c;
+  c.nlhs = in.below(6) == 0 ? 0 : 1;
+  auto add = [&](mxArray *a) { c.inputs.emplace_back(a); };
+  const size_t n = 1 + in.below(24), m = 1 + in.below(6);
+  if (module.rfind("factor_", 0) == 0) {
+    std::vector<double> dom, sizes, sdom, ssizes;
+    const size_t nb = in.below(5);
+    for (size_t i = 0; i < nb; ++i) {
+      dom.push_back(static_cast<double>(1 + in.below(7)));
+      sizes.push_back(static_cast<double>(1 + in.below(3)));
+      if (in.below(2)) sdom.push_back(dom.back()), ssizes.push_back(sizes.back());
+    }
+    add(potential(in, dom, sizes));
+    add(potential(in, sdom, ssizes));
+  } else if (module.find("_full") != std::string::npos) {
+    add(numbers(in, 1, n));
+    add(module.rfind("collapse", 0) == 0 ? numbers(in, 1, 1) : numbers(in, 1, m));
+    const size_t rows = in.below(4) == 0 ? 1 : m;
+    add(map_values(in, rows, in.below(8) == 0 ? 1 : (n + rows - 1) / rows, static_cast<int32_t>(m)));
+  } else if (module.find("_pattern") != std::string::npos) {
+    add(numbers(in, 1, n));
+    add(module.rfind("collapse", 0) == 0 ? numbers(in, 1, 1) : numbers(in, 1, m));
+    add(map_values(in, 1, in.below(4), static_cast<int32_t>(n)));
+  } else if (module.find("_split") != std::string::npos) {
+    add(numbers(in, 1, n));
+    add(module.rfind("collapse", 0) == 0 ? numbers(in, 1, 1) : numbers(in, 1, m));
+    const char *names[] = {"small", "diff"};
+    mxArray *s = mxCreateStructMatrix(1, 1, 2, names);
+    mxSetField(s, 0, "small", map_values(in, 1, in.below(m + 1), static_cast<int32_t>(n)));
+    mxSetField(s, 0, "diff", map_values(in, 1, in.below(4), static_cast<int32_t>(n)));
+    add(s);
+  } else if (module == "build_fullmap") {
+    std::vector<double> dom, sdom, sizes;
+    for (size_t i = 0, k = in.below(5); i < k; ++i) {
+      dom.push_back(static_cast<double>(1 + in.below(6)));
+      if (in.below(2)) sdom.push_back(dom.back());
+    }
+    for (size_t i = 0; i < 6; ++i) sizes.push_back(static_cast<double>(1 + in.below(3)));
+    add(row_of(in, dom));
+    add(row_of(in, sdom));
+    add(row_of(in, sizes));
+  } else if (module == "offset_to_coords" || module == "coords_to_offset") {
+    std::vector<double> sizes;
+    size_t cells = 1;
+    for (size_t i = 0, k = in.below(4); i < k; ++i) {
+      sizes.push_back(static_cast<double>(1 + in.below(4)));
+      cells *= static_cast<size_t>(sizes.back());
+    }
+    add(row_of(in, sizes));
+    if (module == "offset_to_coords") {
+      mxArray *ix = mxCreateDoubleMatrix(1, in.below(6), mxREAL);
+      for (size_t i = 0; i < mxGetNumberOfElements(ix); ++i) mxGetPr(ix)[i] = maybe(in, 1.0 + in.below(cells));
+      add(ix);
+    } else {
+      const size_t rows = in.below(5), cols = sizes.size() + (in.below(8) == 0);
+      mxArray *sub = mxCreateDoubleMatrix(rows, cols, mxREAL);
+      for (size_t j = 0; j < cols; ++j)
+        for (size_t r = 0; r < rows; ++r)
+          mxGetPr(sub)[r + rows * j] = maybe(in, 1.0 + in.below(j < sizes.size() ? static_cast<size_t>(sizes[j]) : 3));
+      add(sub);
+    }
+  } else {
+    add(numbers(in, in.below(3), 1 + in.below(4)));
+  }
+  // now and then one argument is replaced by anything at all
+  if (!c.inputs.empty() && in.below(6) == 0) c.inputs[in.below(c.inputs.size())].reset(argument(in));
+  return c;
+}
+
+// The eighteen modules.
+inline const std::vector<std::string> &modules() {
+  static const std::vector<std::string> names = {
+      "factor_product", "factor_quotient", "spread_mul_full", "spread_div_full", "collapse_full",
+      "spread_mul_pattern", "spread_div_pattern", "collapse_pattern", "spread_mul_split",
+      "spread_div_split", "collapse_split", "build_fullmap", "offset_to_coords", "coords_to_offset",
+      "omegaup", "omegaup_exparg", "omegadown", "omegadown_exparg"};
+  return names;
+}
+
+// What a call may end in: a result, or an error that names its module.
+inline bool acceptable(const std::string &module, const mexhost::CallResult &r, std::string *why) {
+  if (!r.inputs_intact) return *why = "an input was changed", false;
+  if (!r.failed) return true;
+  if (r.error_id.rfind("mexhost:", 0) == 0) return *why = r.error_id + ": " + r.error_text, false;
+  const bool omega = module.rfind("omega", 0) == 0;
+  if (r.error_id.rfind("potable:" + module + ":", 0) == 0 || (omega && r.error_id.empty()))
+    return true;
+  return *why = "error id '" + r.error_id + "' (" + r.error_text + ")", false;
+}
+
+}  // namespace fuzz
+
+#endif

@@ -1,0 +1,43 @@
+// Every module against thousands of hostile argument lists: each call must
+// end in a result or in an error that names the module, and leave its
+// inputs as they were.  Run under the sanitizers, this also catches any
+// read or write outside an array.
+#include "harness.h"
+#include "inputs.h"
+
+#include <fstream>
+#include <random>
+
+namespace {
+
+bool built(const std::string &name) {
+  return std::ifstream(std::string(POTABLE_MODULE_DIR) + "/" + name + ".so").good();
+}
+
+class Robustness : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Robustness, EveryCallEndsInAResultOrItsOwnError) {
+  const std::string name = GetParam();
+  if (!built(name)) GTEST_SKIP() << name << " is not built";
+  std::mt19937 rng(std::hash<std::string>{}(name));
+  std::vector<uint8_t> bytes(512);
+  int results = 0, errors = 0;
+  for (int trial = 0; trial < 4000; ++trial) {
+    for (uint8_t &b : bytes) b = static_cast<uint8_t>(rng());
+    fuzz::Bytes in(bytes.data(), bytes.size());
+    fuzz::Call c = (trial % 4 == 0) ? fuzz::call(in) : fuzz::plausible(in, name);
+    mexhost::CallResult r = harness::module(name).call(c.nlhs, c.pointers());
+    std::string why;
+    ASSERT_TRUE(fuzz::acceptable(name, r, &why)) << "trial " << trial << ": " << why;
+    (r.failed ? errors : results) += 1;
+  }
+  RecordProperty("results", results);
+  // Both kinds of outcome must be reached, or the generator tests nothing.
+  EXPECT_GT(results, 0);
+  EXPECT_GT(errors, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllModules, Robustness, ::testing::ValuesIn(fuzz::modules()),
+                         [](const auto &info) { return info.param; });
+
+}  // namespace
