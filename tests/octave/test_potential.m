@@ -5,6 +5,20 @@
 %!  p = struct ("domain", domain, "sizes", sizes, "T", T);
 %!endfunction
 
+%!function c = fresh (p)
+%!  ## a copy with storage of its own: plain assignment would share the data,
+%!  ## and a module writing into its input would change both alike
+%!  c = p;
+%!  for f = fieldnames (p).'
+%!    for e = 1:numel (p)
+%!      v = p(e).(f{1});
+%!      if (isnumeric (v))
+%!        c(e).(f{1}) = v + zeros (size (v), class (v));
+%!      endif
+%!    endfor
+%!  endfor
+%!endfunction
+
 %!function T = reference (big, small, divide)
 %!  ## small cell of every big cell, from coordinates
 %!  nb = numel (big.domain);
@@ -54,7 +68,7 @@
 %!test
 %! big = struct ("domain", {[1 2], 5}, "sizes", {[2 2], 1}, "T", {[1 2; 3 4], 7}, "note", {"a", "b"});
 %! small = pot (2, 2, [10 100]);
-%! keep_big = big; keep_small = small;
+%! keep_big = fresh (big); keep_small = fresh (small);
 %! r = factor_product (big, small);
 %! assert (r(1).T, [10 200; 30 400]);
 %! assert (r(2), big(2));
@@ -74,12 +88,13 @@
 %!   ssz = arrayfun (@(v) sz(dom == v), pick);
 %!   big = pot (dom, sz, randn ([1 prod(sz)]));
 %!   small = pot (pick, ssz, round (randn ([1 prod(ssz)])));
-%!   keep = big;
+%!   keep = fresh (big); keep_small = fresh (small);
 %!   r = factor_product (big, small);
 %!   assert (r.T, reference (big, small, false), 0);
 %!   q = factor_quotient (big, small);
 %!   assert (q.T, reference (big, small, true), 0);
 %!   assert (big, keep);
+%!   assert (small, keep_small);
 %! endfor
 
 ## bad input is an error with its identifier, never a crash
