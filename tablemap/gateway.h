@@ -56,13 +56,11 @@ inline void check_split_reach(const Gate &gate, const SplitMap &m, size_t n) {
   const Extremes b = extremes(m.base, m.ns), d = extremes(m.diff, m.nd);
   const int64_t lo = int64_t{b.lo} + d.lo, hi = int64_t{b.hi} + d.hi;
   if (lo < 0)
-    gate.fail("mapRange",
-              "block %zu (base %d) with offset %d (element %zu of diff) reaches big cell %lld, below the first",
+    gate.fail("mapRange", "block %zu (base %d) plus offset %d (element %zu of diff) is %lld, below 0",
               b.at_lo + 1, b.lo, d.lo, d.at_lo + 1, static_cast<long long>(lo));
   if (hi >= 0 && static_cast<uint64_t>(hi) >= n)
     gate.fail("mapRange",
-              "block %zu (base %d) with offset %d (element %zu of diff) reaches big cell %lld, "
-              "beyond the big table's %zu cells",
+              "block %zu (base %d) plus offset %d (element %zu of diff) is %lld, beyond the big table's %zu cells",
               b.at_hi + 1, b.hi, d.hi, d.at_hi + 1, static_cast<long long>(hi), n);
 }
 
@@ -101,9 +99,9 @@ PatternStop run_pattern_walk(const Gate &gate, mxArray *out, const int32_t *map,
                 "the blocks overlap or the map lacks offset 0",
                 stop.block + 1, q);
     gate.fail("walkRange",
-              "block %zu of the pattern walk starts at big cell %zu and its offset %d reaches "
+              "block %zu of the pattern walk starts at offset %zu, where the map's offset %d reaches %zu, "
               "beyond the big table's %zu cells",
-              stop.block + 1, stop.start + 1, hi, n);
+              stop.block + 1, stop.start, hi, stop.start + static_cast<size_t>(hi), n);
   }
   *mask_out = mask;
   return stop;
