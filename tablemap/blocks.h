@@ -1,7 +1,9 @@
 // What the block walks of the pattern and split maps do with each block:
 // spread its small cell over it, or collapse it onto its small cell.  The
-// walks call begin(s), then cell(p, fresh) for each big cell p of block s
-// in map order, then end(s); fresh says that no earlier visit wrote p.
+// walks call begin(g, s), then cell(g, p, fresh) for each big cell p of
+// block s in map order, then end(g, s); fresh says that no earlier visit
+// wrote p.  g is the lane: a walk may keep several blocks going in lockstep,
+// each in a lane of its own.
 #ifndef POTABLE_TABLEMAP_BLOCKS_H
 #define POTABLE_TABLEMAP_BLOCKS_H
 
@@ -14,32 +16,32 @@ namespace potable {
 // out[p] = op(current value of p, small[s]).  The current value is big[p]
 // until p is first written, so out can be a new array (written once per
 // cell, no copy of big beforehand) or a copy of big (every visit not fresh).
-template <class Op>
+template <class Op, size_t Lanes = 1>
 struct SpreadBlock {
   const double *big;
   const double *small;
   double *out;
   Op op;
-  double x = 0;
+  double x[Lanes] = {};
 
-  void begin(size_t s) { x = small[s]; }
-  void cell(size_t p, bool fresh) { out[p] = op(fresh ? big[p] : out[p], x); }
-  void end(size_t) {}
+  void begin(size_t g, size_t s) { x[g] = small[s]; }
+  void cell(size_t g, size_t p, bool fresh) { out[p] = op(fresh ? big[p] : out[p], x[g]); }
+  void end(size_t, size_t) {}
 };
 
 // out[s] = the block's cells folded onto start in map order; the running
-// value stays in a register for the whole block.
-template <class Op>
+// values stay in registers for the whole block.
+template <class Op, size_t Lanes = 1>
 struct CollapseBlock {
   const double *big;
   double *out;
   double start;
   Op op;
-  double acc = 0;
+  double acc[Lanes] = {};
 
-  void begin(size_t) { acc = start; }
-  void cell(size_t p, bool) { acc = op(acc, big[p]); }
-  void end(size_t s) { out[s] = acc; }
+  void begin(size_t g, size_t) { acc[g] = start; }
+  void cell(size_t g, size_t p, bool) { acc[g] = op(acc[g], big[p]); }
+  void end(size_t g, size_t s) { out[s] = acc[g]; }
 };
 
 // out[j] = op(big[j], f) for every cell: one small cell for the whole table.

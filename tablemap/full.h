@@ -55,37 +55,99 @@ size_t full_spread(const double *big, const double *small, size_t m, const int32
   return n;
 }
 
+// Length of the run of value t that starts at map[0], at most n.  Eight
+// at a time while it lasts, so the test vectorises.
+inline size_t run_length(const int32_t *map, size_t n, int32_t t) {
+  size_t i = 1;
+  for (; i + 8 <= n; i += 8) {
+    bool same = true;
+    for (size_t x = 0; x < 8; ++x) same &= map[i + x] == t;
+    if (!same) break;
+  }
+  while (i < n && map[i] == t) ++i;
+  return i;
+}
+
+// K runs of len cells each, from big cell at on, with distinct values ts:
+// each folds onto its own result cell, the K chains side by side.
+template <size_t K, class Op>
+void fold_runs(const double *big, size_t at, size_t len, const int32_t *ts, double *out, Op op) {
+  double acc[K];
+  for (size_t g = 0; g < K; ++g) acc[g] = out[ts[g]];
+  const double *b = big + at;
+  for (size_t x = 0; x < len; ++x)
+    for (size_t g = 0; g < K; ++g) acc[g] = op(acc[g], b[g * len + x]);
+  for (size_t g = 0; g < K; ++g) out[ts[g]] = acc[g];
+}
+
+// The rising run map[0] = t, t + 1, t + 2, ... (at most n cells, and only
+// values below t + room): one operation on each of its neighbouring result
+// cells from out_t = out + t on.  Returns its length.  Eight at a time while
+// the run lasts, so test and operation vectorise.
+template <class Op>
+size_t fold_rising(const double *big, const int32_t *map, size_t n, size_t room, double *out_t, Op op) {
+  const size_t limit = std::min(n, room);
+  const int64_t t = map[0];
+  size_t x = 0;
+  for (; x + 8 <= limit; x += 8) {
+    bool rise = true;
+    for (size_t i = 0; i < 8; ++i) rise &= map[x + i] == t + static_cast<int64_t>(x + i);
+    if (!rise) break;
+    for (size_t i = 0; i < 8; ++i) out_t[x + i] = op(out_t[x + i], big[x + i]);
+  }
+  for (; x < limit && map[x] == t + static_cast<int64_t>(x); ++x) out_t[x] = op(out_t[x], big[x]);
+  return x;
+}
+
+// Runs at least this long are a chain of dependent operations each, so
+// neighbouring runs fold side by side.
+constexpr size_t full_long_run = 16;
+constexpr size_t full_lanes = 8;
+
 // out[map[j]] = op(out[map[j]], big[j]) for j < n in ascending j, into a
 // result of m cells that holds the rule's starting value (the host's zeros).
 // Returns n, or the position of the first map value outside 0 .. m-1 (out is
-// then partly accumulated).  A run of equal map values accumulates in a
-// register and is stored once: the same operations in the same order, without
-// a store-to-load round trip per cell.
+// then partly accumulated).  The map is read as runs, each checked once:
+// rising runs (the small table's first variable varies fastest) update
+// neighbouring cells element by element, runs of one value fold in a
+// register, and long runs fold several at a time.  The operations on each
+// result cell, and their order, are those of the plain loop.
 template <class Op>
 size_t full_collapse(const double *big, const int32_t *map, size_t n, double *out, size_t m, Op op) {
-  if (n == 0) return 0;
-  if (map[0] < 0 || static_cast<size_t>(map[0]) >= m) return 0;
-  int32_t s = map[0];
-  double acc = out[s];
-  for (size_t at = 0; at < n; at += full_chunk) {
-    const size_t len = std::min(full_chunk, n - at);
-    const int32_t *chunk = map + at;
-    if (!offsets_below(chunk, len, m)) {
-      out[s] = acc;
-      return at + first_offset_outside(chunk, len, m);
+  size_t j = 0;
+  while (j < n) {
+    const int32_t t = map[j];
+    if (t < 0 || static_cast<size_t>(t) >= m) return j;
+    const size_t len = run_length(map + j, n - j, t);
+    if (len == 1) {  // values past m-1 are left for the next round to report
+      j += fold_rising(big + j, map + j, n - j, m - static_cast<size_t>(t), out + t, op);
+      continue;
     }
-    const double *b = big + at;
-    for (size_t j = 0; j < len; ++j) {
-      const int32_t t = chunk[j];
-      if (t != s) {
-        out[s] = acc;
-        s = t;
-        acc = out[s];
+    int32_t ts[full_lanes] = {t};
+    size_t k = 1;
+    if (len >= full_long_run) {
+      // The next runs of the same length, values distinct and in range.
+      for (size_t at = j + len; k < full_lanes && at + len <= n; at += len, ++k) {
+        const int32_t u = map[at];
+        bool usable = u >= 0 && static_cast<size_t>(u) < m && run_length(map + at, len, u) == len;
+        for (size_t g = 0; g < k && usable; ++g) usable = ts[g] != u;
+        if (!usable) break;
+        ts[k] = u;
       }
-      acc = op(acc, b[j]);
     }
+    if (k == full_lanes) {
+      fold_runs<full_lanes>(big, j, len, ts, out, op);
+    } else if (k >= 4) {
+      k = 4;
+      fold_runs<4>(big, j, len, ts, out, op);
+    } else if (k >= 2) {
+      k = 2;
+      fold_runs<2>(big, j, len, ts, out, op);
+    } else {
+      fold_runs<1>(big, j, len, ts, out, op);
+    }
+    j += k * len;
   }
-  out[s] = acc;
   return n;
 }
 

@@ -10,6 +10,7 @@
 #include "tablemap/full.h"
 #include "tablemap/pattern.h"
 #include "tablemap/split.h"
+#include "tablemap/tiling.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +22,15 @@ namespace potable {
 enum { in_big = 0, in_small = 1, in_flag = 1, in_map = 2 };
 
 namespace detail {
+
+// Calls f with the marginalisation rule that the flag selects.
+template <class F>
+void with_rule(bool max, F f) {
+  if (max)
+    f(Max{});
+  else
+    f(Sum{});
+}
 
 // A new real double array shaped like a (zero-filled; every cell is written).
 inline mxArray *shaped_like(const mxArray *a) {
@@ -198,6 +208,12 @@ void spread_pattern_gateway(const char *module, mxArray *plhs[], int nrhs, const
 
   mxArray *out = detail::shaped_like(prhs[in_big]);
   double *o = mxGetPr(out);
+  Tiling tiling;
+  if (pattern_tiling(map, k, n, &tiling)) {  // the walk would find these blocks
+    tiling_spread(tiling, big, small, o, op);
+    plhs[0] = out;
+    return;
+  }
   SpreadBlock<Op> visit{big, small, o, op};
   unsigned char *mask;
   const PatternStop stop = detail::run_pattern_walk(gate, out, map, k, hi, n, q, visit, &mask);
@@ -223,7 +239,7 @@ inline void collapse_pattern_gateway(const char *module, mxArray *plhs[], int nr
   }
   if (q == 1) {
     mxArray *out = mxCreateDoubleMatrix(1, 1, mxREAL);
-    *mxGetPr(out) = max ? pattern_fold_all(big, n, Max{}) : pattern_fold_all(big, n, Sum{});
+    detail::with_rule(max, [&](auto rule) { *mxGetPr(out) = pattern_fold_all(big, n, rule); });
     plhs[0] = out;
     return;
   }
@@ -233,17 +249,34 @@ inline void collapse_pattern_gateway(const char *module, mxArray *plhs[], int nr
   }
   const int32_t hi = detail::check_pattern_offsets(gate, map, k, n);
 
-  mxArray *out = mxCreateDoubleMatrix(q, 1, mxREAL);
-  unsigned char *mask;
   // Both rules start from 0, as the new column does.
-  if (max) {
-    CollapseBlock<Max> visit{big, mxGetPr(out), 0.0, Max{}};
-    detail::run_pattern_walk(gate, out, map, k, hi, n, q, visit, &mask);
+  mxArray *out = mxCreateDoubleMatrix(q, 1, mxREAL);
+  double *o = mxGetPr(out);
+  Tiling tiling;
+  const bool tiles = pattern_tiling(map, k, n, &tiling);
+  if (tiles && !tiling.contiguous_blocks()) {
+    detail::with_rule(max, [&](auto rule) { tiling_collapse(tiling, big, o, rule); });
+  } else if (tiles) {
+    // Runs of neighbouring cells: several blocks at a time, from their starts.
+    int32_t *bases = static_cast<int32_t *>(std::malloc(q * sizeof(int32_t)));
+    if (!bases) {
+      mxDestroyArray(out);
+      gate.fail("outOfMemory", "no memory for the starts of %zu blocks", q);
+    }
+    tiling_bases(tiling, bases);
+    detail::with_rule(max, [&](auto rule) {
+      CollapseBlock<decltype(rule), split_lanes> visit{big, o, 0.0, rule};
+      split_walk<split_lanes, true>(bases, q, map, k, visit);
+    });
+    std::free(bases);
   } else {
-    CollapseBlock<Sum> visit{big, mxGetPr(out), 0.0, Sum{}};
-    detail::run_pattern_walk(gate, out, map, k, hi, n, q, visit, &mask);
+    unsigned char *mask = nullptr;
+    detail::with_rule(max, [&](auto rule) {
+      CollapseBlock<decltype(rule)> visit{big, o, 0.0, rule};
+      detail::run_pattern_walk(gate, out, map, k, hi, n, q, visit, &mask);
+    });
+    std::free(mask);
   }
-  std::free(mask);
   plhs[0] = out;
 }
 
@@ -264,12 +297,12 @@ void spread_split_gateway(const char *module, mxArray *plhs[], int nrhs, const m
     return;
   }
   detail::need_small(gate, m, map.ns, "the split map");
-  // Blocks that cover every cell once can write a new array in one pass;
+  // Blocks that cover every cell once can write a new array front to back;
   // any other layout is applied in place on a copy, visit after visit.
-  if (split_tiles(map.base, map.ns, map.diff, map.nd, n)) {
+  Tiling tiling;
+  if (split_tiling(map.base, map.ns, map.diff, map.nd, n, &tiling)) {
     mxArray *out = detail::shaped_like(prhs[in_big]);
-    SpreadBlock<Op> visit{big, small, mxGetPr(out), op};
-    split_walk<true>(map.base, map.ns, map.diff, map.nd, visit);
+    tiling_spread(tiling, big, small, mxGetPr(out), op);
     plhs[0] = out;
     return;
   }
@@ -277,7 +310,7 @@ void spread_split_gateway(const char *module, mxArray *plhs[], int nrhs, const m
   mxArray *out = mxDuplicateArray(prhs[in_big]);
   double *o = mxGetPr(out);
   SpreadBlock<Op> visit{o, small, o, op};
-  split_walk<false>(map.base, map.ns, map.diff, map.nd, visit);
+  split_walk<1, false>(map.base, map.ns, map.diff, map.nd, visit);
   plhs[0] = out;
 }
 
@@ -288,17 +321,23 @@ inline void collapse_split_gateway(const char *module, mxArray *plhs[], int nrhs
   const bool max = gate.max_flag(prhs[in_flag], "the max flag");
   const detail::SplitMap map = detail::read_split(gate, prhs[in_map]);
   const size_t n = mxGetNumberOfElements(prhs[in_big]);
-  detail::check_split_reach(gate, map, n);
+  Tiling tiling;
+  const bool tiles = map.ns > 0 && map.nd > 0 && split_tiling(map.base, map.ns, map.diff, map.nd, n, &tiling);
+  if (!tiles) detail::check_split_reach(gate, map, n);
 
   mxArray *out = mxCreateDoubleMatrix(map.ns, 1, mxREAL);
+  double *o = mxGetPr(out);
   // The maximum starts just below zero here, unlike the other marginals.
-  if (max) {
-    CollapseBlock<Max> visit{big, mxGetPr(out), -1e-20, Max{}};
-    split_walk<true>(map.base, map.ns, map.diff, map.nd, visit);
-  } else {
-    CollapseBlock<Sum> visit{big, mxGetPr(out), 0.0, Sum{}};
-    split_walk<true>(map.base, map.ns, map.diff, map.nd, visit);
-  }
+  const double start = max ? -1e-20 : 0.0;
+  detail::with_rule(max, [&](auto rule) {
+    if (tiles && !tiling.contiguous_blocks()) {
+      for (size_t s = 0; s < map.ns; ++s) o[s] = start;
+      tiling_collapse(tiling, big, o, rule);
+    } else {
+      CollapseBlock<decltype(rule), split_lanes> visit{big, o, start, rule};
+      split_walk<split_lanes, true>(map.base, map.ns, map.diff, map.nd, visit);
+    }
+  });
   plhs[0] = out;
 }
 

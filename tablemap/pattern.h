@@ -46,15 +46,15 @@ PatternStop pattern_walk(const int32_t *map, size_t k, int32_t hi, size_t n, siz
     }
     // The first cell is taken even when the map has no offset 0.
     mask[c] |= pattern_reached;
-    visit.begin(s);
+    visit.begin(0, s);
     for (size_t i = 0; i < k; ++i) {
       const size_t p = c + static_cast<size_t>(map[i]);
       const bool fresh = !(mask[p] & pattern_written);
       written += fresh;
       mask[p] = pattern_reached | pattern_written;
-      visit.cell(p, fresh);
+      visit.cell(0, p, fresh);
     }
-    visit.end(s);
+    visit.end(0, s);
     ++c;
   }
   stop.written = written;

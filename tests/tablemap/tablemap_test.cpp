@@ -3,7 +3,8 @@
 // maps against the step-by-step references of maps.h.
 #include "harness.h"
 #include "maps.h"
-#include "tablemap/split.h"
+#include "tablemap/full.h"
+#include "tablemap/tiling.h"
 
 #include <functional>
 #include <limits>
@@ -455,14 +456,41 @@ TEST(TableMapsOdd, SplitBlocksMatchTheReference) {
   }
 }
 
-TEST(TableMapsOdd, FullCollapseOfAnyMapMatchesTheReference) {
-  // Runs of equal values, jumps back and forth, values never named.
+// Full maps made of the pieces the collapse reads differently: runs of one
+// value (short, and long enough to fold side by side, with values repeated
+// or not), rising runs, and single jumps.
+std::vector<int32_t> pieced_map(std::mt19937 &rng, size_t rows, size_t n) {
+  std::vector<int32_t> map;
+  while (map.size() < n) {
+    const int32_t v = static_cast<int32_t>(rng() % rows);
+    switch (rng() % 4) {
+      case 0: {  // a run of one value, often as long as its neighbours
+        const size_t len = rng() % 2 ? 16 + rng() % 3 : 1 + rng() % 40;
+        map.insert(map.end(), len, v);
+        break;
+      }
+      case 1:
+        for (int32_t x = v; x < static_cast<int32_t>(rows) && rng() % 16; ++x) map.push_back(x);
+        break;
+      case 2: {  // a group of equal-length runs
+        const size_t len = 16 + rng() % 2, count = 2 + rng() % 9;
+        for (size_t c = 0; c < count; ++c) map.insert(map.end(), len, static_cast<int32_t>(rng() % rows));
+        break;
+      }
+      default:
+        map.push_back(v);
+    }
+  }
+  map.resize(n);
+  return map;
+}
+
+TEST(TableMapsOdd, FullCollapseOfAnyMapMatchesThePlainLoop) {
   std::mt19937 rng(41);
-  for (int trial = 0; trial < 500; ++trial) {
-    const size_t rows = 1 + rng() % 5, cols = rng() % 700;
+  for (int trial = 0; trial < 400; ++trial) {
+    const size_t rows = 1 + rng() % 12, cols = rng() % 300;
     const std::vector<double> tb = random_table(rng, rows * cols);
-    std::vector<int32_t> map(rows * cols);
-    for (size_t j = 0; j < map.size(); ++j) map[j] = (j && rng() % 3) ? map[j - 1] : int32_t(rng() % rows);
+    const std::vector<int32_t> map = pieced_map(rng, rows, rows * cols);
     for (bool max : {false, true}) {
       std::vector<double> want(rows, 0.0);
       for (size_t j = 0; j < map.size(); ++j) want[map[j]] = maps::fold(max, want[map[j]], tb[j]);
@@ -474,7 +502,44 @@ TEST(TableMapsOdd, FullCollapseOfAnyMapMatchesTheReference) {
   }
 }
 
-// ---- the partition test that lets a split spread write a new array ---------
+TEST(TableMapsOdd, FullKernelsStopAtTheFirstBadValue) {
+  // Whatever piece a bad value falls in, the kernels name it, and touch
+  // no cell through it (the sanitizer build would catch that).
+  std::mt19937 rng(47);
+  for (int trial = 0; trial < 2000; ++trial) {
+    const size_t rows = 1 + rng() % 12, n = 1 + rng() % 3000;
+    std::vector<int32_t> map = pieced_map(rng, rows, n);
+    const size_t bad = rng() % n;
+    const int32_t kinds[] = {static_cast<int32_t>(rows), static_cast<int32_t>(rows + rng() % 5), -1,
+                             -2147483647 - 1, 2147483647};
+    map[bad] = kinds[rng() % 5];
+    switch (rng() % 3) {
+      case 0:  // a run of its own
+        for (size_t j = bad + 1; j < n && j < bad + 20; ++j) map[j] = map[bad];
+        break;
+      case 1:  // the top of a rising run that goes on rising
+        for (size_t j = 0; j <= bad && j < rows; ++j) map[bad - j] = static_cast<int32_t>(rows - j);
+        for (size_t j = bad + 1; j < n && j < bad + 20; ++j) map[j] = map[j - 1] + 1;
+        break;
+      default:
+        break;
+    }
+    const std::vector<double> big(n, 1.0), small(rows, 2.0);
+    std::vector<double> out(n), col(rows);
+    ASSERT_EQ(potable::full_collapse(big.data(), map.data(), n, col.data(), rows, potable::Sum{}), bad)
+        << "trial " << trial;
+    ASSERT_EQ(potable::full_spread(big.data(), small.data(), rows, map.data(), n, out.data(), potable::Multiply{}),
+              bad)
+        << "trial " << trial;
+  }
+}
+
+// ---- the partition test that lets block maps stream -------------------------
+
+bool tiles(const std::vector<int32_t> &base, const std::vector<int32_t> &diff, size_t n) {
+  potable::Tiling t;
+  return potable::split_tiling(base.data(), base.size(), diff.data(), diff.size(), n, &t);
+}
 
 // Whether base + diff hit every cell of 0 .. n-1 exactly once, by counting.
 bool partition_by_count(const std::vector<int32_t> &base, const std::vector<int32_t> &diff, size_t n) {
@@ -527,8 +592,25 @@ TEST(SplitTiles, DecidesExactlyForAscendingLists) {
     }
     const bool want = partition_by_count(base, diff, n);
     tilings += want;
-    ASSERT_EQ(potable::split_tiles(base.data(), base.size(), diff.data(), diff.size(), n), want)
+    potable::Tiling t;
+    ASSERT_EQ(potable::split_tiling(base.data(), base.size(), diff.data(), diff.size(), n, &t), want)
         << "trial " << trial;
+    if (!want) continue;
+    // The walk pairs every cell with the block that holds it.
+    std::vector<int64_t> block_of(n, -1);
+    potable::odometer_walk(t.shape(), [&](int64_t c, int64_t r) { block_of[c] = r; });
+    for (size_t c = 0; c < n; ++c) {
+      ASSERT_GE(block_of[c], 0);
+      ASSERT_TRUE(std::binary_search(diff.begin(), diff.end(), static_cast<int32_t>(c - base[block_of[c]])))
+          << "trial " << trial << ": cell " << c;
+    }
+    // The same offsets as a pattern map: the walk would start the blocks at
+    // the bases, in ascending order.
+    potable::Tiling p;
+    ASSERT_TRUE(potable::pattern_tiling(diff.data(), diff.size(), n, &p)) << "trial " << trial;
+    std::vector<int32_t> starts(base.size());
+    potable::tiling_bases(p, starts.data());
+    ASSERT_EQ(starts, base) << "trial " << trial;
   }
   EXPECT_GT(tilings, 5000);
 }
@@ -546,10 +628,10 @@ TEST(SplitTiles, RejectsOverlapsThatLookRight) {
       {{0, 3}, {0, 1, 2, 4}, 8},
   };
   for (const Row &k : rows)
-    EXPECT_FALSE(potable::split_tiles(k.base.data(), k.base.size(), k.diff.data(), k.diff.size(), k.n));
+    EXPECT_FALSE(tiles(k.base, k.diff, k.n));
   const std::vector<int32_t> b{0, 6}, d{0, 1, 2, 3, 4, 5};
-  EXPECT_TRUE(potable::split_tiles(b.data(), 2, d.data(), 6, 12));
-  EXPECT_TRUE(potable::split_tiles(d.data(), 1, b.data(), 1, 1));
+  EXPECT_TRUE(tiles(b, d, 12));
+  EXPECT_TRUE(tiles({0}, {0}, 1));
 }
 
 }  // namespace

@@ -1,0 +1,159 @@
+// Block maps that partition the big table.  The maps built from two
+// variable lists split each cell number, in one mixed radix, into the small
+// variables' digits (which block) and the others' (where in the block).  A
+// split or pattern map of that kind is recognised exactly in one pass over
+// its lists, and its blocks are then walked in the order that streams best:
+// storage order through the odometer walk, which pairs every big cell with
+// its block, or several blocks in lockstep when blocks are contiguous runs.
+#ifndef POTABLE_TABLEMAP_TILING_H
+#define POTABLE_TABLEMAP_TILING_H
+
+#include "potential/odometer.h"
+#include "tablemap/blocks.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace potable {
+
+struct Tiling {
+  int digits = 0;  // lowest weight first
+  int64_t weight[odometer_max_dims], count[odometer_max_dims];
+  bool block[odometer_max_dims];  // the digit says which block, not where in it
+
+  // Big cell c = sum of digit * weight; its block is the rank of its block
+  // digits, block digits counting in the small table's order.
+  OdometerShape shape() const {
+    int32_t ext[odometer_max_dims], small_ext[odometer_max_dims];
+    for (int i = 0; i < digits; ++i) {
+      ext[i] = static_cast<int32_t>(count[i]);
+      small_ext[i] = block[i] ? ext[i] : 1;
+    }
+    return odometer_shape(ext, small_ext, static_cast<size_t>(digits));
+  }
+  // Blocks are runs of neighbouring cells (the lowest digit is within a block).
+  bool contiguous_blocks() const { return digits > 0 && !block[0]; }
+};
+
+namespace detail {
+
+constexpr int max_progression = 32;
+
+// When the ascending set x[0 .. n-1] is { sum a_k w_k : 0 <= a_k < r_k },
+// each weight above every sum of the smaller ones, stores the weights and
+// counts in ascending order and returns how many; else -1.  Greedy: the
+// next weight is the first element beyond the span so far, and it lasts as
+// long as whole shifted copies of the span follow.
+inline int progression_digits(const int32_t *x, size_t n, int64_t *w, int64_t *r) {
+  if (n == 0 || x[0] != 0) return -1;
+  size_t span = 1;
+  int g = 0;
+  while (span < n) {
+    if (g == max_progression) return -1;
+    const int64_t step = x[span];
+    if (step <= x[span - 1]) return -1;
+    size_t count = 1;
+    while ((count + 1) * span <= n) {
+      const int32_t *copy = x + count * span;
+      const int64_t shift = static_cast<int64_t>(count) * step;
+      if (copy[0] != shift) break;
+      for (size_t j = 1; j < span; ++j)
+        if (copy[j] != shift + x[j]) return -1;
+      ++count;
+    }
+    if (count == 1) return -1;
+    w[g] = step;
+    r[g] = static_cast<int64_t>(count);
+    ++g;
+    span *= count;
+  }
+  return g;
+}
+
+inline bool add_digit(Tiling *t, int64_t *weight, int64_t count, bool block) {
+  if (t->digits == odometer_max_dims) return false;
+  t->weight[t->digits] = *weight;
+  t->count[t->digits] = count;
+  t->block[t->digits] = block;
+  ++t->digits;
+  *weight *= count;
+  return true;
+}
+
+}  // namespace detail
+
+// Whether base[s] + diff[d] names every cell of 0 .. n-1 exactly once, for
+// lists in ascending order; false for anything else, which then takes the
+// general path.  Exact: the sets are progressions whose digits together
+// must count 0 .. n-1 in one mixed radix.
+inline bool split_tiling(const int32_t *base, size_t ns, const int32_t *diff, size_t nd, size_t n, Tiling *t) {
+  int64_t wb[detail::max_progression], rb[detail::max_progression];
+  int64_t wd[detail::max_progression], rd[detail::max_progression];
+  const int gb = detail::progression_digits(base, ns, wb, rb);
+  if (gb < 0) return false;
+  const int gd = detail::progression_digits(diff, nd, wd, rd);
+  if (gd < 0) return false;
+  t->digits = 0;
+  int64_t weight = 1;
+  int i = 0, j = 0;
+  while (i < gb || j < gd) {
+    const bool from_base = j == gd || (i < gb && wb[i] < wd[j]);
+    const int64_t w = from_base ? wb[i] : wd[j], r = from_base ? rb[i++] : rd[j++];
+    if (w != weight || !detail::add_digit(t, &weight, r, from_base)) return false;
+    if (weight > static_cast<int64_t>(n)) return false;
+  }
+  return weight == static_cast<int64_t>(n);
+}
+
+// Whether the pattern map's blocks partition the n cells: the map is an
+// ascending progression, and the block starts, which the walk would find one
+// by one, are the progression of the remaining digits, in ascending order.
+inline bool pattern_tiling(const int32_t *map, size_t k, size_t n, Tiling *t) {
+  int64_t w[detail::max_progression], r[detail::max_progression];
+  const int g = detail::progression_digits(map, k, w, r);
+  if (g < 0) return false;
+  t->digits = 0;
+  int64_t weight = 1;
+  for (int i = 0; i < g; ++i) {
+    if (w[i] % weight) return false;
+    if (w[i] > weight && !detail::add_digit(t, &weight, w[i] / weight, true)) return false;
+    if (!detail::add_digit(t, &weight, r[i], false)) return false;
+    if (weight > static_cast<int64_t>(n)) return false;
+  }
+  const int64_t all = static_cast<int64_t>(n);
+  if (all % weight) return false;
+  return all == weight || detail::add_digit(t, &weight, all / weight, true);
+}
+
+// The first cell of every block, in block order (the product of the block
+// digits' counts of them).
+inline void tiling_bases(const Tiling &t, int32_t *base) {
+  size_t have = 1;
+  base[0] = 0;
+  for (int i = 0; i < t.digits; ++i) {
+    if (!t.block[i]) continue;
+    for (int64_t a = 1; a < t.count[i]; ++a)
+      for (size_t j = 0; j < have; ++j) base[a * have + j] = static_cast<int32_t>(base[j] + a * t.weight[i]);
+    have *= static_cast<size_t>(t.count[i]);
+  }
+}
+
+// Every cell against its block's small cell, in storage order: the result
+// is written once, front to back.
+template <class Op>
+void tiling_spread(const Tiling &t, const double *big, const double *small, double *out, Op op) {
+  odometer_walk(t.shape(), [=](int64_t c, int64_t r) { out[c] = op(big[c], small[r]); });
+}
+
+// Every cell onto its block's result cell, in storage order, which within a
+// block is the order of its offsets.  out holds the rule's starting value.
+// Suits blocks that are not contiguous: neighbouring cells feed different
+// result cells, so no chain of dependent operations forms.
+template <class Op>
+void tiling_collapse(const Tiling &t, const double *big, double *out, Op op) {
+  odometer_walk(t.shape(), [=](int64_t c, int64_t r) { out[r] = op(out[r], big[c]); });
+}
+
+}  // namespace potable
+
+#endif
