@@ -6,8 +6,10 @@
 #define POTABLE_INDEXING_COORDS_H
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace potable {
 
@@ -20,14 +22,25 @@ enum class Arithmetic {
   two_state,  // every size is 2
 };
 
-// Scans the sizes in order and stops at the first one above 2.
-inline Arithmetic choose_arithmetic(const double *sizes, size_t n) {
-  bool one = false;
-  for (size_t i = 0; i < n; ++i) {
-    if (sizes[i] > 2) return Arithmetic::general;
-    if (sizes[i] == 1) one = true;
+// Picks the arithmetic from the sizes, fed one at a time (so a pass that
+// checks them can pick it too): general once a size is above 2, else mixed
+// once one is 1.
+class ArithmeticScan {
+ public:
+  void see(double size) {
+    big_ |= size > 2;
+    one_ |= size == 1;
   }
-  return one ? Arithmetic::mixed : Arithmetic::two_state;
+  Arithmetic result() const { return big_ ? Arithmetic::general : one_ ? Arithmetic::mixed : Arithmetic::two_state; }
+
+ private:
+  bool big_ = false, one_ = false;
+};
+
+inline Arithmetic choose_arithmetic(const double *sizes, size_t n) {
+  ArithmeticScan scan;
+  for (size_t i = 0; i < n; ++i) scan.see(sizes[i]);
+  return scan.result();
 }
 
 // x / d for 0 <= x < 2^31 and 1 <= d < 2^31 by one multiplication and one
@@ -65,14 +78,14 @@ struct CoordsPlan {
     uint32_t size;
     uint32_t shift;     // mixed and two-state: log2 of its stride
     uint32_t stride;    // the product of the sizes before it
-    Divisor div;        // general: by size
   } dim[coords_max_moving];
 };
 
-// sizes: n whole numbers >= 1 whose product fits in int32_t.
-inline CoordsPlan coords_plan(const double *sizes, size_t n) {
+// sizes: n whole numbers >= 1 whose product fits in int32_t; arith right
+// for them (general always is).
+inline CoordsPlan coords_plan(const double *sizes, size_t n, Arithmetic arith) {
   CoordsPlan p;
-  p.arith = choose_arithmetic(sizes, n);
+  p.arith = arith;
   p.n = n;
   uint32_t stride = 1, shift = 0;
   for (size_t i = 0; i < n; ++i) {
@@ -83,7 +96,6 @@ inline CoordsPlan coords_plan(const double *sizes, size_t n) {
     d.size = s;
     d.shift = shift;
     d.stride = stride;
-    d.div = make_divisor(s);
     stride *= s;
     if (s == 2) ++shift;
   }
@@ -91,24 +103,47 @@ inline CoordsPlan coords_plan(const double *sizes, size_t n) {
   return p;
 }
 
+inline CoordsPlan coords_plan(const double *sizes, size_t n) {
+  return coords_plan(sizes, n, choose_arithmetic(sizes, n));
+}
+
 // ---- checks ---------------------------------------------------------------
 
 // Whether v is a whole number from 1 to hi (hi below 2^52): adding 2^52
 // rounds to a whole number, so the sum and difference give v back exactly
-// when v is one.  Branch-free, so a pass over many values vectorises.
+// when v is one.
 inline bool whole_in_range(double v, double hi) {
-  return (v >= 1.0) & (v <= hi) & ((v + 0x1p52) - 0x1p52 == v);
+  return v >= 1.0 && v <= hi && (v + 0x1p52) - 0x1p52 == v;
+}
+
+// 0 where whole_in_range(v, hi), else not: the bits of a double that is +0
+// exactly when v passes (else positive or NaN).  OR-ed over many values it
+// is 0 exactly when all of them pass, and unlike a chain of tests, a loop
+// of these becomes vector code.
+namespace detail {
+inline uint64_t bits(double d) {
+  uint64_t b;
+  std::memcpy(&b, &d, sizeof b);
+  return b;
+}
+// One test instead of two, which the compiler vectorises: the product is 0
+// only at 1 and 2 (NaN and infinities give NaN or infinity).
+inline bool one_or_two(double v) { return (v - 1.0) * (v - 2.0) == 0.0; }
+}  // namespace detail
+
+inline uint64_t outside_bits(double v, double hi) {
+  return detail::bits(std::fabs((v + 0x1p52) - 0x1p52 - v) + (((v >= 1.0) & (v <= hi)) ? 0.0 : 1.0));
 }
 
 // The position of the first of k values that is not a whole number from 1
-// to hi, or k when all are.  Blocks are scanned without a branch per value.
+// to hi, or k when all are.
 inline size_t first_outside(const double *v, size_t k, double hi) {
   constexpr size_t block = 256;
   for (size_t j0 = 0; j0 < k; j0 += block) {
     const size_t b = std::min(block, k - j0);
-    bool ok = true;
-    for (size_t j = 0; j < b; ++j) ok &= whole_in_range(v[j0 + j], hi);
-    if (!ok)
+    uint64_t bad = 0;
+    for (size_t j = 0; j < b; ++j) bad |= outside_bits(v[j0 + j], hi);
+    if (bad != 0)
       for (size_t j = 0; j < b; ++j)
         if (!whole_in_range(v[j0 + j], hi)) return j0 + j;
   }
@@ -135,11 +170,46 @@ inline void fill_unit_columns(const CoordsPlan &p, size_t k, double *out) {
 
 }  // namespace detail
 
+// The n subscripts of one valid index, without a plan: for a single index
+// the plan would cost more than it saves.
+inline void coords_one(const double *sizes, size_t n, Arithmetic a, double index, double *out) {
+  uint32_t r = static_cast<uint32_t>(index) - 1;
+  switch (a) {
+    case Arithmetic::two_state:
+      for (size_t i = 0; i < n; ++i) out[i] = static_cast<double>(((r >> i) & 1u) + 1u);
+      return;
+    case Arithmetic::mixed:
+      for (size_t i = 0; i < n; ++i) {
+        if (sizes[i] == 1) {
+          out[i] = 1;
+        } else {
+          out[i] = static_cast<double>((r & 1u) + 1u);
+          r >>= 1;
+        }
+      }
+      return;
+    case Arithmetic::general:
+      for (size_t i = 0; i < n; ++i) {
+        const uint32_t s = static_cast<uint32_t>(sizes[i]);
+        if (s == 1) {
+          out[i] = 1;
+          continue;
+        }
+        out[i] = static_cast<double>(r % s + 1u);
+        r /= s;
+      }
+      return;
+  }
+}
+
 // The k x n subscript matrix (column-major) of k valid 1-based indices, each
 // worked out from the index alone.
 inline void coords_direct(const CoordsPlan &p, const double *index, size_t k, double *out) {
   using detail::coords_block;
   if (p.arith != Arithmetic::two_state) detail::fill_unit_columns(p, k, out);
+  Divisor div[coords_max_moving];
+  if (p.arith == Arithmetic::general)
+    for (size_t m = 0; m < p.moving; ++m) div[m] = make_divisor(p.dim[m].size);
   uint32_t r[coords_block];
   for (size_t j0 = 0; j0 < k; j0 += coords_block) {
     const size_t b = std::min(coords_block, k - j0);
@@ -160,7 +230,7 @@ inline void coords_direct(const CoordsPlan &p, const double *index, size_t k, do
         break;
       case Arithmetic::general:  // r holds the index divided by the strides so far
         for (size_t m = 0; m < p.moving; ++m) {
-          const Divisor dv = p.dim[m].div;
+          const Divisor dv = div[m];
           const uint32_t s = p.dim[m].size;
           double *col = out + p.dim[m].column * k + j0;
           for (size_t j = 0; j < b; ++j) {
@@ -176,46 +246,23 @@ inline void coords_direct(const CoordsPlan &p, const double *index, size_t k, do
 
 // The subscript table: n columns of N entries, entry c of column i holding
 // the 1-based subscript of cell c in dimension i.  Filled as runs of equal
-// entries, one run per stride, with no division.
+// entries, one run per stride, with no division; right for any shape.
 inline void subscript_table(const CoordsPlan &p, const double *sizes, int32_t *table) {
   const size_t cells = static_cast<size_t>(p.cells);
-  switch (p.arith) {
-    case Arithmetic::two_state:
-      for (size_t i = 0; i < p.n; ++i)
-        for (size_t c = 0; c < cells; ++c) table[i * cells + c] = static_cast<int32_t>(((c >> i) & 1u) + 1u);
-      return;
-    case Arithmetic::mixed: {
-      size_t stride = 1;
-      for (size_t i = 0; i < p.n; ++i) {
-        int32_t *col = table + i * cells;
-        const uint32_t s = static_cast<uint32_t>(sizes[i]);
-        if (s == 1) {
-          std::fill(col, col + cells, 1);
-          continue;
-        }
-        for (size_t c = 0; c < cells; c += stride) std::fill(col + c, col + c + stride, ((c / stride) & 1u) ? 2 : 1);
-        stride <<= s - 1;
-      }
-      return;
+  size_t stride = 1;
+  for (size_t i = 0; i < p.n; ++i) {
+    int32_t *col = table + i * cells;
+    const int32_t s = static_cast<int32_t>(sizes[i]);
+    if (s == 1) {
+      std::fill(col, col + cells, 1);
+      continue;
     }
-    case Arithmetic::general: {
-      size_t stride = 1;
-      for (size_t i = 0; i < p.n; ++i) {
-        int32_t *col = table + i * cells;
-        const int32_t s = static_cast<int32_t>(sizes[i]);
-        if (s == 1) {
-          std::fill(col, col + cells, 1);
-          continue;
-        }
-        int32_t v = 1;
-        for (size_t c = 0; c < cells; c += stride) {
-          std::fill(col + c, col + c + stride, v);
-          v = v == s ? 1 : v + 1;
-        }
-        stride *= static_cast<size_t>(s);
-      }
-      return;
+    int32_t v = 1;
+    for (size_t c = 0; c < cells; c += stride) {
+      std::fill(col + c, col + c + stride, v);
+      v = v == s ? 1 : v + 1;
     }
+    stride *= static_cast<size_t>(s);
   }
 }
 
@@ -235,53 +282,104 @@ inline void coords_lookup(const CoordsPlan &p, const int32_t *table, const doubl
   }
 }
 
-// Whether the table pays for itself: building it writes N x n entries where
-// direct arithmetic costs about the same per subscript, so it needs many
-// more indices than cells, and it must be small enough that lookups hit
-// the cache.  Its size never exceeds a sixteenth of the result's.
-constexpr size_t coords_table_ratio = 16;
+// Whether the table pays for itself.  Only against division: the bit tests
+// of two-state and mixed tables cost no more than a lookup.  Building it
+// writes N x n entries, so it needs several indices per cell, and lookups
+// must hit the cache, which also keeps it far smaller than the result.
+constexpr size_t coords_table_ratio = 4;
 constexpr size_t coords_table_max_bytes = size_t{256} << 10;
 
 inline bool coords_use_table(const CoordsPlan &p, size_t k) {
   const size_t cells = static_cast<size_t>(p.cells);
-  return p.n > 0 && k / coords_table_ratio >= cells &&
+  return p.arith == Arithmetic::general && k / coords_table_ratio >= cells &&
          cells * p.n <= coords_table_max_bytes / sizeof(int32_t);
 }
 
 // ---- coords_to_offset -------------------------------------------------------
 
-// The 1-based linear index of each of m subscript rows; column i of the
-// subscripts starts at subs + i * m.  Terms are whole numbers below 2^31,
-// so the sums in double precision are exact in any order.
-inline void offsets(const CoordsPlan &p, const double *subs, size_t m, double *out) {
+// The 1-based linear index of each of m subscript rows, column i of the
+// subscripts starting at subs + i * m, with the check of every subscript
+// folded into the same pass (the subscripts are read once): false, with out
+// partly written, when some subscript is not a whole number from 1 to its
+// dimension's size.  Terms are whole numbers below 2^31, so the sums in
+// double precision are exact in any order.
+inline bool offsets(const CoordsPlan &p, const double *subs, size_t m, double *out) {
   using detail::coords_block;
   double acc[coords_block];
   for (size_t j0 = 0; j0 < m; j0 += coords_block) {
     const size_t b = std::min(coords_block, m - j0);
     std::fill(acc, acc + b, 1.0);
-    for (size_t d = 0; d < p.moving; ++d) {
-      const CoordsPlan::Dim &dim = p.dim[d];
-      const double *u = subs + dim.column * m + j0;
+    uint64_t bad = 0;
+    size_t d = 0;  // the next dimension that moves
+    for (size_t i = 0; i < p.n; ++i) {
+      const double *u = subs + i * m + j0;
+      if (d == p.moving || p.dim[d].column != i) {  // one state: the subscript must be 1
+        for (size_t j = 0; j < b; ++j) bad |= detail::bits(u[j] == 1.0 ? 0.0 : 1.0);
+        continue;
+      }
+      const CoordsPlan::Dim &dim = p.dim[d++];
+      const double hi = dim.size, t = dim.stride;
       switch (p.arith) {
-        case Arithmetic::two_state: {  // (u - 1) shifted left by the column
-          const uint32_t sh = dim.shift;
-          for (size_t j = 0; j < b; ++j) acc[j] += static_cast<double>((static_cast<uint32_t>(u[j]) - 1u) << sh);
+        case Arithmetic::two_state: {  // bit i set where the subscript is 2
+          const double bit = static_cast<double>(uint32_t{1} << dim.shift);
+          for (size_t j = 0; j < b; ++j) {
+            bad |= detail::bits(detail::one_or_two(u[j]) ? 0.0 : 1.0);
+            acc[j] += u[j] == 2.0 ? bit : 0.0;
+          }
           break;
         }
-        case Arithmetic::mixed: {  // the stride where the subscript is 2
-          const double t = dim.stride;
-          for (size_t j = 0; j < b; ++j) acc[j] += u[j] != 1.0 ? t : 0.0;
+        case Arithmetic::mixed:  // the stride where the subscript is not 1
+          for (size_t j = 0; j < b; ++j) {
+            bad |= detail::bits(detail::one_or_two(u[j]) ? 0.0 : 1.0);
+            acc[j] += u[j] == 1.0 ? 0.0 : t;
+          }
           break;
-        }
-        case Arithmetic::general: {
-          const double t = dim.stride;
-          for (size_t j = 0; j < b; ++j) acc[j] += (u[j] - 1.0) * t;
+        case Arithmetic::general:
+          for (size_t j = 0; j < b; ++j) {
+            bad |= outside_bits(u[j], hi);
+            acc[j] += (u[j] - 1.0) * t;
+          }
           break;
-        }
       }
     }
+    if (bad != 0) return false;
     std::copy(acc, acc + b, out + j0);
   }
+  return true;
+}
+
+// The 1-based linear index of one row of n subscripts u[0], u[step], ...,
+// checked as it is read; 0 when a subscript is bad.  For a single row the
+// plan would cost more than it saves.
+inline double offset_one(const double *sizes, size_t n, Arithmetic a, const double *u, size_t step) {
+  double index = 1, t = 1;
+  uint64_t bad = 0;
+  switch (a) {
+    case Arithmetic::two_state:
+      for (size_t i = 0; i < n; ++i, t += t) {
+        const double v = u[i * step];
+        bad |= detail::bits(detail::one_or_two(v) ? 0.0 : 1.0);
+        index += v == 2.0 ? t : 0.0;
+      }
+      break;
+    case Arithmetic::mixed:
+      for (size_t i = 0; i < n; ++i) {
+        const double v = u[i * step];
+        bad |= outside_bits(v, sizes[i]);
+        index += v == 1.0 ? 0.0 : t;
+        t = sizes[i] == 2 ? t + t : t;
+      }
+      break;
+    case Arithmetic::general:
+      for (size_t i = 0; i < n; ++i) {
+        const double v = u[i * step];
+        bad |= outside_bits(v, sizes[i]);
+        index += (v - 1.0) * t;
+        t *= sizes[i];
+      }
+      break;
+  }
+  return bad ? 0 : index;
 }
 
 }  // namespace potable

@@ -23,10 +23,16 @@ inline const char *show_value(double v, char *buf, size_t len) {
   return buf;
 }
 
+struct CheckedSizes {
+  int32_t cells;      // their product
+  Arithmetic arith;   // picked in the same pass
+};
+
 // n sizes, each a whole number of at least 1, with a product in the 32-bit
-// range; returns the product.
-inline int32_t check_sizes(const Gate &gate, const double *sizes, size_t n) {
+// range.
+inline CheckedSizes check_sizes(const Gate &gate, const double *sizes, size_t n) {
   int32_t cells = 1;
+  ArithmeticScan scan;
   for (size_t i = 0; i < n; ++i) {
     const double v = sizes[i];
     char b[32];
@@ -37,8 +43,9 @@ inline int32_t check_sizes(const Gate &gate, const double *sizes, size_t n) {
     if (!trunc_int32(v, &s) || !mul_int32(&cells, s))
       gate.fail("tooManyCells", "the sizes give more than %d cells (the product passes it at dimension %zu)",
                 int32_max, i + 1);
+    scan.see(v);
   }
-  return cells;
+  return {cells, scan.result()};
 }
 
 // The k x n doubles of a result must be countable in bytes.

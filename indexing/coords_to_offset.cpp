@@ -17,7 +17,7 @@ void mexFunction(int, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   const double *sizes = gate.real_double(prhs[IN_SIZES], "the sizes");
   const size_t n = mxGetNumberOfElements(prhs[IN_SIZES]);
   const double *subs = gate.real_double(prhs[IN_SUBSCRIPTS], "the subscripts");
-  check_sizes(gate, sizes, n);
+  const CheckedSizes shape = check_sizes(gate, sizes, n);
   if (mxIsEmpty(prhs[IN_SUBSCRIPTS])) {  // whatever its shape and the sizes
     plhs[0] = mxCreateDoubleMatrix(0, 0, mxREAL);
     return;
@@ -33,7 +33,26 @@ void mexFunction(int, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   if (columns < n)
     gate.fail("tooFewColumns", "the subscripts have %zu column%s but the sizes give %zu dimensions", columns,
               columns == 1 ? "" : "s", n);
-  for (size_t i = 0; i < n; ++i) {
+
+  // The subscripts are checked in the pass that reads them: a separate
+  // pass would read every one of them twice.  Everything else is known to
+  // be valid.
+  if (m == 1) {
+    const double index = offset_one(sizes, n, shape.arith, subs, 1);
+    if (index != 0) {
+      plhs[0] = mxCreateDoubleScalar(index);
+      return;
+    }
+  } else {
+    const CoordsPlan plan = coords_plan(sizes, n, shape.arith);
+    mxArray *out = mxCreateDoubleMatrix(static_cast<mwSize>(m), 1, mxREAL);
+    if (offsets(plan, subs, m, mxGetPr(out))) {
+      plhs[0] = out;
+      return;
+    }
+    mxDestroyArray(out);
+  }
+  for (size_t i = 0; i < n; ++i) {  // the first bad subscript in storage order
     const double *col = subs + i * m;
     const size_t bad = first_outside(col, m, sizes[i]);
     if (bad < m) {
@@ -46,10 +65,5 @@ void mexFunction(int, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
                 show_value(v, b, sizeof b), bad + 1, i + 1);
     }
   }
-
-  // Sizes and subscripts known to be valid.
-  const CoordsPlan plan = coords_plan(sizes, n);
-  mxArray *out = mxCreateDoubleMatrix(static_cast<mwSize>(m), 1, mxREAL);
-  plhs[0] = out;
-  offsets(plan, subs, m, mxGetPr(out));
+  gate.fail("badSubscript", "a subscript is outside its dimension");
 }

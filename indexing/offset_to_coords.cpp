@@ -25,13 +25,14 @@ void mexFunction(int, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   }
   const double *index = gate.real_double(prhs[IN_INDICES], "the indices");
   const size_t k = mxGetNumberOfElements(prhs[IN_INDICES]);
-  const int32_t cells = check_sizes(gate, sizes, n);
-  double one;
+  const CheckedSizes shape = check_sizes(gate, sizes, n);
+  const int32_t cells = shape.cells;
+  double one = 0;
   if (k == 1) {
     one = mxGetScalar(prhs[IN_INDICES]);
     index = &one;
   }
-  const size_t bad = first_outside(index, k, cells);
+  const size_t bad = k == 1 ? (whole_in_range(one, cells) ? 1 : 0) : first_outside(index, k, cells);
   if (bad < k) {
     const double v = index[bad];
     char b[32];
@@ -43,14 +44,18 @@ void mexFunction(int, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   check_result_size(gate, k, n);
 
   // Sizes and indices known to be valid.
-  const CoordsPlan plan = coords_plan(sizes, n);
   mxArray *out = mxCreateDoubleMatrix(static_cast<mwSize>(k), static_cast<mwSize>(n), mxREAL);
   plhs[0] = out;
   double *subs = mxGetPr(out);
+  if (k == 1) {
+    coords_one(sizes, n, shape.arith, one, subs);
+    return;
+  }
+  const CoordsPlan plan = coords_plan(sizes, n, shape.arith);
   // The table only speeds things up, so without memory for it the
   // subscripts are worked out directly.
   int32_t *table = nullptr;
-  if (k != 1 && coords_use_table(plan, k))
+  if (coords_use_table(plan, k))
     table = static_cast<int32_t *>(std::malloc(static_cast<size_t>(cells) * n * sizeof(int32_t)));
   if (table) {
     subscript_table(plan, sizes, table);

@@ -227,8 +227,7 @@ TEST(CoordsKernels, EveryArithmeticAndPathGivesTheReferenceSubscripts) {
     const std::vector<double> want = reference_matrix(sizes, index);
     for (potable::Arithmetic a : arithmetics_for(sizes)) {
       SCOPED_TRACE(::testing::Message() << "trial " << trial << ", " << name_of(a));
-      potable::CoordsPlan p = potable::coords_plan(sizes.data(), sizes.size());
-      p.arith = a;
+      const potable::CoordsPlan p = potable::coords_plan(sizes.data(), sizes.size(), a);
       std::vector<double> direct(k * sizes.size(), -1), looked_up(k * sizes.size(), -1);
       potable::coords_direct(p, index.data(), k, direct.data());
       std::vector<int32_t> table(static_cast<size_t>(cells) * sizes.size());
@@ -236,15 +235,23 @@ TEST(CoordsKernels, EveryArithmeticAndPathGivesTheReferenceSubscripts) {
       potable::coords_lookup(p, table.data(), index.data(), k, looked_up.data());
       ASSERT_TRUE(same_doubles(direct, want));
       ASSERT_TRUE(same_doubles(looked_up, want));
-      // and back
+      for (size_t j = 0; j < k && j < 40; ++j) {
+        std::vector<double> one(sizes.size(), -1), want_one;
+        for (size_t i = 0; i < sizes.size(); ++i) want_one.push_back(want[i * k + j]);
+        potable::coords_one(sizes.data(), sizes.size(), a, index[j], one.data());
+        ASSERT_TRUE(same_doubles(one, want_one)) << "index " << index[j];
+      }
+      // and back, all rows at once and one by one
       std::vector<double> back(k, -1);
-      potable::offsets(p, want.data(), k, back.data());
+      ASSERT_TRUE(potable::offsets(p, want.data(), k, back.data()));
       ASSERT_TRUE(same_doubles(back, index));
+      for (size_t j = 0; j < k && j < 40; ++j)
+        ASSERT_EQ(potable::offset_one(sizes.data(), sizes.size(), a, want.data() + j, k), index[j]);
     }
   }
 }
 
-TEST(CoordsKernels, TableOnlyWhenIndicesFarOutnumberCellsAndItStaysSmall) {
+TEST(CoordsKernels, TableOnlyAgainstDivisionWhenIndicesOutnumberCellsAndItStaysSmall) {
   const std::vector<double> huge{2147483647}, square{46341, 46339}, small{2, 3, 2}, mid{64, 64}, big{256, 256};
   auto use = [](const std::vector<double> &s, size_t k) {
     return potable::coords_use_table(potable::coords_plan(s.data(), s.size()), k);
@@ -257,6 +264,9 @@ TEST(CoordsKernels, TableOnlyWhenIndicesFarOutnumberCellsAndItStaysSmall) {
   EXPECT_FALSE(use(mid, 1000));
   EXPECT_TRUE(use(mid, 10000000));
   EXPECT_FALSE(use(big, 10000000));
+  const std::vector<double> bits{2, 2, 2}, ones_and_twos{2, 1, 2};
+  EXPECT_FALSE(use(bits, 1000000));
+  EXPECT_FALSE(use(ones_and_twos, 1000000));
 }
 
 TEST(CoordsKernels, FirstOutsideFindsTheFirstBadValueInAnyBlock) {
@@ -273,6 +283,40 @@ TEST(CoordsKernels, FirstOutsideFindsTheFirstBadValueInAnyBlock) {
   }
   const double top = 2147483647;
   EXPECT_EQ(potable::first_outside(&top, 1, top), 1u);
+}
+
+TEST(CoordsKernels, OffsetsRefuseABadSubscriptInAnyColumnRowAndBlock) {
+  const std::vector<double> sizes{3, 1, 2};  // general, a one-state column between
+  const size_t m = 1100;
+  std::vector<double> subs(m * 3, 1);
+  for (size_t j = 0; j < m; ++j) subs[j] = double(1 + j % 3), subs[2 * m + j] = double(1 + j % 2);
+  const potable::CoordsPlan p = potable::coords_plan(sizes.data(), sizes.size());
+  std::vector<double> out(m);
+  ASSERT_TRUE(potable::offsets(p, subs.data(), m, out.data()));
+  for (size_t column : {0u, 1u, 2u})
+    for (size_t row : {0u, 511u, 512u, 1099u})
+      for (double bad : {0.0, 2.5, nan, inf, -1.0, sizes[column] + 1}) {
+        std::vector<double> w(subs);
+        w[column * m + row] = bad;
+        EXPECT_FALSE(potable::offsets(p, w.data(), m, out.data())) << column << ", " << row << ": " << bad;
+      }
+  for (size_t column : {0u, 1u, 2u})
+    for (double bad : {0.0, 2.5, nan, inf, -1.0, sizes[column] + 1}) {
+      std::vector<double> row{2, 1, 2};
+      row[column] = bad;
+      EXPECT_EQ(potable::offset_one(sizes.data(), 3, potable::Arithmetic::general, row.data(), 1), 0) << bad;
+    }
+  // the bit arithmetics see a 3 as a bad subscript, not as a set bit
+  const std::vector<double> bits{2, 2}, mixed{2, 1};
+  for (const auto &s : {bits, mixed}) {
+    const potable::CoordsPlan p = potable::coords_plan(s.data(), s.size());
+    std::vector<double> w{1, 3}, out(1);
+    EXPECT_FALSE(potable::offsets(p, w.data(), 1, out.data()));
+    EXPECT_EQ(potable::offset_one(s.data(), 2, p.arith, w.data(), 1), 0);
+    w = {3, 1};
+    EXPECT_FALSE(potable::offsets(p, w.data(), 1, out.data()));
+    EXPECT_EQ(potable::offset_one(s.data(), 2, p.arith, w.data(), 1), 0);
+  }
 }
 
 // ---- through the modules -------------------------------------------------------
