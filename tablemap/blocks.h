@@ -44,6 +44,14 @@ struct CollapseBlock {
   void end(size_t g, size_t s) { out[s] = acc[g]; }
 };
 
+// out[x] = op(out[x], big[x]) for x < n: one operation on each of n
+// neighbouring result cells.  The result never overlaps the table, which
+// lets the loop vectorise.
+template <class Op>
+void fold_each(const double *__restrict big, size_t n, double *__restrict out, Op op) {
+  for (size_t x = 0; x < n; ++x) out[x] = op(out[x], big[x]);
+}
+
 // out[j] = op(big[j], f) for every cell: one small cell for the whole table.
 template <class Op>
 void spread_one(const double *big, size_t n, double f, double *out, Op op) {

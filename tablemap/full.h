@@ -1,7 +1,8 @@
 // Full-map kernels: one small-cell offset per big cell.  The range check of
-// the map is folded into the kernels' one pass: each chunk of the map is
-// tested (branch-free, vectorisable) while it is in cache, then used, so a
-// bad value is found before it is ever used as an offset.
+// the map is folded into the kernels' one pass, so a bad value is found
+// before it is ever used as an offset: the spreads test each chunk of the
+// map (branch-free, vectorisable) while it is in cache, then use it; the
+// collapse reads the map as runs and tests each run's values once.
 #ifndef POTABLE_TABLEMAP_FULL_H
 #define POTABLE_TABLEMAP_FULL_H
 
@@ -60,9 +61,9 @@ size_t full_spread(const double *big, const double *small, size_t m, const int32
 inline size_t run_length(const int32_t *map, size_t n, int32_t t) {
   size_t i = 1;
   for (; i + 8 <= n; i += 8) {
-    bool same = true;
-    for (size_t x = 0; x < 8; ++x) same &= map[i + x] == t;
-    if (!same) break;
+    uint32_t off = 0;
+    for (size_t x = 0; x < 8; ++x) off |= static_cast<uint32_t>(map[i + x] ^ t);
+    if (off) break;
   }
   while (i < n && map[i] == t) ++i;
   return i;
@@ -82,20 +83,26 @@ void fold_runs(const double *big, size_t at, size_t len, const int32_t *ts, doub
 
 // The rising run map[0] = t, t + 1, t + 2, ... (at most n cells, and only
 // values below t + room): one operation on each of its neighbouring result
-// cells from out_t = out + t on.  Returns its length.  Eight at a time while
-// the run lasts, so test and operation vectorise.
+// cells from out_t = out + t on.  Returns its length.  The run is tested and
+// folded a short stretch at a time, both loops vectorised, so that reading
+// the map and reading the table overlap.  The test subtracts the position in
+// 32-bit wrapping arithmetic, exact as no run passes 2^31 - 1.
 template <class Op>
 size_t fold_rising(const double *big, const int32_t *map, size_t n, size_t room, double *out_t, Op op) {
-  const size_t limit = std::min(n, room);
-  const int64_t t = map[0];
+  constexpr size_t stretch = 64;
+  const int32_t t = map[0];
+  const size_t limit = std::min({n, room, static_cast<size_t>(INT32_MAX) - static_cast<size_t>(t) + 1});
+  const uint32_t first = static_cast<uint32_t>(t);
   size_t x = 0;
-  for (; x + 8 <= limit; x += 8) {
-    bool rise = true;
-    for (size_t i = 0; i < 8; ++i) rise &= map[x + i] == t + static_cast<int64_t>(x + i);
-    if (!rise) break;
-    for (size_t i = 0; i < 8; ++i) out_t[x + i] = op(out_t[x + i], big[x + i]);
+  for (; x + stretch <= limit; x += stretch) {
+    uint32_t off = 0;
+    for (size_t i = x; i < x + stretch; ++i) off |= (static_cast<uint32_t>(map[i]) - static_cast<uint32_t>(i)) ^ first;
+    if (off) break;
+    fold_each(big + x, stretch, out_t + x, op);
   }
-  for (; x < limit && map[x] == t + static_cast<int64_t>(x); ++x) out_t[x] = op(out_t[x], big[x]);
+  const size_t from = x;
+  while (x < limit && static_cast<uint32_t>(map[x]) - static_cast<uint32_t>(x) == first) ++x;
+  fold_each(big + from, x - from, out_t + from, op);
   return x;
 }
 

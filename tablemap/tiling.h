@@ -147,11 +147,22 @@ void tiling_spread(const Tiling &t, const double *big, const double *small, doub
 
 // Every cell onto its block's result cell, in storage order, which within a
 // block is the order of its offsets.  out holds the rule's starting value.
-// Suits blocks that are not contiguous: neighbouring cells feed different
-// result cells, so no chain of dependent operations forms.
+// For tilings whose lowest digit says which block (neighbouring cells feed
+// neighbouring result cells, so no chain of dependent operations forms): the
+// walk runs over the other digits, and each step updates a run of result
+// cells element by element.
 template <class Op>
 void tiling_collapse(const Tiling &t, const double *big, double *out, Op op) {
-  odometer_walk(t.shape(), [=](int64_t c, int64_t r) { out[r] = op(out[r], big[c]); });
+  Tiling upper;
+  upper.digits = t.digits > 0 ? t.digits - 1 : 0;
+  for (int i = 1; i < t.digits; ++i) {
+    upper.weight[i - 1] = t.weight[i];
+    upper.count[i - 1] = t.count[i];
+    upper.block[i - 1] = t.block[i];
+  }
+  const int64_t run = t.digits > 0 ? t.count[0] : 1;
+  odometer_walk(upper.shape(),
+                [=](int64_t c, int64_t r) { fold_each(big + c * run, static_cast<size_t>(run), out + r * run, op); });
 }
 
 }  // namespace potable

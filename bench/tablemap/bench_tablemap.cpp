@@ -2,7 +2,7 @@
 // pass over the same bytes that allocates its result the way the module
 // must, all in one run; then each module called through the loader, to show
 // what the gateway and its checks add.  Prints a table of ratios at the end.
-//   build/bench/bench_tablemap            (add --benchmark_filter=/24$ for 2^24 only)
+//   build/bench/bench_tablemap            (add --benchmark_filter=/24/ for 2^24 only)
 //
 // Tables: four variables A B C D of about equal extent, 2^10 .. 2^24 cells.
 // The small table is over A and C (interleaved blocks) at every size, and
@@ -319,11 +319,16 @@ struct Entry {
 std::vector<Entry> entries;
 std::map<std::string, double> best;  // fastest real time per benchmark name
 
+// Other processes share the memory bus: every benchmark is repeated, the
+// repetitions of all of them interleaved, and the fastest one counts.
 void add(const std::string &name, std::function<void(benchmark::State &)> fn) {
   benchmark::RegisterBenchmark(name.c_str(), [fn](benchmark::State &st) { fn(st); })
       ->UseRealTime()
       ->Unit(benchmark::kMicrosecond)
-      ->MinTime(0.2);
+      ->MinTime(0.1)
+      ->Repetitions(5)
+      ->ComputeStatistics("min", [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); })
+      ->DisplayAggregatesOnly();
 }
 
 void register_all() {
@@ -383,7 +388,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run> &runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run &r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+      if (r.error_occurred || (r.run_type == Run::RT_Aggregate && r.aggregate_name != "min")) continue;
       const std::string name = r.run_name.function_name;
       const double t = r.GetAdjustedRealTime();
       auto it = best.find(name);
@@ -410,6 +415,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char **argv) {
   mexhost::set_echo_warnings(false);
   register_all();
+  std::vector<char *> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  argc = static_cast<int>(args.size());
+  argv = args.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
