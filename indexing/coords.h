@@ -116,10 +116,6 @@ inline bool whole_in_range(double v, double hi) {
   return v >= 1.0 && v <= hi && (v + 0x1p52) - 0x1p52 == v;
 }
 
-// 0 where whole_in_range(v, hi), else not: the bits of a double that is +0
-// exactly when v passes (else positive or NaN).  OR-ed over many values it
-// is 0 exactly when all of them pass, and unlike a chain of tests, a loop
-// of these becomes vector code.
 namespace detail {
 inline uint64_t bits(double d) {
   uint64_t b;
@@ -131,6 +127,10 @@ inline uint64_t bits(double d) {
 inline bool one_or_two(double v) { return (v - 1.0) * (v - 2.0) == 0.0; }
 }  // namespace detail
 
+// 0 where whole_in_range(v, hi), else not: the bits of a double that is +0
+// exactly when v passes (else positive or NaN).  OR-ed over many values it
+// is 0 exactly when all of them pass, and unlike a chain of tests, a loop
+// of these becomes vector code.
 inline uint64_t outside_bits(double v, double hi) {
   return detail::bits(std::fabs((v + 0x1p52) - 0x1p52 - v) + (((v >= 1.0) & (v <= hi)) ? 0.0 : 1.0));
 }
@@ -292,7 +292,7 @@ constexpr size_t coords_table_max_bytes = size_t{256} << 10;
 inline bool coords_use_table(const CoordsPlan &p, size_t k) {
   const size_t cells = static_cast<size_t>(p.cells);
   return p.arith == Arithmetic::general && k / coords_table_ratio >= cells &&
-         cells * p.n <= coords_table_max_bytes / sizeof(int32_t);
+         p.n <= coords_table_max_bytes / sizeof(int32_t) / cells;
 }
 
 // ---- coords_to_offset -------------------------------------------------------
@@ -304,10 +304,12 @@ inline bool coords_use_table(const CoordsPlan &p, size_t k) {
 // dimension's size.  Terms are whole numbers below 2^31, so the sums in
 // double precision are exact in any order.
 inline bool offsets(const CoordsPlan &p, const double *subs, size_t m, double *out) {
-  using detail::coords_block;
-  double acc[coords_block];
-  for (size_t j0 = 0; j0 < m; j0 += coords_block) {
-    const size_t b = std::min(coords_block, m - j0);
+  // Longer runs of each column than the other direction's blocks: the
+  // prefetcher then has a few pages of each column to follow.
+  constexpr size_t block = 2048;
+  double acc[block];
+  for (size_t j0 = 0; j0 < m; j0 += block) {
+    const size_t b = std::min(block, m - j0);
     std::fill(acc, acc + b, 1.0);
     uint64_t bad = 0;
     size_t d = 0;  // the next dimension that moves

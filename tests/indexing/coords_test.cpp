@@ -221,8 +221,8 @@ TEST(CoordsKernels, EveryArithmeticAndPathGivesTheReferenceSubscripts) {
   for (int trial = 0; trial < 400; ++trial) {
     const std::vector<double> sizes = random_shape(rng, trial % 4);
     const double cells = cells_of(sizes);
-    // lengths on both sides of the block size
-    const size_t k = std::vector<size_t>{0, 1, 2, 511, 512, 513, 1500}[trial % 7];
+    // lengths on both sides of the kernels' block sizes
+    const size_t k = std::vector<size_t>{0, 1, 2, 511, 513, 2048, 2049, 4500}[trial % 8];
     const std::vector<double> index = random_indices(rng, cells, k);
     const std::vector<double> want = reference_matrix(sizes, index);
     for (potable::Arithmetic a : arithmetics_for(sizes)) {
@@ -287,14 +287,14 @@ TEST(CoordsKernels, FirstOutsideFindsTheFirstBadValueInAnyBlock) {
 
 TEST(CoordsKernels, OffsetsRefuseABadSubscriptInAnyColumnRowAndBlock) {
   const std::vector<double> sizes{3, 1, 2};  // general, a one-state column between
-  const size_t m = 1100;
+  const size_t m = 4100;
   std::vector<double> subs(m * 3, 1);
   for (size_t j = 0; j < m; ++j) subs[j] = double(1 + j % 3), subs[2 * m + j] = double(1 + j % 2);
   const potable::CoordsPlan p = potable::coords_plan(sizes.data(), sizes.size());
   std::vector<double> out(m);
   ASSERT_TRUE(potable::offsets(p, subs.data(), m, out.data()));
   for (size_t column : {0u, 1u, 2u})
-    for (size_t row : {0u, 511u, 512u, 1099u})
+    for (size_t row : {0u, 2047u, 2048u, 4099u})
       for (double bad : {0.0, 2.5, nan, inf, -1.0, sizes[column] + 1}) {
         std::vector<double> w(subs);
         w[column * m + row] = bad;
