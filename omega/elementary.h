@@ -1,0 +1,145 @@
+// The exponential and the natural logarithm of the Lambert W evaluators,
+// written once for a double and for vectors of doubles so that every lane of
+// a vector loop gets exactly the bits the scalar evaluator gets, whatever the
+// width the processor runs.  Neither uses a fused multiply-add.
+//
+// exp: x = (k·128 + j)·ln2/128 + r, |r| <= ln2/256; e^x = 2^k · 2^(j/128) · e^r
+// from a 128-entry table and a polynomial.  Within about 0.51 ulp (0.75 where
+// the result is subnormal).
+// log: x = 2^k·(1 + f), ln(1 + f) from s = f/(2 + f) and a polynomial in s²;
+// no table, so no loads per lane.  Within about 1 ulp.
+#ifndef POTABLE_OMEGA_ELEMENTARY_H
+#define POTABLE_OMEGA_ELEMENTARY_H
+
+#include "omega/elementary_tables.h"
+#include "omega/lanes.h"
+
+#include <cstdint>
+#include <limits>
+
+namespace potable {
+namespace omega {
+
+namespace elementary {
+
+constexpr double inv_ln2_128 = 0x1.71547652b82fep7;       // 128/ln2
+constexpr double neg_ln2_128_hi = -0x1.62e42fef80000p-8;  // -ln2/128 to 34 bits: n·this is exact
+constexpr double neg_ln2_128_lo = -0x1.1cf79abc9e3b4p-43;
+constexpr double round_shift = 0x1.8p52;  // adding it rounds to an integer in the low bits
+
+// Arguments of exp inside +-exp_core_limit take the one-multiply scaling; the
+// limit keeps scale·(e^r - 1) a normal double.
+constexpr double exp_core_limit = 700.0;
+constexpr double exp_overflow = 0x1.62e42fefa39efp9;   // ln of the largest double
+constexpr double exp_underflow = -0x1.74910d52d3052p9;  // ln of half the smallest subnormal
+
+constexpr double ln2_hi = 0x1.62e42fefa3800p-1;  // 42 bits: k·this is exact for every k
+constexpr double ln2_lo = 0x1.ef35793c76730p-45;
+constexpr uint64_t sqrt_half_bits = 0x3fe6a09e667f3bcdULL;  // √½
+
+// e^r - 1 for |r| <= ln2/256, with the table's relative tail added.
+template <class T>
+POTABLE_OMEGA_INLINE T exp_poly(T r, T tail) {
+  const T r2 = r * r;
+  return tail + r + r2 * (0.5 + r * (1.0 / 6)) + r2 * r2 * (1.0 / 24 + r * (1.0 / 120));
+}
+
+// e^x for |x| <= exp_core_limit: the result is a normal double.
+template <class T>
+POTABLE_OMEGA_INLINE T exp_core(T x) {
+  typedef typename lane_traits<T>::U U;
+  const T z = x * inv_ln2_128;
+  T kd = z + round_shift;
+  const U ki = as_bits(kd);
+  kd = kd - round_shift;
+  const T r = (x + kd * neg_ln2_128_hi) + kd * neg_ln2_128_lo;
+  const U j = ki & 127;
+  const T tail = gather(exp_tail, j);
+  const U sbits = as_bits(gather(exp_scale, j)) + (ki << 45);
+  const T scale = from_bits<T>(sbits);
+  return scale + scale * exp_poly(r, tail);
+}
+
+// e^x for every other double: NaN, overflow, gradual underflow.
+inline double exp_rest(double x) {
+  if (x != x) return x;
+  if (x > exp_overflow) return std::numeric_limits<double>::infinity();
+  if (x < exp_underflow) return 0.0;
+  const double z = x * inv_ln2_128;
+  double kd = z + round_shift;
+  const uint64_t ki = as_bits(kd);
+  kd = kd - round_shift;
+  const double r = (x + kd * neg_ln2_128_hi) + kd * neg_ln2_128_lo;
+  const uint64_t j = ki & 127;
+  const double hi = from_bits<double>(as_bits(exp_scale[j]) + (j << 45));
+  const double y = hi + hi * exp_poly(r, exp_tail[j]);
+  // 2^k in two factors, each a normal double, so that only the last product rounds
+  const int64_t n = as_signed<double>(ki - as_bits(round_shift));
+  const int64_t k = (n - static_cast<int64_t>(j)) / 128;
+  const int64_t k1 = k / 2, k2 = k - k1;
+  const double s1 = from_bits<double>(static_cast<uint64_t>(k1 + 1023) << 52);
+  const double s2 = from_bits<double>(static_cast<uint64_t>(k2 + 1023) << 52);
+  return y * s1 * s2;
+}
+
+// ln x for a positive normal finite x (x·2^-52 when subnormal is set).
+// x = 2^k·(1 + f) with 1 + f in [√½, √2); s = f/(2 + f) and
+// ln(1 + f) = f - s·(f - z·P(z)) = f - hf + s·(hf + z·P(z)), hf = f²/2.
+template <class T>
+POTABLE_OMEGA_INLINE T log_core(T x, bool subnormal = false) {
+  typedef typename lane_traits<T>::U U;
+  // adding 1 - √½ in the representation carries into the exponent exactly
+  // when the significand is √2 or more
+  const U ix = as_bits(x) + (0x3ff0000000000000ULL - sqrt_half_bits);
+  const U kbits = as_bits(splat<T>(round_shift)) + (ix >> 52) - (subnormal ? 1023 + 52 : 1023);
+  const T kd = from_bits<T>(kbits) - round_shift;
+  const T f = from_bits<T>((ix & 0x000fffffffffffffULL) + sqrt_half_bits) - 1.0;
+  const T hf = (0.5 * f) * f;
+  const T s = f / (2.0 + f);
+  const T z = s * s;
+  const T w = z * z;
+  const T t1 = w * (log_poly[1] + w * (log_poly[3] + w * log_poly[5]));
+  const T t2 = z * (log_poly[0] + w * (log_poly[2] + w * (log_poly[4] + w * log_poly[6])));
+  return kd * ln2_hi - ((hf - (s * (hf + (t2 + t1)) + kd * ln2_lo)) - f);
+}
+
+// ln x for every other double: zero, subnormals, negatives, infinity, NaN.
+inline double log_rest(double x) {
+  if (x != x) return x;
+  if (x < 0) return std::numeric_limits<double>::quiet_NaN();
+  if (x == 0) return -std::numeric_limits<double>::infinity();
+  if (x > std::numeric_limits<double>::max()) return x;
+  return log_core(x * 0x1p52, true);  // subnormal
+}
+
+}  // namespace elementary
+
+template <class T>
+POTABLE_OMEGA_INLINE T exp(T x) {
+  using namespace elementary;
+  T y = exp_core(x);
+  const unsigned rest = mask_bits(!(abs(x) <= exp_core_limit));
+  if (rest) {
+    for (int k = 0; k < lane_traits<T>::width; ++k)
+      if (rest >> k & 1) set_lane(y, k, exp_rest(lane(x, k)));
+  }
+  return y;
+}
+
+template <class T>
+POTABLE_OMEGA_INLINE T log(T x) {
+  using namespace elementary;
+  T y = log_core(x);
+  const unsigned rest = mask_bits(either(!(x >= std::numeric_limits<double>::min()),
+                                         !(x <= std::numeric_limits<double>::max())));
+  if (rest) {
+    for (int k = 0; k < lane_traits<T>::width; ++k)
+      if (rest >> k & 1) set_lane(y, k, log_rest(lane(x, k)));
+  }
+  return y;
+}
+
+}  // namespace omega
+}  // namespace potable
+
+#endif

@@ -1,0 +1,47 @@
+// The gateway of the four Lambert W modules, written once: each module's
+// mexFunction calls omega_gateway with its evaluator.
+#ifndef POTABLE_OMEGA_GATEWAY_H
+#define POTABLE_OMEGA_GATEWAY_H
+
+#include "checks.h"
+#include "omega/engine.h"
+
+#include <cstdio>
+
+namespace potable {
+namespace omega {
+
+// The result of an evaluator at an argument outside its domain: one warning
+// through the host, and the host's NaN.
+inline double outofrange(const char *name, double x) {
+  char text[200];
+  std::snprintf(text, sizeof text, "Argument to %s out of range: %.12g", name, x);
+  char id[64];
+  std::snprintf(id, sizeof id, "potable:%s:outOfRange", name);
+  mexWarnMsgIdAndTxt(id, "%s", text);
+  return mxGetNaN();
+}
+
+template <Evaluator E>
+void omega_gateway(const char *module, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+  const Gate gate(module);
+  if (nrhs != 1) gate.fail("nargin", "takes 1 input argument.");
+  if (nlhs > 1) gate.fail("nargout", "outputs one result.");
+  const mxArray *a = prhs[0];
+  // in this order, each test made only when the one before passed
+  if (!mxIsDouble(a) || mxIsSparse(a) || mxIsComplex(a))
+    gate.fail("notRealDouble", "1st arg must be a real non-sparse matrix.");
+
+  const double *x = mxGetPr(a);
+  mxArray *result = mxCreateNumericArray(mxGetNumberOfDimensions(a), mxGetDimensions(a), mxDOUBLE_CLASS, mxREAL);
+  plhs[0] = result;  // also when no output was requested
+  double *w = mxGetPr(result);
+  const size_t n = static_cast<size_t>(mxGetNumberOfElements(a));
+  auto warn = [](const char *name, double v) { return outofrange(name, v); };
+  evaluate_array<E>(x, w, n, warn);
+}
+
+}  // namespace omega
+}  // namespace potable
+
+#endif

@@ -1,0 +1,191 @@
+// Doubles side by side: the types the Lambert W loops run on, one element per
+// lane, and the few lane operations that the arithmetic operators of GCC's
+// vector extension do not give.  Every function is written for a plain double
+// (one lane) and for the vectors of 2, 4 and 8 lanes, so that one body of code
+// serves the scalar evaluators and the vector loops with identical results.
+#ifndef POTABLE_OMEGA_LANES_H
+#define POTABLE_OMEGA_LANES_H
+
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+#if defined(__clang__)
+#pragma STDC FP_CONTRACT OFF
+#endif
+
+#define POTABLE_OMEGA_INLINE inline __attribute__((always_inline))
+
+namespace potable {
+namespace omega {
+
+template <int W>
+struct Lanes {
+  typedef double D __attribute__((vector_size(8 * W)));
+  typedef int64_t I __attribute__((vector_size(8 * W)));  // also the type of comparison masks
+  typedef uint64_t U __attribute__((vector_size(8 * W)));
+};
+
+// lane_traits<T>: the integer types and lane count of a value type.
+template <class T>
+struct lane_traits;
+
+template <>
+struct lane_traits<double> {
+  typedef int64_t I;
+  typedef uint64_t U;
+  typedef bool M;
+  static constexpr int width = 1;
+};
+
+#define POTABLE_OMEGA_LANE_TRAITS(W)              \
+  template <>                                     \
+  struct lane_traits<Lanes<W>::D> {               \
+    typedef Lanes<W>::I I;                        \
+    typedef Lanes<W>::U U;                        \
+    typedef Lanes<W>::I M;                        \
+    static constexpr int width = W;               \
+  };
+POTABLE_OMEGA_LANE_TRAITS(2)
+POTABLE_OMEGA_LANE_TRAITS(4)
+POTABLE_OMEGA_LANE_TRAITS(8)
+#undef POTABLE_OMEGA_LANE_TRAITS
+
+template <class T>
+constexpr bool is_scalar = std::is_same<T, double>::value;
+
+template <class T>
+POTABLE_OMEGA_INLINE T splat(double c) {
+  if constexpr (is_scalar<T>) {
+    return c;
+  } else {
+    return T{} + c;
+  }
+}
+
+template <class T>
+POTABLE_OMEGA_INLINE typename lane_traits<T>::U as_bits(T x) {
+  if constexpr (is_scalar<T>) {
+    uint64_t u;
+    std::memcpy(&u, &x, sizeof u);
+    return u;
+  } else {
+    return (typename lane_traits<T>::U)x;
+  }
+}
+
+template <class T>
+POTABLE_OMEGA_INLINE T from_bits(typename lane_traits<T>::U u) {
+  if constexpr (is_scalar<T>) {
+    double x;
+    std::memcpy(&x, &u, sizeof x);
+    return x;
+  } else {
+    return (T)u;
+  }
+}
+
+// An unsigned lane integer read as signed, so that >> shifts arithmetically.
+template <class T>
+POTABLE_OMEGA_INLINE typename lane_traits<T>::I as_signed(typename lane_traits<T>::U u) {
+  return (typename lane_traits<T>::I)u;
+}
+
+// Lane k of a value (k = 0 for a double).
+template <class T>
+POTABLE_OMEGA_INLINE double lane(const T &v, int k) {
+  if constexpr (is_scalar<T>) {
+    (void)k;
+    return v;
+  } else {
+    return v[k];
+  }
+}
+
+template <class T>
+POTABLE_OMEGA_INLINE void set_lane(T &v, int k, double x) {
+  if constexpr (is_scalar<T>) {
+    (void)k;
+    v = x;
+  } else {
+    // a blend of whole vectors: a store of one lane into a vector in memory
+    // would stall the next load of the vector
+    typename lane_traits<T>::I index;
+    for (int j = 0; j < lane_traits<T>::width; ++j) index[j] = j;
+    v = index == k ? splat<T>(x) : v;
+  }
+}
+
+// The lanes of a mask as bits, lane k at bit k.
+POTABLE_OMEGA_INLINE unsigned mask_bits(bool m) { return m ? 1u : 0u; }
+
+template <class M>
+POTABLE_OMEGA_INLINE unsigned mask_bits(M m) {
+  unsigned r = 0;
+  for (unsigned k = 0; k < sizeof(M) / 8; ++k) r |= (m[k] != 0 ? 1u : 0u) << k;
+  return r;
+}
+
+
+// table[index], lane by lane.
+POTABLE_OMEGA_INLINE double gather(const double *table, uint64_t index) { return table[index]; }
+
+template <class U>
+POTABLE_OMEGA_INLINE auto gather(const double *table, U index) {
+  typedef typename Lanes<sizeof(U) / 8>::D D;
+  D r;
+  for (unsigned k = 0; k < sizeof(U) / 8; ++k) r[k] = table[index[k]];
+  return r;
+}
+
+#if defined(__x86_64__)
+// One instruction each where the width's instruction set has it.  Not forced
+// inline: they are inlined into the loops compiled for their instruction set
+// (see engine.h), and nowhere else.
+inline unsigned mask_bits(Lanes<2>::I m) { return static_cast<unsigned>(_mm_movemask_pd((__m128d)m)); }
+inline Lanes<2>::D sqrt(Lanes<2>::D x) { return _mm_sqrt_pd(x); }
+
+__attribute__((target("avx"))) inline unsigned mask_bits(Lanes<4>::I m) {
+  return static_cast<unsigned>(_mm256_movemask_pd((__m256d)m));
+}
+__attribute__((target("avx"))) inline Lanes<4>::D sqrt(Lanes<4>::D x) { return _mm256_sqrt_pd(x); }
+#endif
+
+// Lanes where either mask holds.
+POTABLE_OMEGA_INLINE bool either(bool a, bool b) { return a || b; }
+
+template <class M>
+POTABLE_OMEGA_INLINE M either(M a, M b) {
+  return a | b;
+}
+
+// Correctly rounded square root, lane by lane.
+POTABLE_OMEGA_INLINE double sqrt(double x) { return __builtin_sqrt(x); }
+
+template <class T>
+POTABLE_OMEGA_INLINE T sqrt(T x) {
+  for (int k = 0; k < lane_traits<T>::width; ++k) x[k] = __builtin_sqrt(x[k]);
+  return x;
+}
+
+template <class T>
+POTABLE_OMEGA_INLINE T abs(T x) {
+  return from_bits<T>(as_bits(x) & 0x7fffffffffffffffULL);
+}
+
+// Lanes where m holds take a, the others b.
+POTABLE_OMEGA_INLINE double pick(bool m, double a, double b) { return m ? a : b; }
+
+template <class M, class T>
+POTABLE_OMEGA_INLINE T pick(M m, T a, T b) {
+  return m ? a : b;
+}
+
+}  // namespace omega
+}  // namespace potable
+
+#endif
