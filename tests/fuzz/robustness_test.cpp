@@ -18,7 +18,7 @@ class Robustness : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Robustness, EveryCallEndsInAResultOrItsOwnError) {
   const std::string name = GetParam();
-  if (!built(name)) GTEST_SKIP() << name << " is not built";
+  ASSERT_TRUE(built(name)) << name << " is not built";
   std::mt19937 rng(std::hash<std::string>{}(name));
   std::vector<uint8_t> bytes(512);
   int results = 0, errors = 0;
