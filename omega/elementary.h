@@ -118,7 +118,7 @@ template <class T>
 POTABLE_OMEGA_INLINE T exp(T x) {
   using namespace elementary;
   T y = exp_core(x);
-  const unsigned rest = mask_bits(!(abs(x) <= exp_core_limit));
+  const unsigned rest = mask_bits(lnot(less_equal(abs(x), splat<T>(exp_core_limit))));
   if (rest) {
     for (int k = 0; k < lane_traits<T>::width; ++k)
       if (rest >> k & 1) set_lane(y, k, exp_rest(lane(x, k)));
@@ -130,8 +130,8 @@ template <class T>
 POTABLE_OMEGA_INLINE T log(T x) {
   using namespace elementary;
   T y = log_core(x);
-  const unsigned rest = mask_bits(either(!(x >= std::numeric_limits<double>::min()),
-                                         !(x <= std::numeric_limits<double>::max())));
+  const unsigned rest = mask_bits(either(lnot(less_equal(splat<T>(std::numeric_limits<double>::min()), x)),
+                                         lnot(less_equal(x, splat<T>(std::numeric_limits<double>::max())))));
   if (rest) {
     for (int k = 0; k < lane_traits<T>::width; ++k)
       if (rest >> k & 1) set_lane(y, k, log_rest(lane(x, k)));

@@ -34,38 +34,40 @@ namespace potable {
 namespace omega {
 
 // Elements started per round.
-constexpr size_t block_size = 128;
+constexpr size_t block_size = 64;
 
 // ---- refinements in lanes --------------------------------------------------------
 
-// An element waiting for a refinement lane.
+// An element of a round in a state (Start): w, arg, its position from the
+// round's first element, and its negation.
 struct Pending {
   double w, arg;
-  size_t at;
+  uint32_t at;
   bool negate;
 };
 
 // V vectors of W lanes for one refinement.  One vector's step is a chain of
 // dependent operations; V independent vectors let the processor overlap V
-// chains.  aux is the absolute previous residual (Halley) or the previous
-// iterate (Newton up); live marks the lanes holding an element, fresh those
-// whose first Newton-down step is still to come; lane k is lane k % W of
-// vector k / W.
+// chains.  The lanes live in memory, a vector per W doubles, so that a lane
+// is loaded with plain stores.  aux is the absolute previous residual
+// (Halley) or the previous iterate (Newton up); live marks the lanes holding
+// an element, fresh those whose first Newton-down step is still to come.
 template <int W, int V>
 struct LaneGroup {
-  typedef typename Lanes<W>::D T;
   static constexpr uint32_t full = W * V == 32 ? 0xffffffffu : (1u << (W * V)) - 1;
-  T w[V], arg[V], aux[V];
+  alignas(64) double w[W * V];
+  alignas(64) double arg[W * V];
+  alignas(64) double aux[W * V];
   size_t at[W * V];
   uint32_t negate, live, fresh;
 };
 
 template <Next L, int W, int V>
-POTABLE_OMEGA_INLINE void load(LaneGroup<W, V> &g, int k, const Pending &p) {
-  set_lane(g.w[k / W], k % W, p.w);
-  set_lane(g.arg[k / W], k % W, p.arg);
-  set_lane(g.aux[k / W], k % W, L == Next::halley ? std::numeric_limits<double>::max() : 0.0);
-  g.at[k] = p.at;
+POTABLE_OMEGA_INLINE void load(LaneGroup<W, V> &g, int k, const Pending &p, size_t base) {
+  g.w[k] = p.w;
+  g.arg[k] = p.arg;
+  g.aux[k] = L == Next::halley ? std::numeric_limits<double>::max() : 0.0;
+  g.at[k] = base + p.at;
   const uint32_t bit = 1u << k;
   g.negate = p.negate ? g.negate | bit : g.negate & ~bit;
   g.live |= bit;
@@ -75,9 +77,9 @@ POTABLE_OMEGA_INLINE void load(LaneGroup<W, V> &g, int k, const Pending &p) {
 // An empty lane holds values on which the steps stay finite and cheap.
 template <Next L, int W, int V>
 POTABLE_OMEGA_INLINE void unload(LaneGroup<W, V> &g, int k) {
-  set_lane(g.w[k / W], k % W, L == Next::halley ? 0.0 : 2.0);
-  set_lane(g.arg[k / W], k % W, L == Next::halley ? 0.0 : 3.0);
-  set_lane(g.aux[k / W], k % W, L == Next::halley ? 0.0 : 2.0);
+  g.w[k] = L == Next::halley ? 0.0 : 2.0;
+  g.arg[k] = L == Next::halley ? 0.0 : 3.0;
+  g.aux[k] = L == Next::halley ? 0.0 : 2.0;
   g.live &= ~(1u << k);
   g.fresh &= ~(1u << k);
 }
@@ -103,13 +105,13 @@ POTABLE_OMEGA_INLINE unsigned step_lanes(T &w, T arg, T &aux, unsigned fresh) {
     aux = abs(f);  // a stopped lane is loaded afresh
     return mask_bits(stop);
   } else if constexpr (L == Next::newton_up) {
-    const auto stop = !(w - aux > newton_tolerance);
+    const auto stop = lnot(less(splat<T>(newton_tolerance), w - aux));
     aux = w;  // a stopped lane is loaded afresh
     w = pick(stop, w, newton_up_step(w, arg));
     return mask_bits(stop);
   } else {
     const T next = newton_down_step(w, arg);
-    const auto stop = !(w - next > newton_tolerance);
+    const auto stop = lnot(less(splat<T>(newton_tolerance), w - next));
     w = next;
     return mask_bits(stop) & ~fresh;
   }
@@ -117,31 +119,39 @@ POTABLE_OMEGA_INLINE unsigned step_lanes(T &w, T arg, T &aux, unsigned fresh) {
 
 template <Next L, int W, int V>
 POTABLE_OMEGA_INLINE uint32_t iterate(LaneGroup<W, V> &g) {
+  typedef typename Lanes<W>::D T;
   constexpr unsigned vector_mask = (1u << W) - 1;
   uint32_t stopped = 0;
-  for (int v = 0; v < V; ++v)
-    stopped |= static_cast<uint32_t>(step_lanes<L>(g.w[v], g.arg[v], g.aux[v], g.fresh >> (v * W) & vector_mask))
-               << (v * W);
+  for (int v = 0; v < V; ++v) {
+    T w, arg, aux;
+    std::memcpy(&w, g.w + v * W, sizeof w);
+    std::memcpy(&arg, g.arg + v * W, sizeof arg);
+    std::memcpy(&aux, g.aux + v * W, sizeof aux);
+    stopped |= static_cast<uint32_t>(step_lanes<L>(w, arg, aux, g.fresh >> (v * W) & vector_mask)) << (v * W);
+    std::memcpy(g.w + v * W, &w, sizeof w);
+    std::memcpy(g.aux + v * W, &aux, sizeof aux);
+  }
   g.fresh = 0;
   return stopped & g.live;
 }
 
-// Feeds the waiting elements q[0..n) to the lanes and steps until all are in
-// a lane and a lane falls empty; with drain, until every lane is empty.
+// Feeds the waiting elements q[0..n), positioned from base, to the lanes and
+// steps until all are in a lane and a lane falls empty; with drain, until
+// every lane is empty.
 template <Next L, int W, int V>
-POTABLE_OMEGA_INLINE void run(LaneGroup<W, V> &g, const Pending *q, size_t n, double *out, bool drain) {
+POTABLE_OMEGA_INLINE void run(LaneGroup<W, V> &g, const Pending *q, size_t n, size_t base, double *out, bool drain) {
   size_t next = 0;
   for (int k = 0; k < W * V && next < n; ++k)
-    if (!(g.live >> k & 1)) load<L>(g, k, q[next++]);
+    if (!(g.live >> k & 1)) load<L>(g, k, q[next++], base);
   while (drain ? g.live != 0 : g.live == g.full) {
     uint32_t stopped = iterate<L>(g);
     while (stopped) {
       const int k = __builtin_ctz(stopped);
       stopped &= stopped - 1;
-      const double r = lane(g.w[k / W], k % W);
+      const double r = g.w[k];
       out[g.at[k]] = (g.negate >> k & 1) ? -r : r;
       if (next < n)
-        load<L>(g, k, q[next++]);
+        load<L>(g, k, q[next++], base);
       else
         unload<L>(g, k);
     }
@@ -149,15 +159,6 @@ POTABLE_OMEGA_INLINE void run(LaneGroup<W, V> &g, const Pending *q, size_t n, do
 }
 
 // ---- pieces in lanes ----------------------------------------------------------------
-
-// Elements waiting for one kind of piece: their arguments, positions and
-// negations.
-struct Waiting {
-  double arg[block_size];
-  uint32_t at[block_size];
-  bool negate[block_size];
-  size_t n;
-};
 
 // out[k] = f(in[k]) for k < n, W lanes at a time; the lanes past n hold pad.
 template <int W, class F>
@@ -178,92 +179,82 @@ POTABLE_OMEGA_INLINE void map_lanes(const double *in, double *out, size_t n, dou
   }
 }
 
-// One round's elements between their first state and their refinement.
+// One round's elements between their first state and their refinement, by
+// state.
 struct Round {
-  Waiting waiting[static_cast<int>(Next::down_newton) - static_cast<int>(Next::newton_down)];
-  Pending halley[block_size], newton_up[block_size], newton_down[block_size];
-  size_t n_halley, n_newton_up, n_newton_down;
+  static constexpr int states = static_cast<int>(Next::down_newton) + 1;
+  Pending in[states][block_size];
+  size_t n[states];
   size_t base;  // the position of the round's first element
 
-  Waiting &on(Next next) { return waiting[static_cast<int>(next) - static_cast<int>(Next::up_series)]; }
+  Pending *of(Next next) { return in[static_cast<int>(next)]; }
+  size_t &count(Next next) { return n[static_cast<int>(next)]; }
 };
 
-// Element at takes state s: its result now, a refinement queue, or the
-// elements waiting for the piece it needs.
-POTABLE_OMEGA_INLINE void place(Round &round, double *out, size_t at, const Start &s) {
-  switch (s.next) {
-    case Next::done:
-      out[at] = s.w;
-      return;
-    case Next::halley:
-      round.halley[round.n_halley++] = {s.w, s.arg, at, s.negate};
-      return;
-    case Next::newton_up:
-      round.newton_up[round.n_newton_up++] = {s.w, s.arg, at, s.negate};
-      return;
-    case Next::newton_down:
-      round.newton_down[round.n_newton_down++] = {s.w, s.arg, at, s.negate};
-      return;
-    default: {
-      Waiting &q = round.on(s.next);
-      q.arg[q.n] = s.arg;
-      q.at[q.n] = static_cast<uint32_t>(at - round.base);
-      q.negate[q.n] = s.negate;
-      ++q.n;
-    }
-  }
+// Element at takes state s; no branch on the state.
+POTABLE_OMEGA_INLINE void place(Round &round, size_t at, const Start &s) {
+  const int k = static_cast<int>(s.next);
+  round.in[k][round.n[k]++] = {s.w, s.arg, static_cast<uint32_t>(at - round.base), s.negate};
 }
 
 // The pieces of every waiting element, kind by kind, the kinds that lead to
 // others first; as advance() in evaluators.h, many elements at a time.
 template <int W, class Warn>
-POTABLE_OMEGA_INLINE void advance_round(Round &round, double *out, Warn &warn) {
+POTABLE_OMEGA_INLINE void advance_round(Round &round, Warn &warn) {
   typedef typename Lanes<W>::D T;
-  double v1[block_size], v2[block_size];
-  auto each = [&](Next kind, auto next_state) {
-    Waiting &q = round.on(kind);
-    for (size_t k = 0; k < q.n; ++k) {
-      const Start s = {0.0, q.arg[k], kind, q.negate[k]};
-      place(round, out, round.base + q.at[k], follow(s, next_state(q.arg[k], k)));
-    }
-    q.n = 0;
+  double arg[block_size], v1[block_size], v2[block_size];
+  // the arguments of the elements waiting in state kind, and their count
+  auto args = [&](Next kind) {
+    const Pending *q = round.of(kind);
+    const size_t n = round.count(kind);
+    for (size_t k = 0; k < n; ++k) arg[k] = q[k].arg;
+    return n;
   };
-  const Waiting &up_mid = round.on(Next::up_mid);
-  map_lanes<W>(up_mid.arg, v1, up_mid.n, 0.0, [](T a) { return omega::exp(-a); });
+  auto each = [&](Next kind, auto next_state) {
+    const Pending *q = round.of(kind);
+    const size_t n = round.count(kind);
+    for (size_t k = 0; k < n; ++k) {
+      const Start s = {0.0, q[k].arg, kind, q[k].negate};
+      place(round, round.base + q[k].at, follow(s, next_state(q[k].arg, k)));
+    }
+    round.count(kind) = 0;
+  };
+  size_t n = args(Next::up_mid);
+  map_lanes<W>(arg, v1, n, 0.0, [](T a) { return omega::exp(-a); });
   each(Next::up_mid, [&](double, size_t k) { return omegaup_start(v1[k], warn); });
 
-  const Waiting &down_mid = round.on(Next::down_mid);
-  map_lanes<W>(down_mid.arg, v1, down_mid.n, 2.0, [](T a) { return -omega::exp(-a); });
+  n = args(Next::down_mid);
+  map_lanes<W>(arg, v1, n, 2.0, [](T a) { return -omega::exp(-a); });
   each(Next::down_mid, [&](double, size_t k) { return omegadown_start(v1[k], warn); });
 
-  const Waiting &up_exp = round.on(Next::up_exp);
-  map_lanes<W>(up_exp.arg, v1, up_exp.n, 37.0, [](T a) { return omega::exp(-a); });
+  n = args(Next::up_exp);
+  map_lanes<W>(arg, v1, n, 37.0, [](T a) { return omega::exp(-a); });
   each(Next::up_exp, [&](double, size_t k) { return done(v1[k]); });
 
-  const Waiting &up_log = round.on(Next::up_log);
-  map_lanes<W>(up_log.arg, v1, up_log.n, -3.0, [](T a) { return omega::log(-a); });
+  n = args(Next::up_log);
+  map_lanes<W>(arg, v1, n, -3.0, [](T a) { return omega::log(-a); });
   each(Next::up_log, [&](double a, size_t k) { return up_newton(a, v1[k]); });
 
-  const Waiting &down_newton_q = round.on(Next::down_newton);
-  map_lanes<W>(down_newton_q.arg, v1, down_newton_q.n, 20.0, [](T a) { return omega::log(a); });
+  n = args(Next::down_newton);
+  map_lanes<W>(arg, v1, n, 20.0, [](T a) { return omega::log(a); });
   each(Next::down_newton, [&](double a, size_t k) { return down_newton(a, v1[k]); });
 
-  const Waiting &up_ser = round.on(Next::up_series);
-  map_lanes<W>(up_ser.arg, v1, up_ser.n, -0.1, [](T x) { return up_series(x); });
+  n = args(Next::up_series);
+  map_lanes<W>(arg, v1, n, -0.1, [](T x) { return up_series(x); });
   each(Next::up_series, [&](double x, size_t k) { return refine(Next::halley, v1[k], x); });
 
-  const Waiting &down_ser = round.on(Next::down_series);
-  map_lanes<W>(down_ser.arg, v1, down_ser.n, -0.1, [](T x) { return down_series(x); });
+  n = args(Next::down_series);
+  map_lanes<W>(arg, v1, n, -0.1, [](T x) { return down_series(x); });
   each(Next::down_series, [&](double x, size_t k) { return refine(Next::halley, v1[k], x); });
 
-  const Waiting &big = round.on(Next::up_big);
-  map_lanes<W>(big.arg, v1, big.n, 2.0, [](T x) { return omega::log(x); });
-  map_lanes<W>(v1, v2, big.n, 1.0, [](T L) { return omega::log(L); });
+  n = args(Next::up_big);
+  map_lanes<W>(arg, v1, n, 2.0, [](T x) { return omega::log(x); });
+  map_lanes<W>(v1, v2, n, 1.0, [](T L) { return omega::log(L); });
   each(Next::up_big, [&](double x, size_t k) { return up_big(x, v1[k], v2[k]); });
 
-  const Waiting &small = round.on(Next::down_log);
-  map_lanes<W>(small.arg, v1, small.n, -0.01, [](T x) { return omega::log(-x); });
-  map_lanes<W>(v1, v2, small.n, -1.0, [](T L1) { return omega::log(-L1); });
+  n = args(Next::down_log);
+  map_lanes<W>(arg, v1, n, -0.01, [](T x) { return omega::log(-x); });
+  map_lanes<W>(v1, v2, n, -1.0, [](T L1) { return omega::log(-L1); });
   each(Next::down_log, [&](double x, size_t k) { return down_log(x, v1[k], v2[k]); });
 }
 
@@ -274,20 +265,23 @@ POTABLE_OMEGA_INLINE void evaluate_lanes(const double *x, double *out, size_t n,
   make_idle<Next::newton_up>(up_lanes);
   make_idle<Next::newton_down>(down_lanes);
   Round round;
-  for (Waiting &q : round.waiting) q.n = 0;
+  for (size_t &c : round.n) c = 0;
   for (size_t base = 0; base < n; base += block_size) {
     const size_t m = n - base < block_size ? n - base : block_size;
     round.base = base;
-    round.n_halley = round.n_newton_up = round.n_newton_down = 0;
-    for (size_t i = 0; i < m; ++i) place(round, out, base + i, start<E>(x[base + i], warn));
-    advance_round<W>(round, out, warn);
-    run<Next::halley>(halley_lanes, round.halley, round.n_halley, out, false);
-    run<Next::newton_up>(up_lanes, round.newton_up, round.n_newton_up, out, false);
-    run<Next::newton_down>(down_lanes, round.newton_down, round.n_newton_down, out, false);
+    for (size_t i = 0; i < m; ++i) place(round, base + i, start<E>(x[base + i], warn));
+    advance_round<W>(round, warn);
+    const Pending *finished = round.of(Next::done);
+    for (size_t k = 0; k < round.count(Next::done); ++k) out[base + finished[k].at] = finished[k].w;
+    run<Next::halley>(halley_lanes, round.of(Next::halley), round.count(Next::halley), base, out, false);
+    run<Next::newton_up>(up_lanes, round.of(Next::newton_up), round.count(Next::newton_up), base, out, false);
+    run<Next::newton_down>(down_lanes, round.of(Next::newton_down), round.count(Next::newton_down), base, out,
+                           false);
+    for (size_t &c : round.n) c = 0;
   }
-  run<Next::halley>(halley_lanes, round.halley, 0, out, true);
-  run<Next::newton_up>(up_lanes, round.newton_up, 0, out, true);
-  run<Next::newton_down>(down_lanes, round.newton_down, 0, out, true);
+  run<Next::halley>(halley_lanes, nullptr, 0, 0, out, true);
+  run<Next::newton_up>(up_lanes, nullptr, 0, 0, out, true);
+  run<Next::newton_down>(down_lanes, nullptr, 0, 0, out, true);
 }
 
 // One element after another, each refined to its end: the scalar evaluators.
@@ -311,9 +305,16 @@ __attribute__((target("avx2"), flatten)) void evaluate_avx2(const double *x, dou
   evaluate_lanes<E, 4, 4>(x, out, n, warn);
 }
 
-// The widest lane count the processor runs: 4 or 2.
+template <Evaluator E, class Warn>
+__attribute__((target("avx512f"), flatten)) void evaluate_avx512(const double *x, double *out, size_t n,
+                                                                 Warn &warn) {
+  evaluate_lanes<E, 8, 2>(x, out, n, warn);
+}
+
+// The widest lane count the processor runs: 8, 4 or 2.
 inline int widest_lanes() {
   __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f")) return 8;
   return __builtin_cpu_supports("avx2") ? 4 : 2;
 }
 
@@ -329,6 +330,7 @@ inline int widest_lanes() { return 1; }
 template <Evaluator E, class Warn>
 void evaluate_array(const double *x, double *out, size_t n, Warn &warn, int lanes) {
 #if defined(__x86_64__)
+  if (lanes == 8) return evaluate_avx512<E>(x, out, n, warn);
   if (lanes == 4) return evaluate_avx2<E>(x, out, n, warn);
   if (lanes == 2) return evaluate_sse2<E>(x, out, n, warn);
 #endif

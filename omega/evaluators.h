@@ -101,38 +101,43 @@ inline Start follow(const Start &s, Start t) { return s.negate ? negated(t) : t;
 
 // ---- first states: comparisons only --------------------------------------------
 
+// Each tests the common arguments first, with selects rather than branches,
+// so that an array mixing regions costs few mispredicted branches; the
+// special arguments follow.
+
 template <class Warn>
 Start omegaup_start(double x, Warn &warn) {
+  if (x > branch_point && x != 0 && x != 1)  // -1/e < x < 0: series; 0 < x < 1: w = x; x > 1: logs
+    return {x, x, x < 0 ? Next::up_series : x < 1 ? Next::halley : Next::up_big, false};
   if (x == 0) return done(0.0);
-  if (!(x > branch_point)) return done(x == branch_point ? -1.0 : warn("omegaup", x));
-  if (x < 0) return then(Next::up_series, x);
-  if (x < 1) return refine(Next::halley, x, x);
   if (x == 1) return done(omega_constant);
-  return then(Next::up_big, x);
+  return done(x == branch_point ? -1.0 : warn("omegaup", x));  // below -1/e, -inf, NaN
 }
 
 template <class Warn>
 Start omegaup_exparg_start(double a, Warn &warn) {
   (void)warn;  // never out of range
-  if (a >= up_exparg_exp) return then(Next::up_exp, a);
-  if (a > up_exparg_newton) return a == 0 ? done(omega_constant) : then(Next::up_mid, a);
-  return then(Next::up_log, a);  // a <= -3, and NaN
+  if (a == 0) return done(omega_constant);
+  // a >= 37: e^-a; -3 < a < 37: omegaup at e^-a; a <= -3 and NaN: Newton
+  return then(a >= up_exparg_exp ? Next::up_exp : a > up_exparg_newton ? Next::up_mid : Next::up_log, a);
 }
 
 template <class Warn>
 Start omegadown_start(double x, Warn &warn) {
-  if (!(x < 0)) return done(x == 0 ? value_at_zero : warn("omegadown", x));
-  if (!(x > branch_point)) return done(x == branch_point ? -1.0 : warn("omegadown", x));
-  if (x < down_series_end) return then(Next::down_series, x);
-  return then(Next::down_log, x);
+  if (x < 0 && x > branch_point)  // below -0.02: series; from -0.02 to 0: logs
+    return then(x < down_series_end ? Next::down_series : Next::down_log, x);
+  if (!(x < 0)) return done(x == 0 ? value_at_zero : warn("omegadown", x));  // also +inf, NaN
+  return done(x == branch_point ? -1.0 : warn("omegadown", x));           // below -1/e, -inf
 }
 
 template <class Warn>
 Start omegadown_exparg_start(double a, Warn &warn) {
-  if (!(a > 1)) return done(a == 1 ? 1.0 : warn("omegadown_exparg", a));
-  if (a > down_exparg_identity) return done(a);
-  if (a < down_exparg_newton) return negated(then(Next::down_mid, a));
-  return then(Next::down_newton, a);
+  if (a > 1 && a <= down_exparg_identity) {  // below 20: the negated omegadown at -e^-a; then Newton
+    const bool mid = a < down_exparg_newton;
+    return {0.0, a, mid ? Next::down_mid : Next::down_newton, mid};
+  }
+  if (a > down_exparg_identity) return done(a);  // +inf included
+  return done(a == 1 ? 1.0 : warn("omegadown_exparg", a));  // below 1, -inf, NaN
 }
 
 // ---- pieces, for a double or a vector of lanes --------------------------------
@@ -166,8 +171,8 @@ inline Start down_newton(double a, double log_a) { return refine(Next::newton_do
 // goes to omegaup_exparg at -L, which takes its Newton branch there (-L < -3)
 // with ln(-(-L)) = M.  Below, Halley from |ln ln x| (ln ln x < 0 for x < e).
 inline Start up_big(double x, double L, double M) {
-  if (L > up_handover) return up_newton(-L, M);
-  return refine(Next::halley, std::fabs(M), x);
+  const Start newton = up_newton(-L, M), halley = refine(Next::halley, std::fabs(M), x);
+  return L > up_handover ? newton : halley;
 }
 
 // omegadown for -0.02 <= x < 0, given L1 = ln(-x) and M = ln(-L1).  Closer
@@ -175,8 +180,8 @@ inline Start up_big(double x, double L, double M) {
 // its Newton branch there (700 < -L1 < 746) with ln(-L1) = M, and the result
 // is negated.  Otherwise Halley from ln(-x) + ln(-ln(-x)).
 inline Start down_log(double x, double L1, double M) {
-  if (L1 < down_handover) return negated(down_newton(-L1, M));
-  return refine(Next::halley, L1 + M, x);
+  const Start newton = negated(down_newton(-L1, M)), halley = refine(Next::halley, L1 + M, x);
+  return L1 < down_handover ? newton : halley;
 }
 
 // The state after the piece that s waits for, one element at a time.  The
@@ -229,7 +234,7 @@ POTABLE_OMEGA_INLINE T halley_step(T w, T E, T f) {
 // not decrease strictly from prev_abs; a NaN residual counts as no decrease.
 template <class T>
 POTABLE_OMEGA_INLINE typename lane_traits<T>::M halley_stops(T f, T prev_abs) {
-  return either(f == 0.0, !(abs(f) < prev_abs));
+  return either(equal(f, splat<T>(0.0)), lnot(less(abs(f), prev_abs)));
 }
 
 // Newton on w + ln w + a = 0.  The quotient is formed before the product so

@@ -52,8 +52,16 @@ struct lane_traits<double> {
   };
 POTABLE_OMEGA_LANE_TRAITS(2)
 POTABLE_OMEGA_LANE_TRAITS(4)
-POTABLE_OMEGA_LANE_TRAITS(8)
 #undef POTABLE_OMEGA_LANE_TRAITS
+
+// Eight lanes are AVX-512's: its masks are bits in a mask register.
+template <>
+struct lane_traits<Lanes<8>::D> {
+  typedef Lanes<8>::I I;
+  typedef Lanes<8>::U U;
+  typedef __mmask8 M;
+  static constexpr int width = 8;
+};
 
 template <class T>
 constexpr bool is_scalar = std::is_same<T, double>::value;
@@ -155,6 +163,31 @@ __attribute__((target("avx"))) inline unsigned mask_bits(Lanes<4>::I m) {
 __attribute__((target("avx"))) inline Lanes<4>::D sqrt(Lanes<4>::D x) { return _mm256_sqrt_pd(x); }
 #endif
 
+// Comparisons lane by lane, false where a lane is NaN, and the masks they
+// give.  Every mask of the evaluators is made by these, so that AVX-512 can
+// keep its masks in mask registers (below).
+template <class T>
+POTABLE_OMEGA_INLINE typename lane_traits<T>::M less(T a, T b) {
+  return a < b;
+}
+
+template <class T>
+POTABLE_OMEGA_INLINE typename lane_traits<T>::M less_equal(T a, T b) {
+  return a <= b;
+}
+
+template <class T>
+POTABLE_OMEGA_INLINE typename lane_traits<T>::M equal(T a, T b) {
+  return a == b;
+}
+
+POTABLE_OMEGA_INLINE bool lnot(bool m) { return !m; }
+
+template <class M>
+POTABLE_OMEGA_INLINE M lnot(M m) {
+  return !m;
+}
+
 // Lanes where either mask holds.
 POTABLE_OMEGA_INLINE bool either(bool a, bool b) { return a || b; }
 
@@ -162,6 +195,27 @@ template <class M>
 POTABLE_OMEGA_INLINE M either(M a, M b) {
   return a | b;
 }
+
+#if defined(__x86_64__)
+// AVX-512.  GCC does not keep the comparisons of 64-byte vectors in vector
+// form inside functions built for an older instruction set, even when they
+// end up inlined into AVX-512 code, so the masks of 8 lanes are made and used
+// only by these, built for AVX-512 and inlined into its loops.
+typedef Lanes<8>::D D8;
+
+__attribute__((target("avx512f"))) inline __mmask8 less(D8 a, D8 b) { return _mm512_cmp_pd_mask(a, b, _CMP_LT_OQ); }
+__attribute__((target("avx512f"))) inline __mmask8 less_equal(D8 a, D8 b) {
+  return _mm512_cmp_pd_mask(a, b, _CMP_LE_OQ);
+}
+__attribute__((target("avx512f"))) inline __mmask8 equal(D8 a, D8 b) { return _mm512_cmp_pd_mask(a, b, _CMP_EQ_OQ); }
+inline __mmask8 lnot(__mmask8 m) { return static_cast<__mmask8>(~m); }
+inline unsigned mask_bits(__mmask8 m) { return m; }
+__attribute__((target("avx512f"))) inline D8 pick(__mmask8 m, D8 a, D8 b) { return _mm512_mask_blend_pd(m, b, a); }
+__attribute__((target("avx512f"))) inline D8 sqrt(D8 x) { return _mm512_mask_sqrt_pd(x, 0xff, x); }
+__attribute__((target("avx512f"))) inline void set_lane(D8 &v, int k, double x) {
+  v = _mm512_mask_mov_pd(v, static_cast<__mmask8>(1u << k), _mm512_set1_pd(x));
+}
+#endif
 
 // Correctly rounded square root, lane by lane.
 POTABLE_OMEGA_INLINE double sqrt(double x) { return __builtin_sqrt(x); }

@@ -408,7 +408,7 @@ void check_widths() {
   Recorder scalar_rec;
   std::vector<double> want(x.size());
   om::evaluate_array<E>(x.data(), want.data(), x.size(), scalar_rec, 1);
-  for (int lanes : {2, 4}) {
+  for (int lanes : {2, 4, 8}) {
     if (lanes > om::widest_lanes()) continue;
     SCOPED_TRACE(lanes);
     Recorder rec;
