@@ -83,25 +83,29 @@ void fold_runs(const double *big, size_t at, size_t len, const int32_t *ts, doub
 
 // The rising run map[0] = t, t + 1, t + 2, ... (at most n cells, and only
 // values below t + room): one operation on each of its neighbouring result
-// cells from out_t = out + t on.  Returns its length.  The run is tested and
-// folded a short stretch at a time, both loops vectorised, so that reading
-// the map and reading the table overlap.  The test subtracts the position in
-// 32-bit wrapping arithmetic, exact as no run passes 2^31 - 1.
+// cells from out_t = out + t on.  Returns its length.  Where the run goes on
+// for a whole stretch (its last cell says so), the stretch is tested and
+// folded in two vectorised loops, so that reading the map and reading the
+// table overlap; the run's end is found cell by cell.  The test subtracts
+// the position in 32-bit wrapping arithmetic, exact as no run passes
+// 2^31 - 1.
 template <class Op>
 size_t fold_rising(const double *big, const int32_t *map, size_t n, size_t room, double *out_t, Op op) {
   constexpr size_t stretch = 64;
   const int32_t t = map[0];
   const size_t limit = std::min({n, room, static_cast<size_t>(INT32_MAX) - static_cast<size_t>(t) + 1});
   const uint32_t first = static_cast<uint32_t>(t);
+  auto rises = [=](size_t i) { return static_cast<uint32_t>(map[i]) - static_cast<uint32_t>(i) == first; };
   size_t x = 0;
-  for (; x + stretch <= limit; x += stretch) {
+  while (x + stretch <= limit && rises(x + stretch - 1)) {
     uint32_t off = 0;
     for (size_t i = x; i < x + stretch; ++i) off |= (static_cast<uint32_t>(map[i]) - static_cast<uint32_t>(i)) ^ first;
     if (off) break;
     fold_each(big + x, stretch, out_t + x, op);
+    x += stretch;
   }
   const size_t from = x;
-  while (x < limit && static_cast<uint32_t>(map[x]) - static_cast<uint32_t>(x) == first) ++x;
+  while (x < limit && rises(x)) ++x;
   fold_each(big + from, x - from, out_t + from, op);
   return x;
 }
@@ -121,10 +125,25 @@ constexpr size_t full_lanes = 8;
 // result cell, and their order, are those of the plain loop.
 template <class Op>
 size_t full_collapse(const double *big, const int32_t *map, size_t n, double *out, size_t m, Op op) {
+  constexpr size_t stretch = 64;
   size_t j = 0;
   while (j < n) {
     const int32_t t = map[j];
     if (t < 0 || static_cast<size_t>(t) >= m) return j;
+    // The next stretch one rising run (its last cell says it may be): the
+    // commonest piece of a map whose first variable is small.
+    if (j + stretch <= n && stretch <= m - static_cast<size_t>(t) &&
+        static_cast<int64_t>(map[j + stretch - 1]) == int64_t{t} + static_cast<int64_t>(stretch - 1)) {
+      const int32_t *piece = map + j;
+      uint32_t off = 0;
+      for (size_t i = 0; i < stretch; ++i)
+        off |= (static_cast<uint32_t>(piece[i]) - static_cast<uint32_t>(i)) ^ static_cast<uint32_t>(t);
+      if (!off) {
+        fold_each(big + j, stretch, out + t, op);
+        j += stretch;
+        continue;
+      }
+    }
     const size_t len = run_length(map + j, n - j, t);
     if (len == 1) {  // values past m-1 are left for the next round to report
       j += fold_rising(big + j, map + j, n - j, m - static_cast<size_t>(t), out + t, op);
