@@ -3,9 +3,9 @@
 // a vector loop gets exactly the bits the scalar evaluator gets, whatever the
 // width the processor runs.  Neither uses a fused multiply-add.
 //
-// exp: x = (k·128 + j)·ln2/128 + r, |r| <= ln2/256; e^x = 2^k · 2^(j/128) · e^r
-// from a 128-entry table and a polynomial.  Within about 0.51 ulp (0.75 where
-// the result is subnormal).
+// exp: x = (16k + j)·ln2/16 + r, |r| <= ln2/32; e^x = 2^k · 2^(j/16) · e^r
+// from a 16-entry table (two AVX-512 registers) and a polynomial.  Within
+// about 0.52 ulp (0.75 where the result is subnormal).
 // log: x = 2^k·(1 + f), ln(1 + f) from s = f/(2 + f) and a polynomial in s²;
 // no table, so no loads per lane.  Within about 1 ulp.
 #ifndef POTABLE_OMEGA_ELEMENTARY_H
@@ -22,9 +22,9 @@ namespace omega {
 
 namespace elementary {
 
-constexpr double inv_ln2_128 = 0x1.71547652b82fep7;       // 128/ln2
-constexpr double neg_ln2_128_hi = -0x1.62e42fef80000p-8;  // -ln2/128 to 34 bits: n·this is exact
-constexpr double neg_ln2_128_lo = -0x1.1cf79abc9e3b4p-43;
+constexpr double inv_ln2_16 = 0x1.71547652b82fep+4;       // 16/ln2
+constexpr double neg_ln2_16_hi = -0x1.62e42fefa0000p-5;  // -ln2/16 to 36 bits: n·this is exact
+constexpr double neg_ln2_16_lo = -0x1.cf79abc9e3b3ap-44;
 constexpr double round_shift = 0x1.8p52;  // adding it rounds to an integer in the low bits
 
 // Arguments of exp inside +-exp_core_limit take the one-multiply scaling; the
@@ -37,25 +37,28 @@ constexpr double ln2_hi = 0x1.62e42fefa3800p-1;  // 42 bits: k·this is exact fo
 constexpr double ln2_lo = 0x1.ef35793c76730p-45;
 constexpr uint64_t sqrt_half_bits = 0x3fe6a09e667f3bcdULL;  // √½
 
-// e^r - 1 for |r| <= ln2/256, with the table's relative tail added.
+// e^r - 1 for |r| <= ln2/32 (Taylor to r^7), with the table's relative tail
+// added.
 template <class T>
 POTABLE_OMEGA_INLINE T exp_poly(T r, T tail) {
   const T r2 = r * r;
-  return tail + r + r2 * (0.5 + r * (1.0 / 6)) + r2 * r2 * (1.0 / 24 + r * (1.0 / 120));
+  const T low = 0.5 + r * (1.0 / 6);
+  const T high = 1.0 / 24 + r * (1.0 / 120) + r2 * (1.0 / 720 + r * (1.0 / 5040));
+  return tail + r + r2 * (low + r2 * high);
 }
 
 // e^x for |x| <= exp_core_limit: the result is a normal double.
 template <class T>
 POTABLE_OMEGA_INLINE T exp_core(T x) {
   typedef typename lane_traits<T>::U U;
-  const T z = x * inv_ln2_128;
+  const T z = x * inv_ln2_16;
   T kd = z + round_shift;
-  const U ki = as_bits(kd);
+  const U ki = as_bits(kd);  // n = 16k + j in the low bits
   kd = kd - round_shift;
-  const T r = (x + kd * neg_ln2_128_hi) + kd * neg_ln2_128_lo;
-  const U j = ki & 127;
-  const T tail = gather(exp_tail, j);
-  const U sbits = as_bits(gather(exp_scale, j)) + (ki << 45);
+  const T r = (x + kd * neg_ln2_16_hi) + kd * neg_ln2_16_lo;
+  const U j = ki & 15;
+  const T tail = lookup16(exp_tail, j);
+  const U sbits = as_bits(lookup16(exp_scale, j)) + (ki << 48);
   const T scale = from_bits<T>(sbits);
   return scale + scale * exp_poly(r, tail);
 }
@@ -65,17 +68,17 @@ inline double exp_rest(double x) {
   if (x != x) return x;
   if (x > exp_overflow) return std::numeric_limits<double>::infinity();
   if (x < exp_underflow) return 0.0;
-  const double z = x * inv_ln2_128;
+  const double z = x * inv_ln2_16;
   double kd = z + round_shift;
   const uint64_t ki = as_bits(kd);
   kd = kd - round_shift;
-  const double r = (x + kd * neg_ln2_128_hi) + kd * neg_ln2_128_lo;
-  const uint64_t j = ki & 127;
-  const double hi = from_bits<double>(as_bits(exp_scale[j]) + (j << 45));
+  const double r = (x + kd * neg_ln2_16_hi) + kd * neg_ln2_16_lo;
+  const uint64_t j = ki & 15;
+  const double hi = from_bits<double>(as_bits(exp_scale[j]) + (j << 48));
   const double y = hi + hi * exp_poly(r, exp_tail[j]);
   // 2^k in two factors, each a normal double, so that only the last product rounds
   const int64_t n = as_signed<double>(ki - as_bits(round_shift));
-  const int64_t k = (n - static_cast<int64_t>(j)) / 128;
+  const int64_t k = (n - static_cast<int64_t>(j)) / 16;
   const int64_t k1 = k / 2, k2 = k - k1;
   const double s1 = from_bits<double>(static_cast<uint64_t>(k1 + 1023) << 52);
   const double s2 = from_bits<double>(static_cast<uint64_t>(k2 + 1023) << 52);

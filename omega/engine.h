@@ -302,7 +302,7 @@ __attribute__((flatten)) void evaluate_sse2(const double *x, double *out, size_t
 
 template <Evaluator E, class Warn>
 __attribute__((target("avx2"), flatten)) void evaluate_avx2(const double *x, double *out, size_t n, Warn &warn) {
-  evaluate_lanes<E, 4, 4>(x, out, n, warn);
+  evaluate_lanes<E, 4, 8>(x, out, n, warn);
 }
 
 template <Evaluator E, class Warn>

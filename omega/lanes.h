@@ -188,6 +188,12 @@ POTABLE_OMEGA_INLINE M lnot(M m) {
   return !m;
 }
 
+// table[index] for a table of 16 doubles, lane by lane.
+template <class U>
+POTABLE_OMEGA_INLINE auto lookup16(const double *table, U index) {
+  return gather(table, index);
+}
+
 // Lanes where either mask holds.
 POTABLE_OMEGA_INLINE bool either(bool a, bool b) { return a || b; }
 
@@ -212,6 +218,10 @@ inline __mmask8 lnot(__mmask8 m) { return static_cast<__mmask8>(~m); }
 inline unsigned mask_bits(__mmask8 m) { return m; }
 __attribute__((target("avx512f"))) inline D8 pick(__mmask8 m, D8 a, D8 b) { return _mm512_mask_blend_pd(m, b, a); }
 __attribute__((target("avx512f"))) inline D8 sqrt(D8 x) { return _mm512_mask_sqrt_pd(x, 0xff, x); }
+// the sixteen entries in two registers, each lane picking its own
+__attribute__((target("avx512f"))) inline D8 lookup16(const double *table, Lanes<8>::U index) {
+  return _mm512_permutex2var_pd(_mm512_loadu_pd(table), (__m512i)index, _mm512_loadu_pd(table + 8));
+}
 __attribute__((target("avx512f"))) inline void set_lane(D8 &v, int k, double x) {
   v = _mm512_mask_mov_pd(v, static_cast<__mmask8>(1u << k), _mm512_set1_pd(x));
 }

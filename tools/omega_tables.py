@@ -5,10 +5,11 @@ mpmath.
 
     python3 tools/omega_tables.py > omega/elementary_tables.h
 
-exp: for j = 0..127, 2^(j/128) to the nearest double hi, stored as the double
-whose representation is hi's less j << 45 (so that adding the rounded
-argument times 128, shifted left by 45, lays the exponent in), and the
-relative tail (2^(j/128) - hi) / hi.
+exp: for j = 0..15, 2^(j/16) to the nearest double hi, stored as the double
+whose representation is hi's less j << 48 (so that adding the rounded
+argument times 16, shifted left by 48, lays the exponent in), and the
+relative tail (2^(j/16) - hi) / hi.  Sixteen entries fit two AVX-512
+registers.
 
 log: ln((1 + s)/(1 - s)) = 2s + s·z·P(z) with z = s², for 0 <= z <= zmax,
 zmax = ((√2 - 1)/(√2 + 1))², the range of z when 1 + f lies in [√½, √2) and
@@ -19,7 +20,7 @@ import mpmath
 
 mpmath.mp.prec = 200
 
-N = 128
+N = 16
 
 
 def bits(x):
@@ -44,7 +45,7 @@ def exp_table():
         t = mpmath.power(2, mpmath.mpf(j) / N)
         hi = dbl(t)
         tail = dbl((t - mpmath.mpf(hi)) / mpmath.mpf(hi))
-        rows.append((from_bits(bits(hi) - (j << 45)), tail))
+        rows.append((from_bits(bits(hi) - (j << 48)), tail))
     return rows
 
 
@@ -63,8 +64,8 @@ def log_poly():
 
 def table(name, comment, values):
     print("// " + comment)
-    print("alignas(64) inline constexpr double %s[128] = {" % name)
-    for i in range(0, 128, 4):
+    print("alignas(64) inline constexpr double %s[%d] = {" % (name, len(values)))
+    for i in range(0, len(values), 4):
         print("    " + ", ".join(hexf(v) for v in values[i:i + 4]) + ",")
     print("};")
     print()
@@ -79,9 +80,9 @@ def main():
     print("namespace omega {")
     print()
     ex = exp_table()
-    table("exp_scale", "2^(j/128) to a double, its representation less j << 45, read as a double",
+    table("exp_scale", "2^(j/16) to a double, its representation less j << 48, read as a double",
           [s for s, _ in ex])
-    table("exp_tail", "(2^(j/128) - that double) / that double", [t for _, t in ex])
+    table("exp_tail", "(2^(j/16) - that double) / that double", [t for _, t in ex])
     coeffs, err = log_poly()
     print("// P(z) = log_poly[0] + log_poly[1]·z + ...: (ln((1+s)/(1-s)) - 2s)/(s·z), z = s²,")
     print("// within %.2g on the range of z" % float(err))
