@@ -6,8 +6,10 @@
 //
 // Tables: four variables A B C D of about equal extent, 2^10 .. 2^24 cells.
 // The small table is over A and C (interleaved blocks) at every size, and
-// at 2^24 also over A and B (leading: one cell per block in a row) and over
-// C and D (trailing: contiguous blocks).
+// at 2^24 also over A and B (neighbouring cells in different blocks) and
+// over C and D (contiguous blocks).  "kernel" times the kernel as the
+// gateway runs it, with its result allocated through the host; "module" the
+// whole call through the loader.
 #include "indexing/fullmap.h"
 #include "loader.h"
 #include "tablemap/full.h"
@@ -186,6 +188,32 @@ void collapse_full(benchmark::State &st, int log2cells, int where) {
   for (auto _ : st) {
     mxArray *out = mxCreateDoubleMatrix(f.m, 1, mxREAL);
     benchmark::DoNotOptimize(potable::full_collapse(f.big_p, f.full_p, f.n, mxGetPr(out), f.m, Op{}));
+    mxDestroyArray(out);
+  }
+}
+
+// What the full kernels save: the map checked in a pass of its own before
+// an unchecked spread, and the plain collapse loop after such a check.
+void spread_full_checked_first(benchmark::State &st, int log2cells, int where) {
+  const Fixture &f = fixture(log2cells, where);
+  for (auto _ : st) {
+    if (!potable::offsets_below(f.full_p, f.n, f.m)) st.SkipWithError("bad map");
+    mxArray *out = new_like_big(f);
+    double *o = mxGetPr(out);
+    for (size_t j = 0; j < f.n; ++j) o[j] = f.small_p[f.full_p[j]] * f.big_p[j];
+    benchmark::DoNotOptimize(o);
+    mxDestroyArray(out);
+  }
+}
+
+void collapse_full_plain(benchmark::State &st, int log2cells, int where) {
+  const Fixture &f = fixture(log2cells, where);
+  for (auto _ : st) {
+    if (!potable::offsets_below(f.full_p, f.n, f.m)) st.SkipWithError("bad map");
+    mxArray *out = mxCreateDoubleMatrix(f.m, 1, mxREAL);
+    double *o = mxGetPr(out);
+    for (size_t j = 0; j < f.n; ++j) o[f.full_p[j]] = f.big_p[j] + o[f.full_p[j]];
+    benchmark::DoNotOptimize(o);
     mxDestroyArray(out);
   }
 }
@@ -378,6 +406,12 @@ void register_all() {
         add(mname, [=](benchmark::State &st) { through_module(st, module, family, max, L, w); });
         entries.push_back({kname, std::string(k.baseline) + at, mname, std::string(k.name) + tag});
       }
+      const std::string first = "kernel:spread_mul_full, check pass first" + tag;
+      add(first, [L, w](benchmark::State &st) { spread_full_checked_first(st, L, w); });
+      entries.push_back({first, "stream:table+map" + at, "", "(spread_mul_full, check pass first)" + tag});
+      const std::string plain = "kernel:collapse_full sum, plain loop" + tag;
+      add(plain, [L, w](benchmark::State &st) { collapse_full_plain(st, L, w); });
+      entries.push_back({plain, "stream:read table+map" + at, "", "(collapse_full sum, plain loop)" + tag});
       const std::string walk = "kernel:pattern mask walk, sum" + tag;
       add(walk, [L, w](benchmark::State &st) { pattern_mask_walk<Sum>(st, L, w); });
       entries.push_back({walk, "stream:read table" + at, "", "(pattern mask walk, sum)" + tag});
@@ -401,11 +435,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void Finalize() override {
     ConsoleReporter::Finalize();
     std::printf("\nTime over the streaming pass of the same bytes (which allocates its result too):\n");
-    std::printf("%-34s %10s %10s %10s\n", "kernel/placement/log2 cells", "kernel", "module", "module/kernel");
+    std::printf("%-40s %10s %10s %10s\n", "kernel/placement/log2 cells", "kernel", "module", "module/kernel");
     for (const Entry &e : entries) {
       const auto k = best.find(e.kernel), b = best.find(e.baseline), m = best.find(e.module);
       if (k == best.end() || b == best.end()) continue;
-      std::printf("%-34s %9.2fx", e.label.c_str(), k->second / b->second);
+      std::printf("%-40s %9.2fx", e.label.c_str(), k->second / b->second);
       if (m != best.end())
         std::printf(" %9.2fx %9.2fx", m->second / b->second, m->second / k->second);
       std::printf("\n");
