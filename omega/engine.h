@@ -16,9 +16,11 @@
 // logarithm of elementary.h and no fused multiply-add, so the results are
 // those of the scalar evaluators bit for bit, at every width.
 //
-// The width is chosen when the loop starts: 4 lanes where the processor has
-// AVX2, else the 2 lanes of SSE2 that every x86-64 has.  No threads and no
-// heap: the waiting elements sit in fixed buffers on the stack.
+// The width is chosen when the loop starts: 8 lanes where the processor has
+// AVX-512, 4 with AVX2, else the 2 lanes of SSE2 that every x86-64 has; a
+// build for another processor evaluates one element after another.  No
+// threads and no heap: the waiting elements sit in fixed buffers on the
+// stack (some 25 kB).
 #ifndef POTABLE_OMEGA_ENGINE_H
 #define POTABLE_OMEGA_ENGINE_H
 
@@ -50,8 +52,8 @@ struct Pending {
 // dependent operations; V independent vectors let the processor overlap V
 // chains.  The lanes live in memory, a vector per W doubles, so that a lane
 // is loaded with plain stores.  aux is the absolute previous residual
-// (Halley) or the previous iterate (Newton up); live marks the lanes holding
-// an element, fresh those whose first Newton-down step is still to come.
+// (Halley); live marks the lanes holding an element, fresh those whose first
+// Newton-down step is still to come.
 template <int W, int V>
 struct LaneGroup {
   static constexpr uint32_t full = W * V == 32 ? 0xffffffffu : (1u << (W * V)) - 1;
@@ -74,12 +76,14 @@ POTABLE_OMEGA_INLINE void load(LaneGroup<W, V> &g, int k, const Pending &p, size
   if (L == Next::newton_down) g.fresh |= bit;
 }
 
-// An empty lane holds values on which the steps stay finite and cheap.
+// An empty lane holds values on which the steps stay finite and cheap: a
+// root (Halley: 0·e^0 = 0; Newton up: 1 + ln 1 - 1 = 0), or for Newton down
+// a start that falls to the root of w - ln w = 3.
 template <Next L, int W, int V>
 POTABLE_OMEGA_INLINE void unload(LaneGroup<W, V> &g, int k) {
-  g.w[k] = L == Next::halley ? 0.0 : 2.0;
-  g.arg[k] = L == Next::halley ? 0.0 : 3.0;
-  g.aux[k] = L == Next::halley ? 0.0 : 2.0;
+  g.w[k] = L == Next::halley ? 0.0 : L == Next::newton_up ? 1.0 : 2.0;
+  g.arg[k] = L == Next::halley ? 0.0 : L == Next::newton_up ? -1.0 : 3.0;
+  g.aux[k] = 0.0;
   g.live &= ~(1u << k);
   g.fresh &= ~(1u << k);
 }
@@ -105,9 +109,13 @@ POTABLE_OMEGA_INLINE unsigned step_lanes(T &w, T arg, T &aux, unsigned fresh) {
     aux = abs(f);  // a stopped lane is loaded afresh
     return mask_bits(stop);
   } else if constexpr (L == Next::newton_up) {
-    const auto stop = lnot(less(splat<T>(newton_tolerance), w - aux));
-    aux = w;  // a stopped lane is loaded afresh
-    w = pick(stop, w, newton_up_step(w, arg));
+    // the test before each step of newton_up() is made here after it: the
+    // test before the first step only fails for a NaN start, which never
+    // takes a lane (evaluate_lanes)
+    (void)aux;
+    const T next = newton_up_step(w, arg);
+    const auto stop = lnot(less(splat<T>(newton_tolerance), next - w));
+    w = next;
     return mask_bits(stop);
   } else {
     const T next = newton_down_step(w, arg);
@@ -271,6 +279,18 @@ POTABLE_OMEGA_INLINE void evaluate_lanes(const double *x, double *out, size_t n,
     round.base = base;
     for (size_t i = 0; i < m; ++i) place(round, base + i, start<E>(x[base + i], warn));
     advance_round<W>(round, warn);
+    // a Newton-up start that fails the test before the first step is the
+    // result (only NaN does: the starts are at least 2)
+    Pending *up = round.of(Next::newton_up);
+    size_t kept = 0;
+    for (size_t k = 0; k < round.count(Next::newton_up); ++k) {
+      const Pending p = up[k];
+      if (p.w - 0.0 > newton_tolerance)
+        up[kept++] = p;
+      else
+        place(round, base + p.at, follow({0.0, p.arg, Next::newton_up, p.negate}, done(p.w)));
+    }
+    round.count(Next::newton_up) = kept;
     const Pending *finished = round.of(Next::done);
     for (size_t k = 0; k < round.count(Next::done); ++k) out[base + finished[k].at] = finished[k].w;
     run<Next::halley>(halley_lanes, round.of(Next::halley), round.count(Next::halley), base, out, false);
@@ -292,9 +312,9 @@ void evaluate_each(const double *x, double *out, size_t n, Warn &warn) {
 
 #if defined(__x86_64__)
 
-// Everything the loops call is inlined into these two (flatten), and so is
-// compiled for the instruction set each names; the second is entered only
-// where the processor has AVX2.
+// Everything the loops call is inlined into these three (flatten), and so is
+// compiled for the instruction set each names; each is entered only where the
+// processor has that set.
 template <Evaluator E, class Warn>
 __attribute__((flatten)) void evaluate_sse2(const double *x, double *out, size_t n, Warn &warn) {
   evaluate_lanes<E, 2, 4>(x, out, n, warn);
@@ -325,7 +345,7 @@ inline int widest_lanes() { return 1; }
 #endif
 
 // The evaluator at x[0..n) into out[0..n) (which may be x itself) with the
-// given number of lanes: 1 (one element after another), 2 or 4, at most
+// given number of lanes: 1 (one element after another), 2, 4 or 8, at most
 // widest_lanes().
 template <Evaluator E, class Warn>
 void evaluate_array(const double *x, double *out, size_t n, Warn &warn, int lanes) {

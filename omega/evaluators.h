@@ -50,7 +50,7 @@ constexpr double down_exparg_newton = 20;      // a at or above it: Newton's met
 constexpr double down_exparg_identity = 6e17;  // a above it: the result is a
 constexpr double newton_tolerance = 1e-20;
 
-// W-1 at 0 stands for the limit -inf; the Windows build has always given -1e100.
+// W-1 at 0 stands for the limit -inf; the Windows build gives -1e100 instead.
 #if defined(_WIN32)
 constexpr double value_at_zero = -1e100;
 #else

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <type_traits>
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 #include <immintrin.h>
 #endif
 
@@ -23,14 +23,17 @@
 namespace potable {
 namespace omega {
 
+// ---- types ---------------------------------------------------------------------
+
 template <int W>
 struct Lanes {
   typedef double D __attribute__((vector_size(8 * W)));
-  typedef int64_t I __attribute__((vector_size(8 * W)));  // also the type of comparison masks
+  typedef int64_t I __attribute__((vector_size(8 * W)));
   typedef uint64_t U __attribute__((vector_size(8 * W)));
 };
 
-// lane_traits<T>: the integer types and lane count of a value type.
+// lane_traits<T>: the integer types, the mask type and the lane count of a
+// value type.
 template <class T>
 struct lane_traits;
 
@@ -42,29 +45,41 @@ struct lane_traits<double> {
   static constexpr int width = 1;
 };
 
-#define POTABLE_OMEGA_LANE_TRAITS(W)              \
-  template <>                                     \
-  struct lane_traits<Lanes<W>::D> {               \
-    typedef Lanes<W>::I I;                        \
-    typedef Lanes<W>::U U;                        \
-    typedef Lanes<W>::I M;                        \
-    static constexpr int width = W;               \
-  };
-POTABLE_OMEGA_LANE_TRAITS(2)
-POTABLE_OMEGA_LANE_TRAITS(4)
-#undef POTABLE_OMEGA_LANE_TRAITS
+// The masks of 2 and 4 lanes are vectors of all-ones or zero lanes, as the
+// comparisons of the vector extension give them.
+template <>
+struct lane_traits<Lanes<2>::D> {
+  typedef Lanes<2>::I I;
+  typedef Lanes<2>::U U;
+  typedef Lanes<2>::I M;
+  static constexpr int width = 2;
+};
 
-// Eight lanes are AVX-512's: its masks are bits in a mask register.
+template <>
+struct lane_traits<Lanes<4>::D> {
+  typedef Lanes<4>::I I;
+  typedef Lanes<4>::U U;
+  typedef Lanes<4>::I M;
+  static constexpr int width = 4;
+};
+
+// Eight lanes are AVX-512's, whose masks are the bits of a mask register.
 template <>
 struct lane_traits<Lanes<8>::D> {
   typedef Lanes<8>::I I;
   typedef Lanes<8>::U U;
+#if defined(__x86_64__)
   typedef __mmask8 M;
+#else
+  typedef Lanes<8>::I M;
+#endif
   static constexpr int width = 8;
 };
 
 template <class T>
 constexpr bool is_scalar = std::is_same<T, double>::value;
+
+// ---- values and bits ---------------------------------------------------------------
 
 template <class T>
 POTABLE_OMEGA_INLINE T splat(double c) {
@@ -103,7 +118,21 @@ POTABLE_OMEGA_INLINE typename lane_traits<T>::I as_signed(typename lane_traits<T
   return (typename lane_traits<T>::I)u;
 }
 
-// Lane k of a value (k = 0 for a double).
+template <class T>
+POTABLE_OMEGA_INLINE T abs(T x) {
+  return from_bits<T>(as_bits(x) & 0x7fffffffffffffffULL);
+}
+
+// Correctly rounded square root, lane by lane.
+POTABLE_OMEGA_INLINE double sqrt(double x) { return __builtin_sqrt(x); }
+
+template <class T>
+POTABLE_OMEGA_INLINE T sqrt(T x) {
+  for (int k = 0; k < lane_traits<T>::width; ++k) x[k] = __builtin_sqrt(x[k]);
+  return x;
+}
+
+// Lane k of a value (k = 0 for a double), read and written.
 template <class T>
 POTABLE_OMEGA_INLINE double lane(const T &v, int k) {
   if constexpr (is_scalar<T>) {
@@ -128,17 +157,6 @@ POTABLE_OMEGA_INLINE void set_lane(T &v, int k, double x) {
   }
 }
 
-// The lanes of a mask as bits, lane k at bit k.
-POTABLE_OMEGA_INLINE unsigned mask_bits(bool m) { return m ? 1u : 0u; }
-
-template <class M>
-POTABLE_OMEGA_INLINE unsigned mask_bits(M m) {
-  unsigned r = 0;
-  for (unsigned k = 0; k < sizeof(M) / 8; ++k) r |= (m[k] != 0 ? 1u : 0u) << k;
-  return r;
-}
-
-
 // table[index], lane by lane.
 POTABLE_OMEGA_INLINE double gather(const double *table, uint64_t index) { return table[index]; }
 
@@ -150,22 +168,16 @@ POTABLE_OMEGA_INLINE auto gather(const double *table, U index) {
   return r;
 }
 
-#if defined(__x86_64__)
-// One instruction each where the width's instruction set has it.  Not forced
-// inline: they are inlined into the loops compiled for their instruction set
-// (see engine.h), and nowhere else.
-inline unsigned mask_bits(Lanes<2>::I m) { return static_cast<unsigned>(_mm_movemask_pd((__m128d)m)); }
-inline Lanes<2>::D sqrt(Lanes<2>::D x) { return _mm_sqrt_pd(x); }
-
-__attribute__((target("avx"))) inline unsigned mask_bits(Lanes<4>::I m) {
-  return static_cast<unsigned>(_mm256_movemask_pd((__m256d)m));
+// table[index] for a table of 16 doubles.
+template <class U>
+POTABLE_OMEGA_INLINE auto lookup16(const double *table, U index) {
+  return gather(table, index);
 }
-__attribute__((target("avx"))) inline Lanes<4>::D sqrt(Lanes<4>::D x) { return _mm256_sqrt_pd(x); }
-#endif
 
-// Comparisons lane by lane, false where a lane is NaN, and the masks they
-// give.  Every mask of the evaluators is made by these, so that AVX-512 can
-// keep its masks in mask registers (below).
+// ---- masks ------------------------------------------------------------------------
+
+// Comparisons lane by lane, false where a lane is NaN.  Every mask of the
+// evaluators is made by these, so that AVX-512 can make its own (below).
 template <class T>
 POTABLE_OMEGA_INLINE typename lane_traits<T>::M less(T a, T b) {
   return a < b;
@@ -188,12 +200,6 @@ POTABLE_OMEGA_INLINE M lnot(M m) {
   return !m;
 }
 
-// table[index] for a table of 16 doubles, lane by lane.
-template <class U>
-POTABLE_OMEGA_INLINE auto lookup16(const double *table, U index) {
-  return gather(table, index);
-}
-
 // Lanes where either mask holds.
 POTABLE_OMEGA_INLINE bool either(bool a, bool b) { return a || b; }
 
@@ -202,11 +208,43 @@ POTABLE_OMEGA_INLINE M either(M a, M b) {
   return a | b;
 }
 
+// Lanes where m holds take a, the others b.
+POTABLE_OMEGA_INLINE double pick(bool m, double a, double b) { return m ? a : b; }
+
+template <class M, class T>
+POTABLE_OMEGA_INLINE T pick(M m, T a, T b) {
+  return m ? a : b;
+}
+
+// The lanes of a mask as bits, lane k at bit k.
+POTABLE_OMEGA_INLINE unsigned mask_bits(bool m) { return m ? 1u : 0u; }
+
+template <class M>
+POTABLE_OMEGA_INLINE unsigned mask_bits(M m) {
+  unsigned r = 0;
+  for (unsigned k = 0; k < sizeof(M) / 8; ++k) r |= (m[k] != 0 ? 1u : 0u) << k;
+  return r;
+}
+
+// ---- x86-64 ---------------------------------------------------------------------------
+
 #if defined(__x86_64__)
+// Single instructions where a width's instruction set has them.  Not forced
+// inline: they are built for their instruction set and inlined into the
+// loops built for it (engine.h), and are called nowhere else.
+
+inline Lanes<2>::D sqrt(Lanes<2>::D x) { return _mm_sqrt_pd(x); }
+inline unsigned mask_bits(Lanes<2>::I m) { return static_cast<unsigned>(_mm_movemask_pd((__m128d)m)); }
+
+__attribute__((target("avx"))) inline Lanes<4>::D sqrt(Lanes<4>::D x) { return _mm256_sqrt_pd(x); }
+__attribute__((target("avx"))) inline unsigned mask_bits(Lanes<4>::I m) {
+  return static_cast<unsigned>(_mm256_movemask_pd((__m256d)m));
+}
+
 // AVX-512.  GCC does not keep the comparisons of 64-byte vectors in vector
 // form inside functions built for an older instruction set, even when they
 // end up inlined into AVX-512 code, so the masks of 8 lanes are made and used
-// only by these, built for AVX-512 and inlined into its loops.
+// only by these.
 typedef Lanes<8>::D D8;
 
 __attribute__((target("avx512f"))) inline __mmask8 less(D8 a, D8 b) { return _mm512_cmp_pd_mask(a, b, _CMP_LT_OQ); }
@@ -217,37 +255,17 @@ __attribute__((target("avx512f"))) inline __mmask8 equal(D8 a, D8 b) { return _m
 inline __mmask8 lnot(__mmask8 m) { return static_cast<__mmask8>(~m); }
 inline unsigned mask_bits(__mmask8 m) { return m; }
 __attribute__((target("avx512f"))) inline D8 pick(__mmask8 m, D8 a, D8 b) { return _mm512_mask_blend_pd(m, b, a); }
+__attribute__((target("avx512f"))) inline void set_lane(D8 &v, int k, double x) {
+  v = _mm512_mask_mov_pd(v, static_cast<__mmask8>(1u << k), _mm512_set1_pd(x));
+}
+// (the masked form: the plain one leaves its unused source undefined, which
+// GCC warns about)
 __attribute__((target("avx512f"))) inline D8 sqrt(D8 x) { return _mm512_mask_sqrt_pd(x, 0xff, x); }
 // the sixteen entries in two registers, each lane picking its own
 __attribute__((target("avx512f"))) inline D8 lookup16(const double *table, Lanes<8>::U index) {
   return _mm512_permutex2var_pd(_mm512_loadu_pd(table), (__m512i)index, _mm512_loadu_pd(table + 8));
 }
-__attribute__((target("avx512f"))) inline void set_lane(D8 &v, int k, double x) {
-  v = _mm512_mask_mov_pd(v, static_cast<__mmask8>(1u << k), _mm512_set1_pd(x));
-}
 #endif
-
-// Correctly rounded square root, lane by lane.
-POTABLE_OMEGA_INLINE double sqrt(double x) { return __builtin_sqrt(x); }
-
-template <class T>
-POTABLE_OMEGA_INLINE T sqrt(T x) {
-  for (int k = 0; k < lane_traits<T>::width; ++k) x[k] = __builtin_sqrt(x[k]);
-  return x;
-}
-
-template <class T>
-POTABLE_OMEGA_INLINE T abs(T x) {
-  return from_bits<T>(as_bits(x) & 0x7fffffffffffffffULL);
-}
-
-// Lanes where m holds take a, the others b.
-POTABLE_OMEGA_INLINE double pick(bool m, double a, double b) { return m ? a : b; }
-
-template <class M, class T>
-POTABLE_OMEGA_INLINE T pick(M m, T a, T b) {
-  return m ? a : b;
-}
 
 }  // namespace omega
 }  // namespace potable
