@@ -1,0 +1,282 @@
+// Time per element of the four Lambert W evaluators, side by side with
+// Boost.Math (lambert_w0, lambert_wm1) and GSL (gsl_sf_lambert_W0,
+// gsl_sf_lambert_Wm1) on the same arguments, with the ratios printed at the
+// end.
+//
+// Each evaluator gets an argument set per region of its algorithm and a
+// "spread" set with an equal share of every region, shuffled.  The exparg
+// evaluators are compared with the libraries at e^-a (-e^-a), the
+// exponential included in the libraries' time; their sets stop where e^-a
+// leaves the doubles (|a| <= 700), and a last set beyond that runs alone.
+// Boost rejects subnormal arguments, so omegadown's "tiny" set stops at the
+// smallest normal double.
+//
+//   build/bench/bench_omega [--benchmark_filter=omegaup/]
+#include "omega/engine.h"
+
+#include <benchmark/benchmark.h>
+#include <boost/math/special_functions/lambert_w.hpp>
+#include <gsl/gsl_errno.h>
+#include <gsl/gsl_sf_lambert.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace om = potable::omega;
+
+namespace {
+
+constexpr size_t set_size = 1 << 15;
+
+struct Region {
+  const char *name;
+  std::function<double(double)> from_unit;  // u in [0, 1) to an argument
+  bool compared;                             // the libraries can take it
+};
+
+double ln_uniform(double lo, double hi, double u) { return std::exp(lo + (hi - lo) * u); }
+
+const double bp = -0.36787944117144233;
+
+struct Family {
+  const char *evaluator;
+  om::Evaluator which;
+  std::vector<Region> regions;
+};
+
+const std::vector<Family> &families() {
+  static const std::vector<Family> f = {
+      {"omegaup",
+       om::Evaluator::up,
+       {{"branch", [](double u) { return bp * (1 - u); }, true},
+        {"small", [](double u) { return ln_uniform(std::log(1e-300), 0, u); }, true},
+        {"big", [](double u) { return ln_uniform(0, 40, u); }, true},
+        {"huge", [](double u) { return ln_uniform(40, 709.78, u); }, true}}},
+      {"omegaup_exparg",
+       om::Evaluator::up_exparg,
+       {{"exp", [](double u) { return 37 + 663 * u; }, true},
+        {"mid", [](double u) { return -3 + 40 * u; }, true},
+        {"newton", [](double u) { return -3 - 697 * u; }, true},
+        {"far", [](double u) { return -ln_uniform(std::log(700.0), std::log(1e300), u); }, false}}},
+      {"omegadown",
+       om::Evaluator::down,
+       {{"series", [](double u) { return bp + (-0.02 - bp) * u; }, true},
+        {"log", [](double u) { return -ln_uniform(std::log(0.02), -700, u); }, true},
+        {"tiny", [](double u) { return -ln_uniform(-700, std::log(2.2250738585072014e-308), u); }, true}}},
+      {"omegadown_exparg",
+       om::Evaluator::down_exparg,
+       {{"mid", [](double u) { return 1 + 19 * u; }, true},
+        {"newton", [](double u) { return 20 + 680 * u; }, true},
+        {"far", [](double u) { return ln_uniform(std::log(700.0), std::log(6e17), u); }, false}}},
+  };
+  return f;
+}
+
+std::vector<double> region_set(const Region &r, uint64_t seed) {
+  std::mt19937_64 gen(seed);
+  std::uniform_real_distribution<double> u(0, 1);
+  std::vector<double> x(set_size);
+  for (double &v : x) v = r.from_unit(u(gen));
+  return x;
+}
+
+std::vector<double> spread_set(const Family &f) {
+  std::vector<double> x;
+  std::vector<const Region *> compared;
+  for (const Region &r : f.regions)
+    if (r.compared) compared.push_back(&r);
+  for (size_t k = 0; k < compared.size(); ++k) {
+    std::vector<double> part = region_set(*compared[k], 100 + k);
+    x.insert(x.end(), part.begin(), part.begin() + static_cast<long>(set_size / compared.size()));
+  }
+  std::shuffle(x.begin(), x.end(), std::mt19937_64(5));
+  return x;
+}
+
+double no_warning(const char *, double) { return std::numeric_limits<double>::quiet_NaN(); }
+
+// ---- the contenders -----------------------------------------------------------------
+
+// The elements per iteration, for the time per element of the ratio table.
+void per_element(benchmark::State &state, size_t n) {
+  state.counters["elements"] = static_cast<double>(n);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n));
+}
+
+void ours(benchmark::State &state, om::Evaluator which, std::vector<double> x, int lanes) {
+  std::vector<double> w(x.size());
+  auto warn = no_warning;
+  for (auto _ : state) {
+    switch (which) {
+      case om::Evaluator::up:
+        om::evaluate_array<om::Evaluator::up>(x.data(), w.data(), x.size(), warn, lanes);
+        break;
+      case om::Evaluator::up_exparg:
+        om::evaluate_array<om::Evaluator::up_exparg>(x.data(), w.data(), x.size(), warn, lanes);
+        break;
+      case om::Evaluator::down:
+        om::evaluate_array<om::Evaluator::down>(x.data(), w.data(), x.size(), warn, lanes);
+        break;
+      case om::Evaluator::down_exparg:
+        om::evaluate_array<om::Evaluator::down_exparg>(x.data(), w.data(), x.size(), warn, lanes);
+        break;
+    }
+    benchmark::DoNotOptimize(w.data());
+    benchmark::ClobberMemory();
+  }
+  per_element(state, x.size());
+}
+
+// The same function for the libraries: W0 or W-1 at the evaluator's argument.
+template <class Lib>
+void library(benchmark::State &state, om::Evaluator which, std::vector<double> x, Lib lib) {
+  std::vector<double> w(x.size());
+  for (auto _ : state) {
+    switch (which) {
+      case om::Evaluator::up:
+        for (size_t i = 0; i < x.size(); ++i) w[i] = lib.w0(x[i]);
+        break;
+      case om::Evaluator::up_exparg:
+        for (size_t i = 0; i < x.size(); ++i) w[i] = lib.w0(std::exp(-x[i]));
+        break;
+      case om::Evaluator::down:
+        for (size_t i = 0; i < x.size(); ++i) w[i] = lib.wm1(x[i]);
+        break;
+      case om::Evaluator::down_exparg:
+        for (size_t i = 0; i < x.size(); ++i) w[i] = -lib.wm1(-std::exp(-x[i]));
+        break;
+    }
+    benchmark::DoNotOptimize(w.data());
+    benchmark::ClobberMemory();
+  }
+  per_element(state, x.size());
+}
+
+struct Boost {
+  double w0(double x) const { return boost::math::lambert_w0(x); }
+  double wm1(double x) const { return boost::math::lambert_wm1(x); }
+};
+
+struct Gsl {
+  double w0(double x) const { return gsl_sf_lambert_W0(x); }
+  double wm1(double x) const { return gsl_sf_lambert_Wm1(x); }
+};
+
+// ---- the table of ratios ------------------------------------------------------------
+
+// Keeps the time per element of every run by name, and prints the ratios
+// after the usual console table.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run> &runs) override {
+    for (const Run &r : runs) {
+      auto it = r.counters.find("elements");
+      if (it == r.counters.end() || it->second.value <= 0) continue;
+      // the fastest repetition: the machine's other load only ever adds time
+      if (r.run_type == Run::RT_Iteration || r.aggregate_name == "min") {
+        const double ns = r.GetAdjustedRealTime() * to_ns(r.time_unit) / it->second.value;
+        double &best = ns_[r.run_name.function_name];
+        if (best == 0 || ns < best) best = ns;
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\nFastest of 5, ns per element; ours at %d lanes\n", om::widest_lanes());
+    std::printf("%-34s %9s %9s %9s %10s %10s\n", "", "ours", "boost", "gsl", "ours/boost", "gsl/ours");
+    for (const Family &f : families()) {
+      std::vector<std::string> sets = {"spread"};
+      for (const Region &r : f.regions) sets.push_back(r.name);
+      for (const std::string &s : sets) {
+        const std::string key = std::string(f.evaluator) + "/" + s;
+        const double o = get("ours/" + key), b = get("boost/" + key), g = get("gsl/" + key);
+        if (o == 0) continue;
+        std::printf("%-34s %9.1f", key.c_str(), o);
+        if (b > 0)
+          std::printf(" %9.1f %9.1f %10.2f %10.2f\n", b, g, o / b, g / o);
+        else
+          std::printf(" %9s %9s %10s %10s\n", "-", "-", "-", "-");
+        for (int lanes : {4, 2, 1}) {
+          const double l = get("ours_lanes" + std::to_string(lanes) + "/" + key);
+          if (l > 0 && b > 0) std::printf("  %-32s %9.1f %9s %9s %10.2f %10.2f\n", ("at " + std::to_string(lanes) + " lanes").c_str(), l, "", "", l / b, g / l);
+        }
+      }
+    }
+  }
+
+ private:
+  static double to_ns(benchmark::TimeUnit u) {
+    switch (u) {
+      case benchmark::kSecond:
+        return 1e9;
+      case benchmark::kMillisecond:
+        return 1e6;
+      case benchmark::kMicrosecond:
+        return 1e3;
+      default:
+        return 1;
+    }
+  }
+  double get(const std::string &name) const {
+    auto it = ns_.find(name);
+    return it == ns_.end() ? 0 : it->second;
+  }
+  std::map<std::string, double> ns_;
+};
+
+double fastest(const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); }
+
+// Five repetitions of a tenth of a second each, reported by their mean,
+// median and fastest.
+void repeated(benchmark::internal::Benchmark *b) {
+  b->MinTime(0.1)->Repetitions(5)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true)->UseRealTime();
+}
+
+void register_all() {
+  for (const Family &f : families()) {
+    std::vector<std::pair<std::string, std::vector<double>>> sets;
+    sets.emplace_back("spread", spread_set(f));
+    uint64_t seed = 1;
+    for (const Region &r : f.regions) sets.emplace_back(r.name, region_set(r, seed++));
+    for (const auto &s : sets) {
+      const std::string key = std::string(f.evaluator) + "/" + s.first;
+      bool compared = s.first == "spread";
+      for (const Region &r : f.regions)
+        if (s.first == r.name) compared = r.compared;
+      repeated(benchmark::RegisterBenchmark(("ours/" + key).c_str(), ours, f.which, s.second, om::widest_lanes()));
+      if (s.first == "spread") {
+        // the same loop at the narrower widths, and one element after another
+        for (int lanes : {4, 2, 1})
+          if (lanes < om::widest_lanes())
+            repeated(benchmark::RegisterBenchmark(("ours_lanes" + std::to_string(lanes) + "/" + key).c_str(), ours,
+                                                  f.which, s.second, lanes));
+      }
+      if (compared) {
+        repeated(benchmark::RegisterBenchmark(("boost/" + key).c_str(), library<Boost>, f.which, s.second, Boost{}));
+        repeated(benchmark::RegisterBenchmark(("gsl/" + key).c_str(), library<Gsl>, f.which, s.second, Gsl{}));
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  gsl_set_error_handler_off();
+  register_all();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
