@@ -310,6 +310,13 @@ void evaluate_each(const double *x, double *out, size_t n, Warn &warn) {
   for (size_t i = 0; i < n; ++i) out[i] = evaluate<E>(x[i], warn);
 }
 
+// The wide paths rely on GCC's flatten carrying each entry's instruction set
+// into everything it inlines; clang builds (the fuzzing build) take the
+// baseline two-lane path, which gives the same results.
+#if defined(__x86_64__) && !defined(__clang__)
+#define POTABLE_OMEGA_WIDE 1
+#endif
+
 #if defined(__x86_64__)
 
 // Everything the loops call is inlined into these three (flatten), and so is
@@ -320,6 +327,7 @@ __attribute__((flatten)) void evaluate_sse2(const double *x, double *out, size_t
   evaluate_lanes<E, 2, 4>(x, out, n, warn);
 }
 
+#if POTABLE_OMEGA_WIDE
 template <Evaluator E, class Warn>
 __attribute__((target("avx2"), flatten)) void evaluate_avx2(const double *x, double *out, size_t n, Warn &warn) {
   evaluate_lanes<E, 4, 8>(x, out, n, warn);
@@ -330,9 +338,13 @@ __attribute__((target("avx512f"), flatten)) void evaluate_avx512(const double *x
                                                                  Warn &warn) {
   evaluate_lanes<E, 8, 2>(x, out, n, warn);
 }
+#endif
 
 // The widest lane count the processor runs: 8, 4 or 2.
 inline int widest_lanes() {
+#if !POTABLE_OMEGA_WIDE
+  return 2;
+#endif
   __builtin_cpu_init();
   if (__builtin_cpu_supports("avx512f")) return 8;
   return __builtin_cpu_supports("avx2") ? 4 : 2;
@@ -349,9 +361,11 @@ inline int widest_lanes() { return 1; }
 // widest_lanes().
 template <Evaluator E, class Warn>
 void evaluate_array(const double *x, double *out, size_t n, Warn &warn, int lanes) {
-#if defined(__x86_64__)
+#if POTABLE_OMEGA_WIDE
   if (lanes == 8) return evaluate_avx512<E>(x, out, n, warn);
   if (lanes == 4) return evaluate_avx2<E>(x, out, n, warn);
+#endif
+#if defined(__x86_64__)
   if (lanes == 2) return evaluate_sse2<E>(x, out, n, warn);
 #endif
   evaluate_each<E>(x, out, n, warn);
