@@ -62,6 +62,10 @@ class Module {
 // children.  NaNs compare equal to themselves bit for bit.
 bool same(const mxArray *a, const mxArray *b);
 
+// Arrays larger than this many bytes fail to be created, with the error
+// "mexhost:outOfMemory", as a host out of memory refuses them (fuzzing).
+void set_allocation_limit(size_t bytes);
+
 // Whether warnings are also printed to standard error (the default).
 void set_echo_warnings(bool echo);
 

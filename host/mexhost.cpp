@@ -59,7 +59,11 @@ size_t count_of(const std::vector<mwSize> &dims) {
   std::abort();
 }
 
+size_t allocation_limit = static_cast<size_t>(-1);
+
 void *zeroed(size_t count, size_t size) {
+  if (size && count > allocation_limit / size)
+    mexErrMsgIdAndTxt("mexhost:outOfMemory", "an array of %zu bytes is beyond the host's limit", count * size);
   // At least one byte so an empty array still has a distinct pointer.
   void *p = std::calloc(count == 0 ? 1 : count, size == 0 ? 1 : size);
   if (!p) mexErrMsgIdAndTxt("mexhost:outOfMemory", "out of memory creating an array");
@@ -67,6 +71,8 @@ void *zeroed(size_t count, size_t size) {
 }
 
 void *copied(const void *src, size_t bytes) {
+  if (bytes > allocation_limit)
+    mexErrMsgIdAndTxt("mexhost:outOfMemory", "an array of %zu bytes is beyond the host's limit", bytes);
   void *p = std::malloc(bytes ? bytes : 1);
   if (!p) mexErrMsgIdAndTxt("mexhost:outOfMemory", "out of memory copying an array");
   if (bytes) std::memcpy(p, src, bytes);
@@ -407,6 +413,8 @@ void destroy(mxArray *a) { free_array(a); }
 }  // namespace mexhost::detail
 
 namespace mexhost {
+
+void set_allocation_limit(size_t bytes) { allocation_limit = bytes; }
 
 bool same(const mxArray *a, const mxArray *b) {
   if (a == b) return true;

@@ -14,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   auto &slot = open[name];
   if (!slot) {
     mexhost::set_echo_warnings(false);
+    mexhost::set_allocation_limit(size_t{256} << 20);
     try {
       slot = std::make_unique<mexhost::Module>(std::string(POTABLE_MODULE_DIR) + "/" + name + ".so");
     } catch (const std::exception &) {

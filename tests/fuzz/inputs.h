@@ -239,6 +239,7 @@ inline const std::vector<std::string> &modules() {
 inline bool acceptable(const std::string &module, const mexhost::CallResult &r, std::string *why) {
   if (!r.inputs_intact) return *why = "an input was changed", false;
   if (!r.failed) return true;
+  if (r.error_id == "mexhost:outOfMemory") return true;  // a valid but huge result
   if (r.error_id.rfind("mexhost:", 0) == 0) return *why = r.error_id + ": " + r.error_text, false;
   const bool omega = module.rfind("omega", 0) == 0;
   if (r.error_id.rfind("potable:" + module + ":", 0) == 0 || (omega && r.error_id.empty()))

@@ -19,6 +19,7 @@ class Robustness : public ::testing::TestWithParam<std::string> {};
 TEST_P(Robustness, EveryCallEndsInAResultOrItsOwnError) {
   const std::string name = GetParam();
   ASSERT_TRUE(built(name)) << name << " is not built";
+  mexhost::set_allocation_limit(size_t{256} << 20);
   std::mt19937 rng(std::hash<std::string>{}(name));
   std::vector<uint8_t> bytes(512);
   int results = 0, errors = 0;
