@@ -98,15 +98,25 @@ std::vector<mwSize> normal_dims(mwSize ndim, const mwSize *dims) {
 }
 
 mxArray *make_numeric(std::vector<mwSize> dims, mxClassID cls, mxComplexity flag) {
+  // The data first: a refused allocation then leaves nothing behind.
+  const size_t n = count_of(dims), elsize = element_size(cls);
+  void *re = zeroed(n, elsize);
+  void *im = nullptr;
+  if (flag == mxCOMPLEX) {
+    im = std::calloc(n ? n : 1, elsize);
+    if (!im) {
+      std::free(re);
+      mexErrMsgIdAndTxt("mexhost:outOfMemory", "out of memory creating an array");
+    }
+  }
   mxArray *a = new mxArray_tag;
   a->cls = cls;
   a->dims = std::move(dims);
-  a->elsize = element_size(cls);
+  a->elsize = elsize;
   a->complex = (flag == mxCOMPLEX);
-  size_t n = count_of(a->dims);
-  a->bytes = n * a->elsize;
-  a->re = zeroed(n, a->elsize);
-  if (a->complex) a->im = zeroed(n, a->elsize);
+  a->bytes = n * elsize;
+  a->re = re;
+  a->im = im;
   return track(a);
 }
 
@@ -119,9 +129,16 @@ void free_array(mxArray *a) {
 }
 
 mxArray *copy_of(const mxArray *a) {
+  void *re = a->re ? copied(a->re, a->bytes) : nullptr;
+  void *im = nullptr;
+  if (a->im && !(im = std::malloc(a->bytes ? a->bytes : 1))) {
+    std::free(re);
+    mexErrMsgIdAndTxt("mexhost:outOfMemory", "out of memory copying an array");
+  }
+  if (im && a->bytes) std::memcpy(im, a->im, a->bytes);
   mxArray *c = new mxArray_tag(*a);
-  c->re = a->re ? copied(a->re, a->bytes) : nullptr;
-  c->im = a->im ? copied(a->im, a->bytes) : nullptr;
+  c->re = re;
+  c->im = im;
   for (size_t i = 0; i < c->children.size(); ++i)
     c->children[i] = a->children[i] ? copy_of(a->children[i]) : nullptr;
   return c;
