@@ -76,6 +76,27 @@ inline double fold(bool max, double acc, double cell) {
   return acc >= cell ? acc : cell;
 }
 
+// The visited-mask walk over n big cells: visit(s, p) for block s = 0..q-1
+// and each of its cells p, in map order; false where it would leave the table.
+template <class Visit>
+bool mask_walk(size_t n, const std::vector<int32_t> &map, size_t q, Visit visit) {
+  std::vector<char> mask(n, 0);
+  size_t c = 0;
+  for (size_t s = 0; s < q; ++s) {
+    while (c < n && mask[c]) ++c;
+    if (c == n) return false;
+    mask[c] = 1;
+    for (int32_t offset : map) {
+      const int64_t p = static_cast<int64_t>(c) + offset;
+      if (p < 0 || p >= static_cast<int64_t>(n)) return false;
+      visit(s, static_cast<size_t>(p));
+      mask[p] = 1;
+    }
+    ++c;
+  }
+  return true;
+}
+
 // Spread through a pattern map on a copy of big; nullopt where the walk
 // would leave the big table or read past the small table.
 inline std::optional<std::vector<double>> pattern_spread(Spread how, std::vector<double> big,
@@ -95,20 +116,8 @@ inline std::optional<std::vector<double>> pattern_spread(Spread how, std::vector
     return big;
   }
   if (q > small.size()) return std::nullopt;
-  std::vector<char> mask(n, 0);
-  size_t c = 0;
-  for (size_t s = 0; s < q; ++s) {
-    while (c < n && mask[c]) ++c;
-    if (c == n) return std::nullopt;
-    mask[c] = 1;
-    for (size_t i = 0; i < k; ++i) {
-      const int64_t p = static_cast<int64_t>(c) + map[i];
-      if (p < 0 || p >= static_cast<int64_t>(n)) return std::nullopt;
-      big[p] = spread_cell(how, big[p], small[s]);
-      mask[p] = 1;
-    }
-    ++c;
-  }
+  if (!mask_walk(n, map, q, [&](size_t s, size_t p) { big[p] = spread_cell(how, big[p], small[s]); }))
+    return std::nullopt;
   return big;
 }
 
@@ -122,20 +131,8 @@ inline std::optional<std::vector<double>> pattern_collapse(bool max, const std::
     return std::vector<double>{acc};
   }
   std::vector<double> out(q, 0.0);
-  std::vector<char> mask(n, 0);
-  size_t c = 0;
-  for (size_t s = 0; s < q; ++s) {
-    while (c < n && mask[c]) ++c;
-    if (c == n) return std::nullopt;
-    mask[c] = 1;
-    for (size_t i = 0; i < k; ++i) {
-      const int64_t p = static_cast<int64_t>(c) + map[i];
-      if (p < 0 || p >= static_cast<int64_t>(n)) return std::nullopt;
-      out[s] = fold(max, out[s], big[p]);
-      mask[p] = 1;
-    }
-    ++c;
-  }
+  if (!mask_walk(n, map, q, [&](size_t s, size_t p) { out[s] = fold(max, out[s], big[p]); }))
+    return std::nullopt;
   return out;
 }
 
