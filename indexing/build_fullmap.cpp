@@ -4,7 +4,7 @@
 // its variables take in the big domain, whatever order smalldomain lists.
 #include "checks.h"
 #include "indexing/fullmap.h"
-#include "potential/domain.h"
+#include "tables/domain.h"
 
 #include <cmath>
 #include <cstddef>

@@ -4,7 +4,7 @@
 #ifndef POTABLE_INDEXING_FULLMAP_H
 #define POTABLE_INDEXING_FULLMAP_H
 
-#include "potential/odometer.h"
+#include "tables/odometer.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,9 +5,9 @@
 #define POTABLE_POTENTIAL_H
 
 #include "checks.h"
-#include "potential/cellops.h"
-#include "potential/domain.h"
-#include "potential/odometer.h"
+#include "tables/cellops.h"
+#include "tables/domain.h"
+#include "tables/odometer.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,7 +6,7 @@
 #ifndef POTABLE_TABLEMAP_FULL_H
 #define POTABLE_TABLEMAP_FULL_H
 
-#include "tablemap/blocks.h"
+#include "tables/blocks.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -4,7 +4,7 @@
 #ifndef POTABLE_TABLEMAP_PATTERN_H
 #define POTABLE_TABLEMAP_PATTERN_H
 
-#include "tablemap/blocks.h"
+#include "tables/blocks.h"
 
 #include <cstddef>
 #include <cstdint>

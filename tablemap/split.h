@@ -3,7 +3,7 @@
 #ifndef POTABLE_TABLEMAP_SPLIT_H
 #define POTABLE_TABLEMAP_SPLIT_H
 
-#include "tablemap/blocks.h"
+#include "tables/blocks.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -8,8 +8,8 @@
 #ifndef POTABLE_TABLEMAP_TILING_H
 #define POTABLE_TABLEMAP_TILING_H
 
-#include "potential/odometer.h"
-#include "tablemap/blocks.h"
+#include "tables/odometer.h"
+#include "tables/blocks.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 #ifndef POTABLE_MEXHOST_INTERNAL_H
 #define POTABLE_MEXHOST_INTERNAL_H
 
-#include "embedded/mex.h"
+#include "mex.h"
 
 #include <set>
 #include <string>

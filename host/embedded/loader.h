@@ -4,7 +4,7 @@
 #ifndef POTABLE_LOADER_H
 #define POTABLE_LOADER_H
 
-#include "embedded/mex.h"
+#include "mex.h"
 
 #include <memory>
 #include <string>

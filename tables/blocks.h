@@ -4,10 +4,10 @@
 // block s in map order, then end(g, s); fresh says that no earlier visit
 // wrote p.  g is the lane: a walk may keep several blocks going in lockstep,
 // each in a lane of its own.
-#ifndef POTABLE_TABLEMAP_BLOCKS_H
-#define POTABLE_TABLEMAP_BLOCKS_H
+#ifndef POTABLE_BLOCKS_H
+#define POTABLE_BLOCKS_H
 
-#include "potential/cellops.h"
+#include "tables/cellops.h"
 
 #include <cstddef>
 
