@@ -6,6 +6,7 @@
 #define POTABLE_CHECKS_H
 
 #include "mexapi.h"
+#include "raise.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -74,8 +75,7 @@ class Gate {
     va_start(ap, fmt);
     std::vsnprintf(text, sizeof text, fmt, ap);
     va_end(ap);
-    mexErrMsgIdAndTxt(id, "%s", text);
-    std::abort();  // mexErrMsgIdAndTxt does not return
+    raise_error(id, text);
   }
 
   void need_inputs(int nrhs, int count) const {

@@ -18,7 +18,7 @@ inline double outofrange(const char *name, double x) {
   std::snprintf(text, sizeof text, "Argument to %s out of range: %.12g", name, x);
   char id[64];
   std::snprintf(id, sizeof id, "potable:%s:outOfRange", name);
-  mexWarnMsgIdAndTxt(id, "%s", text);
+  raise_warning(id, text);
   return mxGetNaN();
 }
 
