@@ -62,8 +62,6 @@ class Gate {
  public:
   explicit constexpr Gate(const char *module) : module_(module) {}
 
-  const char *module() const { return module_; }
-
   [[noreturn]] void fail(const char *reason, const char *fmt, ...) const
 #if defined(__GNUC__)
       __attribute__((format(printf, 3, 4)))
