@@ -49,6 +49,38 @@ inline const char *describe(const mxArray *a, char *buf, size_t len) {
   return buf;
 }
 
+// A value as a message shows it: "2.5", "NaN", "-Inf".
+struct Shown {
+  char text[32];
+};
+inline Shown shown(double v) {
+  Shown s;
+  if (v != v)
+    std::snprintf(s.text, sizeof s.text, "NaN");
+  else if (v == HUGE_VAL || v == -HUGE_VAL)
+    std::snprintf(s.text, sizeof s.text, v > 0 ? "Inf" : "-Inf");
+  else
+    std::snprintf(s.text, sizeof s.text, "%.17g", v);
+  return s;
+}
+
+// A count with its noun, for messages: "1 cell", "3 cells".
+struct Counted {
+  char text[64];
+};
+inline Counted counted(size_t n, const char *noun) {
+  Counted c;
+  std::snprintf(c.text, sizeof c.text, "%zu %s%s", n, noun, n == 1 ? "" : "s");
+  return c;
+}
+
+// The elements and data of a host array, as the kernels take them.
+template <class T>
+struct Span {
+  const T *p;
+  size_t n;
+};
+
 inline bool is_real_double(const mxArray *a) {
   return mxIsDouble(a) && !mxIsSparse(a) && !mxIsComplex(a);
 }
@@ -76,9 +108,21 @@ class Gate {
     raise_error(id, text);
   }
 
-  void need_inputs(int nrhs, int count) const {
+  // At least `count` inputs, and at most the one output every module has.
+  void need_args(int nlhs, int nrhs, int count) const {
     if (nrhs < count)
       fail("nargin", "needs %d inputs, got %d", count, nrhs);
+    if (nlhs > 1) fail("nargout", "returns 1 output, %d were requested", nlhs);
+  }
+
+  // A real, full double array with its element count.
+  Span<double> doubles(const mxArray *a, const char *what) const {
+    return {real_double(a, what), static_cast<size_t>(mxGetNumberOfElements(a))};
+  }
+
+  // A real int32 array with its element count.
+  Span<int32_t> int32s(const mxArray *a, const char *what) const {
+    return {int32_data(a, what), static_cast<size_t>(mxGetNumberOfElements(a))};
   }
 
   // Data of a real, full double array.

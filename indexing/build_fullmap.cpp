@@ -31,9 +31,9 @@ void check_ids(const Gate &gate, const double *ids, size_t n, size_t count, cons
 
 }  // namespace
 
-void mexFunction(int, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   const Gate gate("build_fullmap");
-  gate.need_inputs(nrhs, 3);
+  gate.need_args(nlhs, nrhs, 3);
   const double *big = gate.real_double(prhs[in_big], "the big domain");
   const double *small = gate.real_double(prhs[in_small], "the small domain");
   const double *sizes = gate.real_double(prhs[in_sizes], "the sizes vector");

@@ -14,9 +14,9 @@ const potable::Gate gate("offset_to_coords");
 
 }  // namespace
 
-void mexFunction(int, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   using namespace potable;
-  gate.need_inputs(nrhs, IN_COUNT);
+  gate.need_args(nlhs, nrhs, IN_COUNT);
   const double *sizes = gate.real_double(prhs[IN_SIZES], "the sizes");
   const size_t n = mxGetNumberOfElements(prhs[IN_SIZES]);
   if (n == 0) {

@@ -2,6 +2,6 @@
 // by the small potential's cell over the shared variables.
 #include "potential/potential.h"
 
-void mexFunction(int, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
-  potable::potential_gateway("factor_product", plhs, nrhs, prhs, potable::Multiply{});
+void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+  potable::potential_gateway("factor_product", nlhs, plhs, nrhs, prhs, potable::Multiply{});
 }

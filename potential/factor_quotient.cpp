@@ -3,6 +3,6 @@
 // divisor leaves its cells as they are.
 #include "potential/potential.h"
 
-void mexFunction(int, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
-  potable::potential_gateway("factor_quotient", plhs, nrhs, prhs, potable::Divide{});
+void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+  potable::potential_gateway("factor_quotient", nlhs, plhs, nrhs, prhs, potable::Divide{});
 }

@@ -114,9 +114,9 @@ class Scratch {
 // Validates the two records (fully in the general case), then stores a deep
 // copy of the big record with its table combined with the small one.
 template <class Op>
-void potential_gateway(const char *module, mxArray *plhs[], int nrhs, const mxArray *prhs[], Op op) {
+void potential_gateway(const char *module, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[], Op op) {
   const Gate gate(module);
-  gate.need_inputs(nrhs, 2);
+  gate.need_args(nlhs, nrhs, 2);
   const detail::Record big = detail::read_record(gate, prhs[0], "big record");
   const detail::Record small = detail::read_record(gate, prhs[1], "small record");
 

@@ -98,13 +98,15 @@ TEST(OffsetToCoords, NoSizesGiveAnExactCopyOfTheIndicesWhateverTheyHold) {
   }
 }
 
-TEST(OffsetToCoords, NumberOfOutputsAndExtraInputsAreIgnored) {
+TEST(OffsetToCoords, ExtraInputsAreIgnoredAndOneOutputIsGiven) {
   Array sizes = row({2, 3}), index = row({4}), extra = text("x");
-  for (int nlhs : {0, 1, 3}) {
+  for (int nlhs : {0, 1}) {
     CallResult r = call("offset_to_coords", {sizes.get(), index.get(), extra.get()}, nlhs);
     ASSERT_TRUE(succeeded(r));
     EXPECT_EQ(values(r.result()), (std::vector<double>{2, 2}));
   }
+  EXPECT_TRUE(raised(call("offset_to_coords", {sizes.get(), index.get(), extra.get()}, 3),
+                     "potable:offset_to_coords:nargout"));
 }
 
 struct ToOffset {
