@@ -28,6 +28,14 @@ inline bool trunc_int32(double v, int32_t *out) {
   return true;
 }
 
+// The state count of a size that is truncated toward zero, as the table
+// modules take their sizes: null with *out set, or what is wrong with v.
+inline const char *state_count(double v, int32_t *out) {
+  if (v >= 2147483648.0) return "is beyond the 32-bit range of a state count";
+  if (!trunc_int32(v, out) || *out < 1) return "is not a state count of at least 1";
+  return nullptr;
+}
+
 // *acc *= v in 32-bit signed arithmetic; false on overflow.
 inline bool mul_int32(int32_t *acc, int32_t v) {
   int32_t r;
