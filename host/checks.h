@@ -7,6 +7,7 @@
 
 #include "mexapi.h"
 #include "raise.h"
+#include "tables/counts.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -16,33 +17,6 @@
 #include <cstdlib>
 
 namespace potable {
-
-constexpr int32_t int32_max = 2147483647;
-
-// Truncates v toward zero into *out when the result is a 32-bit signed
-// integer; false for NaN, infinities and values out of range, where a cast
-// would be undefined.
-inline bool trunc_int32(double v, int32_t *out) {
-  if (!(v > -2147483649.0 && v < 2147483648.0)) return false;
-  *out = static_cast<int32_t>(v);
-  return true;
-}
-
-// The state count of a size that is truncated toward zero, as the table
-// modules take their sizes: null with *out set, or what is wrong with v.
-inline const char *state_count(double v, int32_t *out) {
-  if (v >= 2147483648.0) return "is beyond the 32-bit range of a state count";
-  if (!trunc_int32(v, out) || *out < 1) return "is not a state count of at least 1";
-  return nullptr;
-}
-
-// *acc *= v in 32-bit signed arithmetic; false on overflow.
-inline bool mul_int32(int32_t *acc, int32_t v) {
-  int32_t r;
-  if (__builtin_mul_overflow(*acc, v, &r)) return false;
-  *acc = r;
-  return true;
-}
 
 // "a 2x3 sparse double array" and the like, for messages.
 inline const char *describe(const mxArray *a, char *buf, size_t len) {

@@ -42,8 +42,10 @@ inline void check_record_sizes(const Gate &gate, const PotentialParts &r, const 
   int32_t cells = 1;
   for (size_t i = 0; i < r.n_domain; ++i) {
     int32_t s;
-    if (const char *fault = state_count(r.sizes[i], &s))
-      gate.fail("badSize", "size %s of %s (entry %zu) %s", shown(r.sizes[i]).text, what, i + 1, fault);
+    const Count c = state_count(r.sizes[i], &s);
+    if (c != Count::ok)
+      gate.fail("badSize", "size %s of %s (entry %zu) is %s", shown(r.sizes[i]).text, what, i + 1,
+                c == Count::below_one ? "not a state count of at least 1" : "beyond the 32-bit range of a state count");
     if (!mul_int32(&cells, s))
       gate.fail("tooManyCells", "%s's sizes give more than %d cells", what, int32_max);
   }
