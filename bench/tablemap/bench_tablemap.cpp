@@ -295,10 +295,16 @@ void collapse_split(benchmark::State &st, int log2cells, int where, bool max) {
 
 void build_fullmap(benchmark::State &st, int log2cells, int where) {
   const Fixture &f = fixture(log2cells, where);
+  const mxArray *big = f.big_domain.get(), *small = f.small_domain.get();
   for (auto _ : st) {
-    const potable::OdometerShape shape = potable::odometer_shape(f.ext, f.small_ext, 4);
-    mxArray *out = mxCreateNumericMatrix(f.m, f.n / f.m, mxINT32_CLASS, mxREAL);
-    potable::fill_fullmap(static_cast<int32_t *>(mxGetData(out)), f.n, f.m, shape);
+    mxArray *out = nullptr;
+    const potable::FullmapStatus s = potable::build_fullmap(
+        mxGetPr(big), mxGetNumberOfElements(big), mxGetPr(small), mxGetNumberOfElements(small), mxGetPr(f.sizes.get()),
+        [&](size_t rows, size_t cols) {
+          out = mxCreateNumericMatrix(rows, cols, mxINT32_CLASS, mxREAL);
+          return static_cast<int32_t *>(mxGetData(out));
+        });
+    if (s.code != potable::FullmapStatus::ok) st.SkipWithError("bad domains");
     mxDestroyArray(out);
   }
 }
