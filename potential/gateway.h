@@ -49,6 +49,9 @@ inline void check_record_sizes(const Gate &gate, const PotentialParts &r, const 
     if (!mul_int32(&cells, s))
       gate.fail("tooManyCells", "%s's sizes give more than %d cells", what, int32_max);
   }
+  if (r.n_domain == 0)  // here the table has more than one cell
+    gate.fail("tableSize", "%s's domain is empty, which gives 1 cell, but its T has %s", what,
+              counted(r.n_table, "cell").text);
   if (static_cast<size_t>(cells) != r.n_table)
     gate.fail("tableSize", "%s's T has %s but its sizes give %d", what, counted(r.n_table, "cell").text, cells);
 }
