@@ -8,11 +8,11 @@
 #define POTABLE_INDEXING_ENTRIES_H
 
 #include "indexing/coords.h"
+#include "tables/scratch.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 namespace potable {
 
@@ -57,13 +57,13 @@ CoordsStatus offsets_to_coords(const double *sizes, size_t n, SizesShape shape, 
   const CoordsPlan plan = coords_plan(sizes, n, shape.arith);
   // The table only speeds things up, so without memory for it the
   // subscripts are worked out directly.
+  Scratch scratch;
   int32_t *table = nullptr;
   if (coords_use_table(plan, k))
-    table = static_cast<int32_t *>(std::malloc(static_cast<size_t>(cells) * n * sizeof(int32_t)));
+    table = static_cast<int32_t *>(scratch.get(static_cast<size_t>(cells) * n * sizeof(int32_t)));
   if (table) {
     subscript_table(plan, sizes, table);
     coords_lookup(plan, table, index, k, subs);
-    std::free(table);
   } else {
     coords_direct(plan, index, k, subs);
   }

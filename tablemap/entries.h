@@ -15,10 +15,10 @@
 #include "tablemap/pattern.h"
 #include "tablemap/split.h"
 #include "tablemap/tiling.h"
+#include "tables/scratch.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 namespace potable {
@@ -97,12 +97,12 @@ inline bool split_outside(const int32_t *base, size_t ns, const int32_t *diff, s
   return true;
 }
 
-// Runs the pattern walk with a visited mask of n bytes, handed back in
-// *mask_out (the caller frees it) when the walk is done.
+// Runs the pattern walk with a visited mask of n bytes, left in *mask_out
+// (taken from scratch) when the walk is done.
 template <class Visit>
-MapStatus mask_walk(const int32_t *map, size_t k, int32_t hi, size_t n, size_t q, Visit &visit,
+MapStatus mask_walk(const int32_t *map, size_t k, int32_t hi, size_t n, size_t q, Visit &visit, Scratch *scratch,
                     PatternStop *stop_out, unsigned char **mask_out) {
-  unsigned char *mask = static_cast<unsigned char *>(std::calloc(n ? n : 1, 1));
+  unsigned char *mask = static_cast<unsigned char *>(scratch->zeroed(n));
   if (!mask) {
     MapStatus s = map_status(MapStatus::out_of_memory);
     s.count = n;
@@ -116,7 +116,6 @@ MapStatus mask_walk(const int32_t *map, size_t k, int32_t hi, size_t n, size_t q
     *mask_out = mask;
     return MapStatus{};
   }
-  std::free(mask);
   MapStatus s = map_status(stop.kind == PatternStop::no_start ? MapStatus::walk_no_start : MapStatus::walk_past_end);
   s.block = stop.block;
   s.count = q;
@@ -204,12 +203,11 @@ MapStatus spread_pattern(const double *big, size_t n, const double *small, size_
     return s;
   }
   SpreadBlock<Op> visit{big, small, out, op};
+  Scratch scratch;
   PatternStop stop;
   unsigned char *mask;
-  s = detail::mask_walk(map, k, hi, n, q, visit, &stop, &mask);
-  if (s.code != MapStatus::ok) return s;
-  if (stop.written < n) pattern_copy_unwritten(big, mask, n, out);
-  std::free(mask);
+  s = detail::mask_walk(map, k, hi, n, q, visit, &scratch, &stop, &mask);
+  if (s.code == MapStatus::ok && stop.written < n) pattern_copy_unwritten(big, mask, n, out);
   return s;
 }
 
@@ -247,7 +245,8 @@ MapStatus collapse_pattern(const double *big, size_t n, const int32_t *map, size
       tiling_collapse(tiling, big, out, Sum{});
   } else if (tiles) {
     // Runs of neighbouring cells: several blocks at a time, from their starts.
-    int32_t *bases = static_cast<int32_t *>(std::malloc(q * sizeof(int32_t)));
+    Scratch scratch;
+    int32_t *bases = static_cast<int32_t *>(scratch.get(q * sizeof(int32_t)));
     if (!bases) {
       s = detail::map_status(MapStatus::out_of_memory);
       s.count = q;
@@ -263,18 +262,17 @@ MapStatus collapse_pattern(const double *big, size_t n, const int32_t *map, size
       CollapseBlock<Sum, split_lanes> visit{big, out, 0.0, Sum{}};
       split_walk<split_lanes, true>(bases, q, map, k, visit);
     }
-    std::free(bases);
   } else {
+    Scratch scratch;
     PatternStop stop;
-    unsigned char *mask = nullptr;
+    unsigned char *mask;
     if (max) {
       CollapseBlock<Max> visit{big, out, 0.0, Max{}};
-      s = detail::mask_walk(map, k, hi, n, q, visit, &stop, &mask);
+      s = detail::mask_walk(map, k, hi, n, q, visit, &scratch, &stop, &mask);
     } else {
       CollapseBlock<Sum> visit{big, out, 0.0, Sum{}};
-      s = detail::mask_walk(map, k, hi, n, q, visit, &stop, &mask);
+      s = detail::mask_walk(map, k, hi, n, q, visit, &scratch, &stop, &mask);
     }
-    std::free(mask);
   }
   return s;
 }
