@@ -31,18 +31,23 @@ inline const char *describe(const mxArray *a, char *buf, size_t len) {
   return buf;
 }
 
-// A value as a message shows it: "2.5", "NaN", "-Inf".
+// A value as a message shows it: "2.9", "NaN", "-Inf"; the fewest digits
+// that still name the very double.
 struct Shown {
   char text[32];
 };
 inline Shown shown(double v) {
   Shown s;
-  if (v != v)
+  if (v != v) {
     std::snprintf(s.text, sizeof s.text, "NaN");
-  else if (v == HUGE_VAL || v == -HUGE_VAL)
+  } else if (v == HUGE_VAL || v == -HUGE_VAL) {
     std::snprintf(s.text, sizeof s.text, v > 0 ? "Inf" : "-Inf");
-  else
-    std::snprintf(s.text, sizeof s.text, "%.17g", v);
+  } else {
+    for (int digits = 15; digits <= 17; ++digits) {
+      std::snprintf(s.text, sizeof s.text, "%.*g", digits, v);
+      if (std::strtod(s.text, nullptr) == v) break;
+    }
+  }
   return s;
 }
 

@@ -414,7 +414,7 @@ const Bad offset_to_coords_bad[] = {
     {"size 0", r({2, 0}), r({1}), "badSize", "size 0 of dimension 2"},
     {"negative size", r({-2}), r({1}), "badSize", "size -2 of dimension 1"},
     {"fractional size", r({2, 2.5}), r({1}), "badSize", "size 2.5 of dimension 2"},
-    {"size just below 1", r({0.99}), r({1}), "badSize", "size 0.98999999999999999"},
+    {"size just below 1", r({0.99}), r({1}), "badSize", "size 0.99 of dimension 1"},
     {"NaN size", r({nan}), r({1}), "badSize", "size NaN"},
     {"infinite size", r({3, inf}), r({1}), "badSize", "size Inf of dimension 2"},
     {"size -Inf", r({-inf}), r({1}), "badSize", "size -Inf"},
