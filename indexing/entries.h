@@ -29,6 +29,27 @@ struct SizesShape {
   Arithmetic arith;   // picked in the pass that checked them
 };
 
+namespace detail {
+
+// The subscripts through a table of every cell's; false, with nothing
+// written, without memory for it (the table only speeds things up).  A
+// function of its own, so that its scratch is not on the stack of the
+// direct path.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+inline bool coords_by_table(const CoordsPlan &plan, const double *sizes, const double *index, size_t k,
+                            double *subs) {
+  Scratch scratch;
+  int32_t *table = static_cast<int32_t *>(scratch.get(static_cast<size_t>(plan.cells) * plan.n * sizeof(int32_t)));
+  if (!table) return false;
+  subscript_table(plan, sizes, table);
+  coords_lookup(plan, table, index, k, subs);
+  return true;
+}
+
+}  // namespace detail
+
 // The k x n subscripts of k indices into a table with n sizes: make(k, n)
 // is called once every index has passed and returns the result's cells.
 template <class Make>
@@ -55,18 +76,8 @@ CoordsStatus offsets_to_coords(const double *sizes, size_t n, SizesShape shape, 
     return st;
   }
   const CoordsPlan plan = coords_plan(sizes, n, shape.arith);
-  // The table only speeds things up, so without memory for it the
-  // subscripts are worked out directly.
-  Scratch scratch;
-  int32_t *table = nullptr;
-  if (coords_use_table(plan, k))
-    table = static_cast<int32_t *>(scratch.get(static_cast<size_t>(cells) * n * sizeof(int32_t)));
-  if (table) {
-    subscript_table(plan, sizes, table);
-    coords_lookup(plan, table, index, k, subs);
-  } else {
+  if (!(coords_use_table(plan, k) && detail::coords_by_table(plan, sizes, index, k, subs)))
     coords_direct(plan, index, k, subs);
-  }
   return st;
 }
 
