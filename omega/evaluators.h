@@ -23,6 +23,7 @@
 
 #include "omega/elementary.h"
 #include "omega/lanes.h"
+#include "omega/series_tables.h"
 
 #include <cmath>
 #include <cstddef>
@@ -53,6 +54,16 @@ constexpr double down_exparg_newton = 20;      // a at or above it: Newton's met
 constexpr double down_exparg_identity = 6e17;  // a above it: the result is a
 constexpr double newton_tolerance = 1e-20;
 
+// Near the branch point e·x + 1, and the residual of the refinement, cancel;
+// there the result comes from the distance to the branch point, formed
+// without cancellation, and a longer series (branch_series below).  The ends
+// lie where the refined series starts fall within 4 ulps.
+constexpr double branch_end = -0.35;         // omegaup, omegadown: x below it
+constexpr double exparg_branch_end = 1.0625;  // omegadown_exparg: a below it
+// 1/e as the sum of two doubles
+constexpr double inv_e_hi = 0x1.78b56362cef38p-2;
+constexpr double inv_e_lo = -0x1.ca8a4270fadf5p-57;
+
 // W-1 at 0 stands for the limit -inf; the Windows build gives -1e100 instead.
 #if defined(_WIN32)
 constexpr double value_at_zero = -1e100;
@@ -68,14 +79,17 @@ enum class Next : uint8_t {
   newton_up,    // refine w by Newton on w + ln w + arg = 0
   newton_down,  // refine w by Newton on w - ln w - arg = 0
   // waiting for a piece of arg:
-  up_series,    // omegaup, -1/e < arg < 0: up_series(arg)
+  up_branch,    // omegaup, -1/e < arg < -0.35: up_branch(arg) is the result
+  up_series,    // omegaup, -0.35 <= arg < 0: up_series(arg)
   up_big,       // omegaup, arg > 1: ln arg and ln ln arg
   up_exp,       // omegaup_exparg, arg >= 37: e^-arg is the result
   up_mid,       // omegaup_exparg, -3 < arg < 37: omegaup at e^-arg
   up_log,       // omegaup_exparg, arg <= -3: ln(-arg)
-  down_series,  // omegadown, -1/e < arg < -0.02: down_series(arg)
+  down_branch,  // omegadown, -1/e < arg < -0.35: down_branch(arg) is the result
+  down_series,  // omegadown, -0.35 <= arg < -0.02: down_series(arg)
   down_log,     // omegadown, -0.02 <= arg < 0: ln(-arg) and ln(-ln(-arg))
-  down_mid,     // omegadown_exparg, 1 < arg < 20: omegadown at -e^-arg
+  down_exparg_branch,  // omegadown_exparg, 1 < arg < 1.0625: down_exparg_branch(arg) is the result
+  down_mid,     // omegadown_exparg, 1.0625 <= arg < 20: omegadown at -e^-arg
   down_newton,  // omegadown_exparg, 20 <= arg <= 6e17: ln arg
 };
 
@@ -112,7 +126,9 @@ inline Start follow(const Start &s, Start t) { return s.negate ? negated(t) : t;
 //   x                        result, or start and refinement      states
 //   below -1/e, -inf, NaN    warning, NaN
 //   -1/e (the double)        -1
-//   (-1/e, 0)                branch-point series to p³, Halley    up_series, halley
+//   (-1/e, -0.35)            branch-point series to p^24 in the   up_branch
+//                            distance to -1/e
+//   [-0.35, 0)               branch-point series to p³, Halley    up_series, halley
 //   0, -0                    +0
 //   (0, 1)                   x, Halley                            halley
 //   1                        the omega constant
@@ -121,7 +137,11 @@ inline Start follow(const Start &s, Start t) { return s.negate ? negated(t) : t;
 template <class Warn>
 Start omegaup_start(double x, Warn &warn) {
   if (x > branch_point && x != 0 && x != 1)  // -1/e < x < 0: series; 0 < x < 1: w = x; x > 1: logs
-    return {x, x, x < 0 ? Next::up_series : x < 1 ? Next::halley : Next::up_big, false};
+    return {x, x,
+            x < 0   ? (x < branch_end ? Next::up_branch : Next::up_series)
+            : x < 1 ? Next::halley
+                    : Next::up_big,
+            false};
   if (x == 0) return done(0.0);
   if (x == 1) return done(omega_constant);
   return done(x == branch_point ? -1.0 : warn("omegaup", x));  // below -1/e, -inf, NaN
@@ -147,14 +167,16 @@ Start omegaup_exparg_start(double a, Warn &warn) {
 //   0, -0                    the value at zero
 //   below -1/e, -inf         warning, NaN
 //   -1/e (the double)        -1
-//   (-1/e, -0.02)            branch-point series to p⁴, Halley    down_series, halley
+//   (-1/e, -0.35)            branch-point series to p^24 in the   down_branch
+//                            distance to -1/e
+//   [-0.35, -0.02)           branch-point series to p⁴, Halley    down_series, halley
 //   [-0.02, -e^-700]         ln(-x) + ln(-ln(-x)), Halley         down_log, halley
 //   (-e^-700, 0)             -omegadown_exparg at -ln(-x): its    down_log, newton_down
 //                            Newton
 template <class Warn>
 Start omegadown_start(double x, Warn &warn) {
   if (x < 0 && x > branch_point)  // below -0.02: series; from -0.02 to 0: logs
-    return then(x < down_series_end ? Next::down_series : Next::down_log, x);
+    return then(x < branch_end ? Next::down_branch : x < down_series_end ? Next::down_series : Next::down_log, x);
   if (!(x < 0)) return done(x == 0 ? value_at_zero : warn("omegadown", x));  // also +inf, NaN
   return done(x == branch_point ? -1.0 : warn("omegadown", x));           // below -1/e, -inf
 }
@@ -163,14 +185,15 @@ Start omegadown_start(double x, Warn &warn) {
 //   a                        result, or start and refinement      states
 //   below 1, -inf, NaN       warning, NaN
 //   1                        1
-//   (1, 20)                  -omegadown at -e^-a                  down_mid, then omegadown's
+//   (1, 1.0625)              series to (2(a - 1))^8               down_exparg_branch
+//   [1.0625, 20)             -omegadown at -e^-a                  down_mid, then omegadown's
 //   [20, 6e17]               a + ln a, Newton on w - ln w - a     down_newton, newton_down
 //   above 6e17, +inf         a
 template <class Warn>
 Start omegadown_exparg_start(double a, Warn &warn) {
   if (a > 1 && a <= down_exparg_identity) {  // below 20: the negated omegadown at -e^-a; then Newton
-    const bool mid = a < down_exparg_newton;
-    return {0.0, a, mid ? Next::down_mid : Next::down_newton, mid};
+    const bool branch = a < exparg_branch_end, mid = !branch && a < down_exparg_newton;
+    return {0.0, a, branch ? Next::down_exparg_branch : mid ? Next::down_mid : Next::down_newton, mid};
   }
   if (a > down_exparg_identity) return done(a);  // +inf included
   return done(a == 1 ? 1.0 : warn("omegadown_exparg", a));  // below 1, -inf, NaN
@@ -193,6 +216,48 @@ POTABLE_OMEGA_INLINE T down_series(T x) {
   const T q = 2.0 * (e_constant * x + 1.0);
   const T p = omega::sqrt(q);
   return (minus_5_3 - two_e_3 * x) - p * (1.0 + (c11_72 + c43_540 * p) * q);
+}
+
+// Near the branch point, W(x) = -1 + t with t = Σ mu_k·p^k, p = ±√q,
+// q = 2(e·x + 1) (series_tables.h).  q is formed as 2e·(x + 1/e): x + inv_e_hi
+// is exact, as x lies within a factor 2 of -1/e, so the distance has a
+// single rounding, and q and p are exact to a few parts in 2^53.  The series
+// is summed before the -1 is added, so the result rounds once where it is
+// near -1.  On the upper branch p is positive, on the lower negative.
+template <class T>
+POTABLE_OMEGA_INLINE T horner(const double *c, int n, T z) {
+  T r = splat<T>(c[n - 1]);
+  for (int k = n - 2; k >= 0; --k) r = c[k] + z * r;
+  return r;
+}
+
+template <class T>
+POTABLE_OMEGA_INLINE T branch_q(T x) {
+  return 2.0 * (e_constant * ((x + inv_e_hi) + inv_e_lo));
+}
+
+template <class T>
+POTABLE_OMEGA_INLINE T up_branch(T x) {
+  const T q = branch_q(x);
+  const T p = omega::sqrt(q);
+  return -1.0 + (q * horner(branch_even, 12, q) + p * horner(branch_odd, 12, q));
+}
+
+template <class T>
+POTABLE_OMEGA_INLINE T down_branch(T x) {
+  const T q = branch_q(x);
+  const T p = omega::sqrt(q);
+  return -1.0 + (q * horner(branch_even, 12, q) - p * horner(branch_odd, 12, q));
+}
+
+// omegadown_exparg just above 1: -W-1(-e^-a) = 1 + s with s = Σ b_k·u^k,
+// u = √r, r = 2(a - 1), exact (series_tables.h).  Formed from a itself, not
+// from -e^-a, whose rounding alone would cost many ulps here.
+template <class T>
+POTABLE_OMEGA_INLINE T down_exparg_branch(T a) {
+  const T r = 2.0 * (a - 1.0);
+  const T u = omega::sqrt(r);
+  return 1.0 + (u * horner(exparg_odd, 8, r) + r * horner(exparg_even, 8, r));
 }
 
 // ---- states that follow a piece ------------------------------------------------
@@ -230,8 +295,11 @@ enum class Piece : uint8_t {
   neg_exp_neg,  // -e^-v
   log,          // ln v
   log_neg,      // ln(-v)
+  up_branch,    // up_branch(v)
   up_series,    // up_series(v)
+  down_branch,  // down_branch(v)
   down_series,  // down_series(v)
+  down_exparg_branch,  // down_exparg_branch(v)
 };
 
 template <Piece P, class T>
@@ -240,7 +308,10 @@ POTABLE_OMEGA_INLINE T piece(T v) {
   if constexpr (P == Piece::neg_exp_neg) return -omega::exp(-v);
   if constexpr (P == Piece::log) return omega::log(v);
   if constexpr (P == Piece::log_neg) return omega::log(-v);
+  if constexpr (P == Piece::up_branch) return up_branch(v);
   if constexpr (P == Piece::up_series) return up_series(v);
+  if constexpr (P == Piece::down_branch) return down_branch(v);
+  if constexpr (P == Piece::down_exparg_branch) return down_exparg_branch(v);
   if constexpr (P == Piece::down_series) return down_series(v);
   if constexpr (P == Piece::none) return v;
 }
@@ -263,15 +334,15 @@ struct Wait {
 // Every waiting state, in the order in which the vector loops serve them:
 // the two hand-overs to a partner first, since the partner's first state may
 // wait in one of the later ones.  The hand-overs never come back: omegaup at
-// e^-a for -3 < a < 37 is below e^40, and omegadown at -e^-a for 1 < a < 20
-// is farther from 0 than e^-700; neither is out of range.
+// e^-a for -3 < a < 37 is below e^40, and omegadown at -e^-a for
+// 1.0625 <= a < 20 lies between -0.35 and -e^-700; neither is out of range.
 template <class Warn>
 constexpr Wait<Warn> wait_table[] = {
     // omegaup_exparg, -3 < a < 37: omegaup at e^-a.  Pad 0: e^0 = 1.
     {Next::up_mid, Piece::exp_neg, 0.0, Piece::none, 0.0,
      [](double, double v1, double, Warn &warn) { return omegaup_start(v1, warn); }},
-    // omegadown_exparg, 1 < a < 20: omegadown at -e^-a (the negation is the
-    // state's).  Pad 2, inside (1, 20).
+    // omegadown_exparg, 1.0625 <= a < 20: omegadown at -e^-a (the negation
+    // is the state's).  Pad 2, inside.
     {Next::down_mid, Piece::neg_exp_neg, 2.0, Piece::none, 0.0,
      [](double, double v1, double, Warn &warn) { return omegadown_start(v1, warn); }},
     // omegaup_exparg, a >= 37: e^-a is the result.  Pad 37, the range's end.
@@ -284,10 +355,18 @@ constexpr Wait<Warn> wait_table[] = {
     // range's end.
     {Next::down_newton, Piece::log, 20.0, Piece::none, 0.0,
      [](double a, double v1, double, Warn &) { return down_newton(a, v1); }},
-    // omegaup, -1/e < x < 0: Halley from the series.  Pad -0.1, inside.
+    // Near the branch point the series is the result.  Pads -0.36 and 1.03,
+    // inside.
+    {Next::up_branch, Piece::up_branch, -0.36, Piece::none, 0.0,
+     [](double, double v1, double, Warn &) { return done(v1); }},
+    {Next::down_branch, Piece::down_branch, -0.36, Piece::none, 0.0,
+     [](double, double v1, double, Warn &) { return done(v1); }},
+    {Next::down_exparg_branch, Piece::down_exparg_branch, 1.03, Piece::none, 0.0,
+     [](double, double v1, double, Warn &) { return done(v1); }},
+    // omegaup, -0.35 <= x < 0: Halley from the series.  Pad -0.1, inside.
     {Next::up_series, Piece::up_series, -0.1, Piece::none, 0.0,
      [](double x, double v1, double, Warn &) { return refine(Next::halley, v1, x); }},
-    // omegadown, -1/e < x < -0.02: Halley from the series.  Pad -0.1, inside.
+    // omegadown, -0.35 <= x < -0.02: Halley from the series.  Pad -0.1, inside.
     {Next::down_series, Piece::down_series, -0.1, Piece::none, 0.0,
      [](double x, double v1, double, Warn &) { return refine(Next::halley, v1, x); }},
     // omegaup, x > 1: L = ln x, then ln L.  Pads 2 (x) and 1 (L, ln 1 = 0).
