@@ -190,7 +190,7 @@ POTABLE_OMEGA_INLINE void map_lanes(const double *in, double *out, size_t n, dou
 // One round's elements between their first state and their refinement, by
 // state.
 struct Round {
-  static constexpr int states = static_cast<int>(Next::down_newton) + 1;
+  static constexpr int states = static_cast<int>(Next::last) + 1;
   Pending in[states][block_size];
   size_t n[states];
   size_t base;  // the position of the round's first element

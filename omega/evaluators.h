@@ -79,18 +79,20 @@ enum class Next : uint8_t {
   newton_up,    // refine w by Newton on w + ln w + arg = 0
   newton_down,  // refine w by Newton on w - ln w - arg = 0
   // waiting for a piece of arg:
-  up_branch,    // omegaup, -1/e < arg < -0.35: up_branch(arg) is the result
   up_series,    // omegaup, -0.35 <= arg < 0: up_series(arg)
   up_big,       // omegaup, arg > 1: ln arg and ln ln arg
   up_exp,       // omegaup_exparg, arg >= 37: e^-arg is the result
   up_mid,       // omegaup_exparg, -3 < arg < 37: omegaup at e^-arg
   up_log,       // omegaup_exparg, arg <= -3: ln(-arg)
-  down_branch,  // omegadown, -1/e < arg < -0.35: down_branch(arg) is the result
   down_series,  // omegadown, -0.35 <= arg < -0.02: down_series(arg)
   down_log,     // omegadown, -0.02 <= arg < 0: ln(-arg) and ln(-ln(-arg))
-  down_exparg_branch,  // omegadown_exparg, 1 < arg < 1.0625: down_exparg_branch(arg) is the result
   down_mid,     // omegadown_exparg, 1.0625 <= arg < 20: omegadown at -e^-arg
   down_newton,  // omegadown_exparg, 20 <= arg <= 6e17: ln arg
+  // near the branch point, the result from a piece of arg:
+  up_branch,           // omegaup, -1/e < arg < -0.35: up_branch(arg)
+  down_branch,         // omegadown, -1/e < arg < -0.35: down_branch(arg)
+  down_exparg_branch,  // omegadown_exparg, 1 < arg < 1.0625: down_exparg_branch(arg)
+  last = down_exparg_branch,
 };
 
 // One element's state; negate: the value the chain ends with is negated.
@@ -120,7 +122,8 @@ inline Start follow(const Start &s, Start t) { return s.negate ? negated(t) : t;
 
 // Each tests the common arguments first, with selects rather than branches,
 // so that an array mixing regions costs few mispredicted branches; the
-// special arguments follow.
+// branch-point paths, which take a narrow range, and the special arguments
+// follow, so that they add no work to the others.
 
 // omegaup(x) = W0(x):
 //   x                        result, or start and refinement      states
@@ -136,12 +139,9 @@ inline Start follow(const Start &s, Start t) { return s.negate ? negated(t) : t;
 //   above e^40, +inf         omegaup_exparg at -ln x: its Newton  up_big, newton_up
 template <class Warn>
 Start omegaup_start(double x, Warn &warn) {
-  if (x > branch_point && x != 0 && x != 1)  // -1/e < x < 0: series; 0 < x < 1: w = x; x > 1: logs
-    return {x, x,
-            x < 0   ? (x < branch_end ? Next::up_branch : Next::up_series)
-            : x < 1 ? Next::halley
-                    : Next::up_big,
-            false};
+  if (x >= branch_end && x != 0 && x != 1)  // -0.35 <= x < 0: series; 0 < x < 1: w = x; x > 1: logs
+    return {x, x, x < 0 ? Next::up_series : x < 1 ? Next::halley : Next::up_big, false};
+  if (x > branch_point && x < branch_end) return then(Next::up_branch, x);
   if (x == 0) return done(0.0);
   if (x == 1) return done(omega_constant);
   return done(x == branch_point ? -1.0 : warn("omegaup", x));  // below -1/e, -inf, NaN
@@ -175,8 +175,9 @@ Start omegaup_exparg_start(double a, Warn &warn) {
 //                            Newton
 template <class Warn>
 Start omegadown_start(double x, Warn &warn) {
-  if (x < 0 && x > branch_point)  // below -0.02: series; from -0.02 to 0: logs
-    return then(x < branch_end ? Next::down_branch : x < down_series_end ? Next::down_series : Next::down_log, x);
+  if (x < 0 && x >= branch_end)  // below -0.02: series; from -0.02 to 0: logs
+    return then(x < down_series_end ? Next::down_series : Next::down_log, x);
+  if (x > branch_point && x < branch_end) return then(Next::down_branch, x);
   if (!(x < 0)) return done(x == 0 ? value_at_zero : warn("omegadown", x));  // also +inf, NaN
   return done(x == branch_point ? -1.0 : warn("omegadown", x));           // below -1/e, -inf
 }
@@ -191,10 +192,11 @@ Start omegadown_start(double x, Warn &warn) {
 //   above 6e17, +inf         a
 template <class Warn>
 Start omegadown_exparg_start(double a, Warn &warn) {
-  if (a > 1 && a <= down_exparg_identity) {  // below 20: the negated omegadown at -e^-a; then Newton
-    const bool branch = a < exparg_branch_end, mid = !branch && a < down_exparg_newton;
-    return {0.0, a, branch ? Next::down_exparg_branch : mid ? Next::down_mid : Next::down_newton, mid};
+  if (a >= exparg_branch_end && a <= down_exparg_identity) {  // below 20: the negated omegadown at -e^-a; then Newton
+    const bool mid = a < down_exparg_newton;
+    return {0.0, a, mid ? Next::down_mid : Next::down_newton, mid};
   }
+  if (a > 1 && a < exparg_branch_end) return then(Next::down_exparg_branch, a);
   if (a > down_exparg_identity) return done(a);  // +inf included
   return done(a == 1 ? 1.0 : warn("omegadown_exparg", a));  // below 1, -inf, NaN
 }
@@ -224,11 +226,17 @@ POTABLE_OMEGA_INLINE T down_series(T x) {
 // single rounding, and q and p are exact to a few parts in 2^53.  The series
 // is summed before the -1 is added, so the result rounds once where it is
 // near -1.  On the upper branch p is positive, on the lower negative.
+// Σ c[k]·z^k for k < n, n even: Horner's rule in z² on the even and the odd
+// coefficients side by side, which halves the chain of dependent steps.
 template <class T>
-POTABLE_OMEGA_INLINE T horner(const double *c, int n, T z) {
-  T r = splat<T>(c[n - 1]);
-  for (int k = n - 2; k >= 0; --k) r = c[k] + z * r;
-  return r;
+POTABLE_OMEGA_INLINE T poly(const double *c, int n, T z) {
+  const T z2 = z * z;
+  T even = splat<T>(c[n - 2]), odd = splat<T>(c[n - 1]);
+  for (int k = n - 4; k >= 0; k -= 2) {
+    even = c[k] + z2 * even;
+    odd = c[k + 1] + z2 * odd;
+  }
+  return even + z * odd;
 }
 
 template <class T>
@@ -240,14 +248,14 @@ template <class T>
 POTABLE_OMEGA_INLINE T up_branch(T x) {
   const T q = branch_q(x);
   const T p = omega::sqrt(q);
-  return -1.0 + (q * horner(branch_even, 12, q) + p * horner(branch_odd, 12, q));
+  return -1.0 + (q * poly(branch_even, 12, q) + p * poly(branch_odd, 12, q));
 }
 
 template <class T>
 POTABLE_OMEGA_INLINE T down_branch(T x) {
   const T q = branch_q(x);
   const T p = omega::sqrt(q);
-  return -1.0 + (q * horner(branch_even, 12, q) - p * horner(branch_odd, 12, q));
+  return -1.0 + (q * poly(branch_even, 12, q) - p * poly(branch_odd, 12, q));
 }
 
 // omegadown_exparg just above 1: -W-1(-e^-a) = 1 + s with s = Σ b_k·u^k,
@@ -257,7 +265,7 @@ template <class T>
 POTABLE_OMEGA_INLINE T down_exparg_branch(T a) {
   const T r = 2.0 * (a - 1.0);
   const T u = omega::sqrt(r);
-  return 1.0 + (u * horner(exparg_odd, 8, r) + r * horner(exparg_even, 8, r));
+  return 1.0 + (u * poly(exparg_odd, 8, r) + r * poly(exparg_even, 8, r));
 }
 
 // ---- states that follow a piece ------------------------------------------------
