@@ -56,8 +56,9 @@ constexpr double newton_tolerance = 1e-20;
 
 // Near the branch point e·x + 1, and the residual of the refinement, cancel;
 // there the result comes from the distance to the branch point, formed
-// without cancellation, and a longer series (branch_series below).  The ends
-// lie where the refined series starts fall within 4 ulps.
+// without cancellation, and a longer series (up_branch, down_branch,
+// down_exparg_branch below).  Beyond these ends the refined short series
+// is within 4 ulps already, and its results are kept.
 constexpr double branch_end = -0.35;         // omegaup, omegadown: x below it
 constexpr double exparg_branch_end = 1.0625;  // omegadown_exparg: a below it
 // 1/e as the sum of two doubles
@@ -192,7 +193,8 @@ Start omegadown_start(double x, Warn &warn) {
 //   above 6e17, +inf         a
 template <class Warn>
 Start omegadown_exparg_start(double a, Warn &warn) {
-  if (a >= exparg_branch_end && a <= down_exparg_identity) {  // below 20: the negated omegadown at -e^-a; then Newton
+  // below 20: the negated omegadown at -e^-a; then Newton
+  if (a >= exparg_branch_end && a <= down_exparg_identity) {
     const bool mid = a < down_exparg_newton;
     return {0.0, a, mid ? Next::down_mid : Next::down_newton, mid};
   }
@@ -203,7 +205,7 @@ Start omegadown_exparg_start(double a, Warn &warn) {
 
 // ---- pieces, for a double or a vector of lanes --------------------------------
 
-// -1/e < x < 0: the branch-point series of W0 in p = √(2(e·x + 1)) to p³.
+// -0.35 <= x < 0: the branch-point series of W0 in p = √(2(e·x + 1)) to p³.
 template <class T>
 POTABLE_OMEGA_INLINE T up_series(T x) {
   const T q = 2.0 * (e_constant * x + 1.0);
@@ -211,7 +213,7 @@ POTABLE_OMEGA_INLINE T up_series(T x) {
   return -1.0 + p - q / 3.0 + c11_72 * p * q;
 }
 
-// -1/e < x < -0.02: the series with p taken negative, to p⁴; its first
+// -0.35 <= x < -0.02: the series with p taken negative, to p⁴; its first
 // bracket is -1 - q/3 written out in x.
 template <class T>
 POTABLE_OMEGA_INLINE T down_series(T x) {
@@ -220,12 +222,6 @@ POTABLE_OMEGA_INLINE T down_series(T x) {
   return (minus_5_3 - two_e_3 * x) - p * (1.0 + (c11_72 + c43_540 * p) * q);
 }
 
-// Near the branch point, W(x) = -1 + t with t = Σ mu_k·p^k, p = ±√q,
-// q = 2(e·x + 1) (series_tables.h).  q is formed as 2e·(x + 1/e): x + inv_e_hi
-// is exact, as x lies within a factor 2 of -1/e, so the distance has a
-// single rounding, and q and p are exact to a few parts in 2^53.  The series
-// is summed before the -1 is added, so the result rounds once where it is
-// near -1.  On the upper branch p is positive, on the lower negative.
 // Σ c[k]·z^k for k < n, n even: Horner's rule in z² on the even and the odd
 // coefficients side by side, which halves the chain of dependent steps.
 template <class T>
@@ -239,6 +235,14 @@ POTABLE_OMEGA_INLINE T poly(const double *c, int n, T z) {
   return even + z * odd;
 }
 
+// Near the branch point, W(x) = -1 + t with t = Σ mu_k·p^k, p = ±√q,
+// q = 2(e·x + 1) (series_tables.h).  q is formed as 2e·(x + 1/e): x + inv_e_hi
+// is exact, as x lies within a factor 2 of -1/e, so the distance has a
+// single rounding, and q and p are exact to a few parts in 2^53.  The series
+// is summed before the -1 is added, so the result rounds once where it is
+// near -1.  On the upper branch p is positive, on the lower negative.  No
+// product needs to be exact: the cancellation is all in x + 1/e, and a
+// product's rounding moves q by a part in 2^53 only.
 template <class T>
 POTABLE_OMEGA_INLINE T branch_q(T x) {
   return 2.0 * (e_constant * ((x + inv_e_hi) + inv_e_lo));
