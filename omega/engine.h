@@ -20,7 +20,7 @@
 // AVX-512, 4 with AVX2, else the 2 lanes of SSE2 that every x86-64 has; a
 // build for another processor evaluates one element after another.  No
 // threads and no heap: the waiting elements sit in fixed buffers on the
-// stack (some 25 kB).
+// stack (some 30 kB).
 #ifndef POTABLE_OMEGA_ENGINE_H
 #define POTABLE_OMEGA_ENGINE_H
 
