@@ -111,8 +111,8 @@ function r = table_ratios (o, log2n, kept, names)
     top = @() max (max (reshape (big, shape), [], sumdims(1)), [], sumdims(2));
   endif
   ## what a user writes for a potential: replace the table of a copy
-  prod_peer = @() setfield (B, "T", reshape (reshape (B.T, shape) .* reshape (S.T, sshape), size (B.T)));
-  quot_peer = @() setfield (B, "T", reshape (reshape (B.T, shape) ./ reshape (S.T, sshape), size (B.T)));
+  prod_peer = @() with_table (B, reshape (B.T, shape) .* reshape (S.T, sshape));
+  quot_peer = @() with_table (B, reshape (B.T, shape) ./ reshape (S.T, sshape));
 
   ## each row: module call, peer, how to compare their results
   cases = {
@@ -138,6 +138,12 @@ function r = table_ratios (o, log2n, kept, names)
   endfor
   t = race (cases(:, 1:2), o);
   r = t(:, 1) ./ t(:, 2);
+endfunction
+
+## R = B; R.T = ... as a user writes it (setfield costs some 20 us more)
+function R = with_table (B, T)
+  R = B;
+  R.T = reshape (T, size (B.T));
 endfunction
 
 ## The table's shape with adjacent dimensions of the same kind (kept or
