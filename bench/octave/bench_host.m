@@ -206,14 +206,20 @@ endfunction
 ## Best time per call of each function in fs (rows of handles), all of them
 ## interleaved within every trial.
 function best = race (fs, o)
-  best = Inf (size (fs));
-  reps = ones (size (fs));
-  for k = 1:numel (fs)      # calls per timed loop: at least o.mintime
+  first = zeros (size (fs));
+  for k = 1:numel (fs)
     f = fs{k};
-    tic; x = f (); t = toc; clear x;
-    reps(k) = max (1, ceil (o.mintime / max (t, 1e-7)));
+    tic; x = f (); first(k) = toc; clear x;
   endfor
-  for trial = 1:o.trials
+  reps = ceil (o.mintime ./ max (first, 1e-7));   # calls per timed loop
+  if (all (reps(:) == 1))   # calls long enough to time alone: that was trial 1
+    best = first;
+    trials = 2:o.trials;
+  else
+    best = Inf (size (fs));
+    trials = 1:o.trials;
+  endif
+  for trial = trials
     for k = 1:numel (fs)
       f = fs{k};
       tic;
