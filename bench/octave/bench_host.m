@@ -321,7 +321,7 @@ function omega_table (o, quick)
             ifelse_str (isnan (share), "-", verdict (share < 0.05)));
   endfor
   if (all (isnan (cpp)))
-    printf ("(no C++ figures: %s not run)\n", bin);
+    printf ("(no C++ figures: build/bench/bench_omega is run only in the full run, when built)\n");
   endif
 endfunction
 
