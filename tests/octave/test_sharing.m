@@ -72,7 +72,7 @@
 %!   check_unchanged (v, keep, calls{c, 1});
 %! endfor
 
-## a record multiplied by itself: one table is both the dividend and the divisor
+## one table as both operands: the big one and the small one
 %!test
 %! v = shared_inputs ();
 %! keep = fresh (v);
@@ -80,7 +80,10 @@
 %! assert (r.T, keep.T0 .^ 2);
 %! r = factor_quotient (v.B, v.B);
 %! assert (r.T, ones (2, 3, 2));
-%! check_unchanged (v, keep, "a record by itself");
+%! assert (spread_mul_full (v.T0, v.B.T, int32 (0:11)), keep.T0 .^ 2);
+%! assert (spread_div_pattern (v.B2.T, v.T0, int32 (0)), ones (2, 3, 2));
+%! assert (spread_mul_split (v.T0, v.holder.tab, struct ("small", int32 (0:11), "diff", int32 (0))), keep.T0 .^ 2);
+%! check_unchanged (v, keep, "a table by itself");
 
 ## the spreads and collapses on tables shared with records and variables
 %!test
