@@ -62,6 +62,22 @@ for k = 1:rows (cases)
 endfor
 printf ("largest difference from brute force over %d evidence sets, sum and max: %.1e\n", rows (cases), worst);
 
+## on tables this small a propagation is mostly the cost of the calls
+best = [Inf Inf];
+for trial = 1:5
+  tic;
+  for k = 1:100
+    a = jt_toolbox_propagate (tb, cases(1 + mod (k, rows (cases)), :), false);
+  endfor
+  best(1) = min (best(1), toc / 100);
+  tic;
+  for k = 1:100
+    b = jt_plain_propagate (pl, cases(1 + mod (k, rows (cases)), :), false);
+  endfor
+  best(2) = min (best(2), toc / 100);
+endfor
+printf ("one propagation: toolbox %.0f us, plain Octave %.0f us (ratio %.2f)\n", 1e6 * best, best(1) / best(2));
+
 ## ---- 2. a 36-variable network ------------------------------------------------
 net = synthetic_network ();
 jt = jt_compile (net);
