@@ -89,6 +89,7 @@ tic; tb = jt_toolbox_prepare (net, jt); t_tb = toc;
 tic; pl = jt_plain_prepare (net, jt); t_pl = toc;
 printf ("one-time preparation: toolbox %.2f s (maps and initial tables), plain Octave %.2f s\n", t_tb, t_pl);
 
+## four queries, each observing six variables at random
 rand ("state", 9);
 queries = zeros (4, numel (net.sizes));
 for q = 1:rows (queries)
@@ -96,8 +97,20 @@ for q = 1:rows (queries)
   queries(q, seen) = arrayfun (@(v) randi (net.sizes(v)), seen);
 endfor
 
-## one propagation per query, sum and max; best of three runs, interleaved
+## both ways give the same marginals, to round-off
 names = {"sum-product", "max-product"};
+for maxprod = [false true]
+  gap = 0;
+  for q = 1:rows (queries)
+    a = vertcat (jt_toolbox_propagate (tb, queries(q, :), maxprod){:});
+    b = vertcat (jt_plain_propagate (pl, queries(q, :), maxprod){:});
+    gap = max ([gap; abs(a - b) ./ max(b, realmin)]);
+  endfor
+  printf ("%s over %d queries: toolbox and plain Octave differ by %.1e (relative)\n", ...
+          names{maxprod + 1}, rows (queries), gap);
+endfor
+
+## one propagation per query, sum and max; best of three runs, interleaved
 best = Inf (2, 2);
 for trial = 1:3
   for maxprod = [false true]
@@ -111,10 +124,6 @@ for trial = 1:3
       b = jt_plain_propagate (pl, queries(q, :), maxprod);
     endfor
     best(2, maxprod + 1) = min (best(2, maxprod + 1), toc / rows (queries));
-    if (trial == 1)
-      gap = max (abs (vertcat (a{:}) - vertcat (b{:})) ./ max (vertcat (b{:}), realmin));
-      printf ("%s: toolbox and plain Octave differ by %.1e (relative)\n", names{maxprod + 1}, gap);
-    endif
   endfor
 endfor
 printf ("\none propagation (evidence, collect, distribute, every marginal), best of 3:\n");
