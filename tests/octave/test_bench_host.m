@@ -3,7 +3,7 @@
 ## the modules.  No timing is judged here.
 
 %!test
-%! addpath (fullfile (fileparts (mfilename ("fullpath")), "..", "..", "bench", "octave"));
+%! addpath (fullfile (fileparts (which ("test_bench_host")), "..", "..", "bench", "octave"));
 %! out = evalc ('bench_host ("quick")');
 %! assert (! isempty (strfind (out, "collapse_split max")));
 %! assert (! isempty (strfind (out, "coords_to_offset")));

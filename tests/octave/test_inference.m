@@ -4,7 +4,7 @@
 ## the clique tables, so separators hold zeros and the 0/0 rule is used.
 
 %!shared net, tb, pl
-%! addpath (fullfile (fileparts (mfilename ("fullpath")), "..", "..", "examples", "inference"));
+%! addpath (fullfile (fileparts (which ("test_inference")), "..", "..", "examples", "inference"));
 %! net = asia_network ();
 %! jt = jt_compile (net);
 %! tb = jt_toolbox_prepare (net, jt);
