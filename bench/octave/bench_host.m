@@ -20,8 +20,11 @@
 ## @item @code{offset_to_coords}, @code{coords_to_offset} at 10^6 indices:
 ## @code{ind2sub}, @code{sub2ind};
 ## @item the Lambert W modules: the time per element of their own C++
-## benchmark (@file{build/bench/bench_omega}, the same kind of arguments);
-## what the Octave call adds on top of it is the call path.
+## benchmark (@file{build/bench/bench_omega}, its "spread" sets of 2^15
+## arguments; Octave gets arguments drawn the same way, 2^15 of them).  The
+## call path (checks, result creation, the hand-back to Octave) is the
+## share of the Octave time that the C++ loop does not spend:
+## 1 - (C++ ns per element) / (Octave ns per element).
 ## @end itemize
 ##
 ## With @qcode{"quick"} it runs at small sizes in a few seconds and checks
