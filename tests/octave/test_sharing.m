@@ -127,3 +127,18 @@
 %! assert (spread_mul_pattern (T0, S2.T, int32 (0:n / 4 - 1)), want);
 %! assert (spread_mul_split (B2.T, S.T, struct ("small", int32 ((0:3) * n / 4), "diff", int32 (0:n / 4 - 1))), want);
 %! check_unchanged (struct ("T0", T0, "B", B, "B2", B2, "S", S, "S2", S2), keep, "a large call");
+
+## writing into a result leaves the inputs alone, also where the result
+## carries fields of its input through
+%!test
+%! v = shared_inputs ();
+%! keep = fresh (v);
+%! r = factor_product (v.B, v.S);
+%! r.T(1) = -1;  r.domain(1) = 99;  r.sizes(end) = 0;  r.note(1) = "X";
+%! q = factor_quotient (v.arr, v.S);
+%! q(1).T(end) = -1;  q(2).T(1) = -1;  q(2).domain = [];
+%! x = spread_mul_full (v.T0, ones (4, 1), v.map);
+%! x(1) = -1;
+%! y = spread_div_split (v.B.T, ones (4, 1), v.split);
+%! y(end) = -1;
+%! check_unchanged (v, keep, "writing a result");
