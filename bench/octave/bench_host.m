@@ -291,24 +291,14 @@ function omega_table (o, quick)
     "omegadown_exparg", {@(u) 1 + 19 * u, @(u) 20 + 680 * u}
   };
   bin = fullfile (fileparts (mfilename ("fullpath")), "..", "..", "build", "bench", "bench_omega");
+  run_cpp = ! quick && exist (bin, "file");
   cpp = NaN (rows (regions), 1);
-  if (! quick && exist (bin, "file"))
-    json = [tempname() ".json"];
-    status = system (sprintf ("'%s' --benchmark_filter='^ours/omega[a-z_]*/spread/' --benchmark_out='%s' --benchmark_out_format=json > /dev/null 2>&1", bin, json));
-    if (status == 0)
-      runs = jsondecode (fileread (json)).benchmarks;
-      delete (json);
-      for k = 1:numel (runs)
-        if (iscell (runs)) b = runs{k}; else b = runs(k); endif
-        if (isfield (b, "aggregate_name") && strcmp (b.aggregate_name, "min"))
-          name = regexp (b.run_name, '^ours/([a-z_]+)/spread', "tokens", "once");
-          row = find (strcmp (regions(:, 1), name{1}));
-          cpp(row) = b.real_time * unit_ns (b.time_unit) / b.elements;
-        endif
-      endfor
-    endif
+  if (run_cpp)
+    cpp = cpp_ns_per_element (bin, regions(:, 1));
   endif
   n = 2 ^ 15;          # bench_omega's set size
+  more = o;
+  more.trials = 3 * o.trials;    # a short call among noisy neighbours
   printf ("\n%-17s %12s %12s %10s %7s  %s\n", "module", "Octave ns/el", "C++ ns/el", "call path", "goal", "verdict");
   for k = 1:rows (regions)
     parts = regions{k, 2};
@@ -318,14 +308,39 @@ function omega_table (o, quick)
     endfor
     x = x(randperm (numel (x)));
     f = str2func (regions{k, 1});
-    t = race ({@() f(x)}, o) / numel (x) * 1e9;
-    share = 1 - cpp(k) / t;
-    printf ("%-17s %12.1f %12.1f %9.1f%% %6.0f%%  %s\n", regions{k, 1}, t, cpp(k), 100 * share, 5, ...
+    t(k) = race ({@() f(x)}, more) / numel (x) * 1e9;
+  endfor
+  if (run_cpp)   # the C++ loop again after the Octave calls: the faster of its two runs
+    cpp = min (cpp, cpp_ns_per_element (bin, regions(:, 1)));
+  endif
+  for k = 1:rows (regions)
+    share = 1 - cpp(k) / t(k);
+    printf ("%-17s %12.1f %12.1f %9.1f%% %6.0f%%  %s\n", regions{k, 1}, t(k), cpp(k), 100 * share, 5, ...
             ifelse_str (isnan (share), "-", verdict (share < 0.05)));
   endfor
   if (all (isnan (cpp)))
     printf ("(no C++ figures: build/bench/bench_omega is run only in the full run, when built)\n");
   endif
+endfunction
+
+## ns per element of bench_omega's own evaluators on their "spread" sets,
+## the fastest of its repetitions; NaN where it gives none.
+function ns = cpp_ns_per_element (bin, names)
+  ns = NaN (numel (names), 1);
+  json = [tempname() ".json"];
+  status = system (sprintf ("'%s' --benchmark_filter='^ours/omega[a-z_]*/spread/' --benchmark_out='%s' --benchmark_out_format=json > /dev/null 2>&1", bin, json));
+  if (status != 0)
+    return;
+  endif
+  runs = jsondecode (fileread (json)).benchmarks;
+  delete (json);
+  for k = 1:numel (runs)
+    if (iscell (runs)) b = runs{k}; else b = runs(k); endif
+    if (isfield (b, "aggregate_name") && strcmp (b.aggregate_name, "min"))
+      name = regexp (b.run_name, '^ours/([a-z_]+)/spread', "tokens", "once");
+      ns(strcmp (names, name{1})) = b.real_time * unit_ns (b.time_unit) / b.elements;
+    endif
+  endfor
 endfunction
 
 function s = ifelse_str (c, a, b)
