@@ -1,0 +1,114 @@
+// The one way every module makes its result: a real double or int32 array
+// of given dimensions, either written in full by the kernel or handed to
+// it filled with zeros (for kernels that accumulate).  Each host gets the
+// cheapest array that is right for it:
+//
+// - GNU Octave copies a module-made array element by element into one of
+//   its own when the call returns, but hands back an array that it made
+//   itself as it is.  Big results are therefore made by the host, through
+//   builtin ('zeros', ...) so that a user's own zeros is never run; smaller
+//   ones as module arrays, uninitialised where the kernel writes every
+//   element.
+// - MATLAB adopts a module's buffer: uninitialised where every element is
+//   written, else zero-filled.
+// - An old host whose interface predates uninitialised creation
+//   (POTABLE_LEGACY_HOST) gets zero-filled arrays only.
+// - The embedded host, like MATLAB; its uninitialised arrays hold a
+//   pattern that shows any element a kernel failed to write.
+//
+// Make the result only once every argument has been checked, and keep
+// nothing else that needs releasing: a host error may end the call here.
+#ifndef POTABLE_RESULT_H
+#define POTABLE_RESULT_H
+
+#include "mexapi.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace potable {
+
+// Whether the kernel needs the result's elements to start at zero.
+enum class Fill { written, zeros };
+
+// From this many bytes Octave's own array pays for the fixed cost of asking
+// for it (a few microseconds) and for its fill: measured with Octave 7.3 on
+// Debian, a host-made array returned 1.6-2.4x faster than a module array at
+// 32 MiB and more (the module array and its copy each meet fresh pages),
+// and within 5 % either way from 16 to 32 MiB, where the C library reuses
+// freed memory for both.
+constexpr size_t host_made_min_bytes = size_t{1} << 24;
+
+namespace detail {
+
+inline size_t element_bytes(mxClassID cls) { return cls == mxINT32_CLASS ? 4 : 8; }
+
+inline size_t count_of(size_t ndim, const mwSize *dims) {
+  size_t n = 1;
+  for (size_t i = 0; i < ndim; ++i) n *= static_cast<size_t>(dims[i]);
+  return n;
+}
+
+#if defined(POTABLE_HOST_OCTAVE)
+// An array of zeros made by the host, or null when that fails or yields
+// anything other than what was asked for (then the module makes its own).
+inline mxArray *host_zeros(mxClassID cls, size_t ndim, const mwSize *dims) {
+  mxArray *args[3];
+  args[0] = mxCreateString("zeros");
+  args[1] = mxCreateDoubleMatrix(1, static_cast<mwSize>(ndim), mxREAL);
+  args[2] = mxCreateString(cls == mxINT32_CLASS ? "int32" : "double");
+  double *d = mxGetPr(args[1]);
+  for (size_t i = 0; i < ndim; ++i) d[i] = static_cast<double>(dims[i]);
+  mxArray *out = nullptr;
+  mxArray *failure = mexCallMATLABWithTrap(1, &out, 3, args, "builtin");
+  for (mxArray *a : args) mxDestroyArray(a);
+  if (failure) {
+    mxDestroyArray(failure);
+    return nullptr;
+  }
+  if (!out) return nullptr;
+  const bool right = mxGetClassID(out) == cls && !mxIsComplex(out) && !mxIsSparse(out) &&
+                     mxGetNumberOfElements(out) == count_of(ndim, dims) && mxGetData(out);
+  if (!right) {
+    mxDestroyArray(out);
+    return nullptr;
+  }
+  return out;
+}
+#endif
+
+}  // namespace detail
+
+// A new real array of class cls (mxDOUBLE_CLASS or mxINT32_CLASS) with
+// ndim dimensions dims.  Every element is 0 when fill is Fill::zeros; with
+// Fill::written the kernel must write every element.
+inline mxArray *new_result(mxClassID cls, size_t ndim, const mwSize *dims, Fill fill) {
+#if defined(POTABLE_LEGACY_HOST)
+  (void)fill;
+  return mxCreateNumericArray(static_cast<mwSize>(ndim), dims, cls, mxREAL);
+#else
+#if defined(POTABLE_HOST_OCTAVE)
+  if (detail::count_of(ndim, dims) >= host_made_min_bytes / detail::element_bytes(cls))
+    if (mxArray *out = detail::host_zeros(cls, ndim, dims)) return out;
+#endif
+  if (fill == Fill::zeros) return mxCreateNumericArray(static_cast<mwSize>(ndim), dims, cls, mxREAL);
+  return mxCreateUninitNumericArray(ndim, const_cast<mwSize *>(dims), cls, mxREAL);
+#endif
+}
+
+inline mxArray *new_result(mxClassID cls, size_t rows, size_t cols, Fill fill) {
+  const mwSize dims[2] = {static_cast<mwSize>(rows), static_cast<mwSize>(cols)};
+  return new_result(cls, 2, dims, fill);
+}
+
+// A new real double array shaped like a.
+inline mxArray *new_result_like(const mxArray *a, Fill fill) {
+  return new_result(mxDOUBLE_CLASS, static_cast<size_t>(mxGetNumberOfDimensions(a)), mxGetDimensions(a), fill);
+}
+
+// Doubles of a result made above.
+inline double *result_doubles(mxArray *a) { return static_cast<double *>(mxGetData(a)); }
+
+}  // namespace potable
+
+#endif
