@@ -110,9 +110,7 @@ size_t fold_rising(const double *big, const int32_t *map, size_t n, size_t room,
   return x;
 }
 
-// Runs at least this long are a chain of dependent operations each, so
-// neighbouring runs fold side by side.
-constexpr size_t full_long_run = 16;
+// Long runs fold this many at a time.
 constexpr size_t full_lanes = 8;
 
 // out[map[j]] = op(out[map[j]], big[j]) for j < n in ascending j, into a
@@ -121,7 +119,7 @@ constexpr size_t full_lanes = 8;
 // then partly accumulated).  The map is read as runs, each checked once:
 // rising runs (the small table's first variable varies fastest) update
 // neighbouring cells element by element, runs of one value fold in a
-// register, and long runs fold several at a time.  The operations on each
+// register (long runs several at a time).  The operations on each
 // result cell, and their order, are those of the plain loop.
 template <class Op>
 size_t full_collapse(const double *big, const int32_t *map, size_t n, double *out, size_t m, Op op) {
@@ -151,7 +149,7 @@ size_t full_collapse(const double *big, const int32_t *map, size_t n, double *ou
     }
     int32_t ts[full_lanes] = {t};
     size_t k = 1;
-    if (len >= full_long_run) {
+    if (len >= collapse_long_run) {
       // The next runs of the same length, values distinct and in range.
       for (size_t at = j + len; k < full_lanes && at + len <= n; at += len, ++k) {
         const int32_t u = map[at];

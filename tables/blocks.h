@@ -9,7 +9,10 @@
 
 #include "tables/cellops.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace potable {
 
@@ -44,6 +47,15 @@ struct CollapseBlock {
   void end(size_t g, size_t s) { out[s] = acc[g]; }
 };
 
+// A run of cells that folds onto one result cell is one chain of dependent
+// operations.  Below this length a walk takes runs one at a time in storage
+// order and lets the processor overlap neighbouring chains; from it on, it
+// folds several runs side by side in registers.  Side by side does badly on
+// short runs (several streams a few hundred bytes apart, each advancing a
+// cell at a time, ran 2-3x slower than one read of the table), and one at a
+// time does badly on long ones (a single chain stalls on its own latency).
+constexpr size_t collapse_long_run = 512;
+
 // out[x] = op(out[x], big[x]) for x < n: one operation on each of n
 // neighbouring result cells.  The result never overlaps the table, which
 // lets the loop vectorise.
@@ -62,6 +74,34 @@ void spread_one(const double *big, size_t n, double f, double *out, Op op) {
 inline void spread_one(const double *big, size_t n, double f, double *out, Divide) {
   const double d = divides(f) ? f : 1.0;
   for (size_t j = 0; j < n; ++j) out[j] = big[j] / d;
+}
+
+// Whether the results of a collapse by MaxFast are those of Max: they can
+// differ only in the sign of a zero result, and only when some cell read
+// is -0 (no start value is).  big and n cover every cell the walk read.
+inline bool max_results_stand(const double *out, size_t m, const double *big, size_t n) {
+  bool zero = false;
+  for (size_t s = 0; s < m; ++s) zero |= out[s] == 0.0;
+  if (!zero) return true;
+  uint64_t negative_zero = 0;
+  for (size_t j = 0; j < n; ++j) {
+    uint64_t b;
+    std::memcpy(&b, big + j, sizeof b);
+    negative_zero |= b == (uint64_t{1} << 63);
+  }
+  return !negative_zero;
+}
+
+// The maximum of a collapse: walk(op) folds the table into the m cells of
+// out, which hold start beforehand, and returns whether it completed.  The
+// fast test runs first; the exact rule runs again from start only when the
+// fast results might differ from it.
+template <class Walk>
+bool collapse_max(Walk walk, double *out, size_t m, double start, const double *big, size_t n) {
+  if (!walk(MaxFast{})) return false;
+  if (max_results_stand(out, m, big, n)) return true;
+  std::fill(out, out + m, start);
+  return walk(Max{});
 }
 
 }  // namespace potable

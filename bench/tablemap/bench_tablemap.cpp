@@ -7,7 +7,9 @@
 // Tables: four variables A B C D of about equal extent, 2^10 .. 2^24 cells.
 // The small table is over A and C (interleaved blocks) at every size, and
 // at 2^24 also over A and B (neighbouring cells in different blocks) and
-// over C and D (contiguous blocks).  "kernel" times the kernel as the
+// over C and D (contiguous blocks); the collapses also onto B and D (runs
+// of one small cell, neighbouring runs in different blocks) and onto one
+// variable, A or D (very few small cells).  "kernel" times the kernel as the
 // gateway runs it, with its result allocated through the host; "module" the
 // whole call through the loader.
 #include "indexing/fullmap.h"
@@ -28,6 +30,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <unistd.h>
@@ -45,7 +48,13 @@ struct Placement {
 };
 const Placement placements[] = {{"AC", {true, false, true, false}},
                                 {"AB", {true, true, false, false}},
-                                {"CD", {false, false, true, true}}};
+                                {"CD", {false, false, true, true}},
+                                {"BD", {false, true, false, true}},
+                                {"A", {true, false, false, false}},
+                                {"D", {false, false, false, true}}};
+constexpr int placement_count = sizeof placements / sizeof placements[0];
+// From here on only the collapses, whose walks these layouts change most.
+constexpr int first_collapse_only = 3;
 
 mxArray *int32_array(size_t m, size_t n, const std::vector<int32_t> &v) {
   mxArray *a = mxCreateNumericMatrix(m, n, mxINT32_CLASS, mxREAL);
@@ -182,12 +191,25 @@ void spread_full(benchmark::State &st, int log2cells, int where) {
   }
 }
 
+// walk(rule) with the collapse's rule: the maximum through collapse_max, as
+// the gateways run it.
+template <class Op, class Walk>
+bool with_rule(Walk walk, double *out, size_t m, double start, const double *big, size_t n) {
+  if constexpr (std::is_same_v<Op, Max>)
+    return potable::collapse_max(walk, out, m, start, big, n);
+  else
+    return walk(Op{});
+}
+
 template <class Op>
 void collapse_full(benchmark::State &st, int log2cells, int where) {
   const Fixture &f = fixture(log2cells, where);
   for (auto _ : st) {
     mxArray *out = mxCreateDoubleMatrix(f.m, 1, mxREAL);
-    benchmark::DoNotOptimize(potable::full_collapse(f.big_p, f.full_p, f.n, mxGetPr(out), f.m, Op{}));
+    double *o = mxGetPr(out);
+    benchmark::DoNotOptimize(with_rule<Op>(
+        [&](auto rule) { return potable::full_collapse(f.big_p, f.full_p, f.n, o, f.m, rule) == f.n; }, o, f.m,
+        0.0, f.big_p, f.n));
     mxDestroyArray(out);
   }
 }
@@ -241,13 +263,19 @@ void collapse_pattern(benchmark::State &st, int log2cells, int where) {
     double *o = mxGetPr(out);
     potable::Tiling t;
     if (!potable::pattern_tiling(f.pattern_p, f.k, f.n, &t)) st.SkipWithError("not a partition");
-    if (!t.contiguous_blocks()) {
-      potable::tiling_collapse(t, f.big_p, o, Op{});
+    if (!potable::tiling_collapse_by_blocks(t)) {
+      with_rule<Op>([&](auto rule) { potable::tiling_collapse(t, f.big_p, o, rule); return true; }, o, f.m, 0.0,
+                    f.big_p, f.n);
     } else {
       int32_t *bases = static_cast<int32_t *>(std::malloc(f.m * sizeof(int32_t)));
       potable::tiling_bases(t, bases);
-      potable::CollapseBlock<Op, potable::split_lanes> visit{f.big_p, o, 0.0, Op{}};
-      potable::split_walk<potable::split_lanes, true>(bases, f.m, f.pattern_p, f.k, visit);
+      with_rule<Op>(
+          [&](auto rule) {
+            potable::CollapseBlock<decltype(rule), potable::split_lanes> visit{f.big_p, o, 0.0, rule};
+            potable::split_walk<potable::split_lanes, true>(bases, f.m, f.pattern_p, f.k, visit);
+            return true;
+          },
+          o, f.m, 0.0, f.big_p, f.n);
       std::free(bases);
     }
     mxDestroyArray(out);
@@ -289,13 +317,18 @@ void collapse_split(benchmark::State &st, int log2cells, int where, double start
     const bool tiles = potable::split_tiling(f.base_p, f.m, f.pattern_p, f.k, f.n, &t);
     mxArray *out = mxCreateDoubleMatrix(f.m, 1, mxREAL);
     double *o = mxGetPr(out);
-    if (tiles && !t.contiguous_blocks()) {
-      for (size_t s = 0; s < f.m; ++s) o[s] = start;
-      potable::tiling_collapse(t, f.big_p, o, Op{});
-    } else {
-      potable::CollapseBlock<Op, potable::split_lanes> visit{f.big_p, o, start, Op{}};
-      potable::split_walk<potable::split_lanes, true>(f.base_p, f.m, f.pattern_p, f.k, visit);
-    }
+    std::fill(o, o + f.m, start);
+    with_rule<Op>(
+        [&](auto rule) {
+          if (tiles && !potable::tiling_collapse_by_blocks(t)) {
+            potable::tiling_collapse(t, f.big_p, o, rule);
+          } else {
+            potable::CollapseBlock<decltype(rule), potable::split_lanes> visit{f.big_p, o, start, rule};
+            potable::split_walk<potable::split_lanes, true>(f.base_p, f.m, f.pattern_p, f.k, visit);
+          }
+          return true;
+        },
+        o, f.m, start, f.big_p, f.n);
     mxDestroyArray(out);
   }
 }
@@ -370,7 +403,7 @@ void register_all() {
     add("stream:read table+map" + at, [L](benchmark::State &st) { stream_collapse(st, L, true); });
     add("stream:read table" + at, [L](benchmark::State &st) { stream_collapse(st, L, false); });
     add("stream:write int32" + at, [L](benchmark::State &st) { stream_build(st, L); });
-    for (int w = 0; w < 3; ++w) {
+    for (int w = 0; w < placement_count; ++w) {
       if (w > 0 && L != 24) continue;
       const std::string tag = std::string("/") + placements[w].name + at;
       struct K {
@@ -397,6 +430,7 @@ void register_all() {
           {"build_fullmap", "build_fullmap", 'b', false, "stream:write int32", build_fullmap},
       };
       for (const K &k : kernels) {
+        if (w >= first_collapse_only && std::string(k.name).compare(0, 8, "collapse") != 0) continue;
         const std::string kname = std::string("kernel:") + k.name + tag, mname = std::string("module:") + k.name + tag;
         auto run = k.run;
         add(kname, [run, L, w](benchmark::State &st) { run(st, L, w); });
@@ -406,6 +440,7 @@ void register_all() {
         add(mname, [=](benchmark::State &st) { through_module(st, module, family, max, L, w); });
         entries.push_back({kname, std::string(k.baseline) + at, mname, std::string(k.name) + tag});
       }
+      if (w >= first_collapse_only) continue;
       const std::string first = "kernel:spread_mul_full, check pass first" + tag;
       add(first, [L, w](benchmark::State &st) { spread_full_checked_first(st, L, w); });
       entries.push_back({first, "stream:table+map" + at, "", "(spread_mul_full, check pass first)" + tag});
