@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace potable {
 
@@ -41,18 +42,22 @@ inline size_t first_offset_outside(const int32_t *v, size_t n, size_t m) {
 // out[j] = op(big[j], small[map[j]]) for j < n, the small table holding m
 // cells.  Returns n, or the position of the first map value outside
 // 0 .. m-1; the cells before that chunk are then written and no cell was
-// read through a bad value.  out may be big itself.
+// read through a bad value.  out may be big itself.  With DivideBy (small
+// a divisor table, divide_walk) *nan_seen is set when a big cell is NaN.
 template <class Op>
 size_t full_spread(const double *big, const double *small, size_t m, const int32_t *map, size_t n,
-                   double *out, Op op) {
+                   double *out, Op op, bool *nan_seen = nullptr) {
+  bool nan = false;
   for (size_t at = 0; at < n; at += full_chunk) {
     const size_t len = std::min(full_chunk, n - at);
     const int32_t *chunk = map + at;
     if (!offsets_below(chunk, len, m)) return at + first_offset_outside(chunk, len, m);
     const double *b = big + at;
     double *o = out + at;
+    if constexpr (std::is_same_v<Op, DivideBy>) nan |= any_nan(b, len);  // while the chunk is in cache
     for (size_t j = 0; j < len; ++j) o[j] = op(b[j], small[chunk[j]]);
   }
+  if (nan_seen) *nan_seen |= nan;
   return n;
 }
 
@@ -79,6 +84,24 @@ void fold_runs(const double *big, size_t at, size_t len, const int32_t *ts, doub
   for (size_t x = 0; x < len; ++x)
     for (size_t g = 0; g < K; ++g) acc[g] = op(acc[g], b[g * len + x]);
   for (size_t g = 0; g < K; ++g) out[ts[g]] = acc[g];
+}
+
+// Pieces of exactly len >= 2 cells of one value each, from map[0] on, each
+// value in 0 .. m-1, at most max of them within n cells: stores their values
+// in vals and returns how many.  A longer run counts as several pieces,
+// which changes nothing, as pieces fold one after another.
+inline size_t equal_runs(const int32_t *map, size_t n, size_t len, size_t m, int32_t *vals, size_t max) {
+  size_t r = 0;
+  for (; r < max && (r + 1) * len <= n; ++r) {
+    const int32_t *run = map + r * len;
+    const int32_t v = run[0];
+    if (v < 0 || static_cast<size_t>(v) >= m) break;
+    uint32_t off = 0;
+    for (size_t x = 1; x < len; ++x) off |= static_cast<uint32_t>(run[x] ^ v);
+    if (off) break;
+    vals[r] = v;
+  }
+  return r;
 }
 
 // The rising run map[0] = t, t + 1, t + 2, ... (at most n cells, and only
@@ -147,9 +170,25 @@ size_t full_collapse(const double *big, const int32_t *map, size_t n, double *ou
       j += fold_rising(big + j, map + j, n - j, m - static_cast<size_t>(t), out + t, op);
       continue;
     }
+    if (len < collapse_long_run) {
+      // Short runs: a stretch of them is checked first, then folded one
+      // after another in a tight loop, so that the processor overlaps the
+      // runs' chains.
+      constexpr size_t piece = 2048;
+      int32_t vals[piece / 2];
+      const size_t runs = equal_runs(map + j, n - j, len, m, vals, piece / len);
+      const double *b = big + j;
+      for (size_t r = 0; r < runs; ++r, b += len) {
+        double acc = out[vals[r]];
+        for (size_t x = 0; x < len; ++x) acc = op(acc, b[x]);
+        out[vals[r]] = acc;
+      }
+      j += runs * len;
+      continue;
+    }
     int32_t ts[full_lanes] = {t};
     size_t k = 1;
-    if (len >= collapse_long_run) {
+    {
       // The next runs of the same length, values distinct and in range.
       for (size_t at = j + len; k < full_lanes && at + len <= n; at += len, ++k) {
         const int32_t u = map[at];

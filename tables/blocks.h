@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 namespace potable {
 
@@ -74,6 +76,64 @@ void spread_one(const double *big, size_t n, double f, double *out, Op op) {
 inline void spread_one(const double *big, size_t n, double f, double *out, Divide) {
   const double d = divides(f) ? f : 1.0;
   for (size_t j = 0; j < n; ++j) out[j] = big[j] / d;
+}
+
+// ---- quotients through a divisor table -----------------------------------
+
+// Divides by an entry of a divisor table, to which the zero rule was
+// applied when the table was made.
+struct DivideBy {
+  double operator()(double big, double d) const { return big / d; }
+};
+
+// The divisor of each of m small cells, or 1 where the zero rule leaves the
+// big cells alone; true when some divisor was replaced.
+inline bool make_divisors(const double *small, size_t m, double *d) {
+  bool replaced = false;
+  for (size_t i = 0; i < m; ++i) {
+    const bool used = divides(small[i]);
+    d[i] = used ? small[i] : 1.0;
+    replaced |= !used;
+  }
+  return replaced;
+}
+
+// Whether any of v[0 .. n-1] is NaN.
+inline bool any_nan(const double *v, size_t n) {
+  bool any = false;
+  for (size_t i = 0; i < n; ++i) any |= v[i] != v[i];
+  return any;
+}
+
+// Small tables with at most this many cells get a divisor table on the
+// stack; bigger ones from the heap when the big table has at least
+// divisor_table_ratio cells for each, so that the table costs little next
+// to the walk.
+constexpr size_t divisor_stack_cells = 512;
+constexpr size_t divisor_table_ratio = 4;
+
+// A quotient walk without a test per cell.  walk(op, divisors, nan_seen)
+// divides every big cell by its small cell's entry of divisors with op, and
+// with op DivideBy sets *nan_seen when a dividend it read was NaN.  It runs
+// with DivideBy over a divisor table of the m small cells, which is exact
+// because x / 1 is x bit for bit for every x but a signalling NaN (the
+// division quiets it); so when the table replaced a divisor and the walk
+// met a NaN dividend, it runs again with Divide over the small table
+// itself, as it also does when no table is had.  Returns what the last
+// walk returned.
+template <class Walk>
+auto divide_walk(Walk walk, const double *small, size_t m, size_t n) {
+  double local[divisor_stack_cells];
+  double *table = local;
+  if (m > divisor_stack_cells)
+    table = m <= n / divisor_table_ratio ? static_cast<double *>(std::malloc(m * sizeof(double))) : nullptr;
+  bool nan_seen = false;
+  if (!table) return walk(Divide{}, small, &nan_seen);
+  const bool replaced = make_divisors(small, m, table);
+  auto done = walk(DivideBy{}, static_cast<const double *>(table), &nan_seen);
+  if (table != local) std::free(table);
+  if (replaced && nan_seen) return walk(Divide{}, small, &nan_seen);
+  return done;
 }
 
 // Whether the results of a collapse by MaxFast are those of Max: they can

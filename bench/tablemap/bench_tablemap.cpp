@@ -181,12 +181,29 @@ void stream_build(benchmark::State &st, int log2cells) {
 
 // ---- the kernels, with their result allocated as the module does -----------
 
+// walk(op, small, nan_seen) with the spread's rule: a quotient through
+// divide_walk, as the gateways run it.
+template <class Op, class Walk>
+auto spread_rule(Walk walk, const double *small, size_t m, size_t n) {
+  if constexpr (std::is_same_v<Op, Divide>) {
+    return potable::divide_walk(walk, small, m, n);
+  } else {
+    bool nan = false;
+    return walk(Op{}, small, &nan);
+  }
+}
+
 template <class Op>
 void spread_full(benchmark::State &st, int log2cells, int where) {
   const Fixture &f = fixture(log2cells, where);
   for (auto _ : st) {
     mxArray *out = new_like_big(f);
-    benchmark::DoNotOptimize(potable::full_spread(f.big_p, f.small_p, f.m, f.full_p, f.n, mxGetPr(out), Op{}));
+    double *o = mxGetPr(out);
+    benchmark::DoNotOptimize(spread_rule<Op>(
+        [&](auto op, const double *small, bool *nan) {
+          return potable::full_spread(f.big_p, small, f.m, f.full_p, f.n, o, op, nan);
+        },
+        f.small_p, f.m, f.n));
     mxDestroyArray(out);
   }
 }
@@ -249,7 +266,13 @@ void spread_pattern(benchmark::State &st, int log2cells, int where) {
     mxArray *out = new_like_big(f);
     potable::Tiling t;
     if (!potable::pattern_tiling(f.pattern_p, f.k, f.n, &t)) st.SkipWithError("not a partition");
-    potable::tiling_spread(t, f.big_p, f.small_p, mxGetPr(out), Op{});
+    double *o = mxGetPr(out);
+    spread_rule<Op>(
+        [&](auto op, const double *small, bool *nan) {
+          potable::tiling_spread(t, f.big_p, small, o, op, nan);
+          return true;
+        },
+        f.small_p, f.m, f.n);
     mxDestroyArray(out);
   }
 }
@@ -304,7 +327,13 @@ void spread_split(benchmark::State &st, int log2cells, int where) {
     potable::Tiling t;
     if (!potable::split_tiling(f.base_p, f.m, f.pattern_p, f.k, f.n, &t)) st.SkipWithError("not a partition");
     mxArray *out = new_like_big(f);
-    potable::tiling_spread(t, f.big_p, f.small_p, mxGetPr(out), Op{});
+    double *o = mxGetPr(out);
+    spread_rule<Op>(
+        [&](auto op, const double *small, bool *nan) {
+          potable::tiling_spread(t, f.big_p, small, o, op, nan);
+          return true;
+        },
+        f.small_p, f.m, f.n);
     mxDestroyArray(out);
   }
 }
