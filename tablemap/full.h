@@ -104,6 +104,33 @@ inline size_t equal_runs(const int32_t *map, size_t n, size_t len, size_t m, int
   return r;
 }
 
+// Whole periods of the short rising run t, t + 1, ..., t + r - 1 (r below
+// collapse_period_limit, every value below t + room) from map[0] on, at
+// most n cells: returns their count and sets *period to r; 0 when the map
+// does not start with two of them.  A stretch of periods is tested at once
+// against itself shifted by r, which vectorises.
+inline size_t rising_periods(const int32_t *map, size_t n, size_t room, size_t *period) {
+  const int64_t t = map[0];
+  size_t r = 1;
+  while (r < n && r < collapse_period_limit && int64_t{map[r]} == t + static_cast<int64_t>(r)) ++r;
+  if (r == collapse_period_limit || r > room || 2 * r > n || map[r] != t) return 0;
+  *period = r;
+  constexpr size_t stretch = 2048;
+  size_t p = 1;
+  while ((p + 1) * r <= n) {
+    const size_t q = std::min(n / r, p + std::max<size_t>(1, stretch / r));
+    uint32_t off = 0;
+    for (size_t i = p * r; i < q * r; ++i) off |= static_cast<uint32_t>(map[i] ^ map[i - r]);
+    if (!off) {
+      p = q;
+      continue;
+    }
+    while ((p + 1) * r <= n && std::equal(map + p * r, map + (p + 1) * r, map)) ++p;
+    break;
+  }
+  return p;
+}
+
 // The rising run map[0] = t, t + 1, t + 2, ... (at most n cells, and only
 // values below t + room): one operation on each of its neighbouring result
 // cells from out_t = out + t on.  Returns its length.  Where the run goes on
@@ -167,6 +194,12 @@ size_t full_collapse(const double *big, const int32_t *map, size_t n, double *ou
     }
     const size_t len = run_length(map + j, n - j, t);
     if (len == 1) {  // values past m-1 are left for the next round to report
+      size_t r;
+      if (const size_t p = rising_periods(map + j, n - j, m - static_cast<size_t>(t), &r)) {
+        fold_periods(big + j, r, p, out + t, op);  // onto very few cells
+        j += p * r;
+        continue;
+      }
       j += fold_rising(big + j, map + j, n - j, m - static_cast<size_t>(t), out + t, op);
       continue;
     }

@@ -183,6 +183,22 @@ void tiling_collapse(const Tiling &t, const double *big, double *out, Op op) {
     upper.block[i - 1] = t.block[i];
   }
   const int64_t run = t.digits > 0 ? t.count[0] : 1;
+  if (t.digits >= 2 && t.block[0] && !t.block[1] && static_cast<size_t>(run) < collapse_period_limit) {
+    // Runs too short to update a stretch of result cells: each step of a
+    // walk over the digits above the second one folds count[1] periods.
+    Tiling above;
+    above.digits = t.digits - 2;
+    for (int i = 2; i < t.digits; ++i) {
+      above.weight[i - 2] = t.weight[i];
+      above.count[i - 2] = t.count[i];
+      above.block[i - 2] = t.block[i];
+    }
+    const int64_t periods = t.count[1], span = run * periods;
+    odometer_walk(above.shape(), [=](int64_t c, int64_t r) {
+      fold_periods(big + c * span, static_cast<size_t>(run), static_cast<size_t>(periods), out + r * run, op);
+    });
+    return;
+  }
   if (t.digits == 0 || t.block[0]) {
     odometer_walk(upper.shape(), [=](int64_t c, int64_t r) {
       fold_each(big + c * run, static_cast<size_t>(run), out + r * run, op);

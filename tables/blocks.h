@@ -66,6 +66,45 @@ void fold_each(const double *__restrict big, size_t n, double *__restrict out, O
   for (size_t x = 0; x < n; ++x) out[x] = op(out[x], big[x]);
 }
 
+namespace detail {
+
+template <size_t R, class Op>
+void fold_periods_of(const double *big, size_t p, double *out, Op op) {
+  double acc[R];
+  for (size_t x = 0; x < R; ++x) acc[x] = out[x];
+  for (size_t k = 0; k < p; ++k, big += R)
+    for (size_t x = 0; x < R; ++x) acc[x] = op(acc[x], big[x]);
+  for (size_t x = 0; x < R; ++x) out[x] = acc[x];
+}
+
+}  // namespace detail
+
+// Result cells fed by rising runs shorter than this are folded period by
+// period (fold_periods) rather than run by run.
+constexpr size_t collapse_period_limit = 64;
+
+// p periods of r cells each onto the same r result cells, cell x of each
+// period onto out[x], periods in order: a collapse onto very few cells
+// (the small table's variables the fastest of the big table's).  Short
+// periods keep the r running values in registers, as r chains side by
+// side; longer ones update out element by element, enough chains to keep
+// the processor busy.
+template <class Op>
+void fold_periods(const double *big, size_t r, size_t p, double *out, Op op) {
+  switch (r) {
+    case 1: return detail::fold_periods_of<1>(big, p, out, op);
+    case 2: return detail::fold_periods_of<2>(big, p, out, op);
+    case 3: return detail::fold_periods_of<3>(big, p, out, op);
+    case 4: return detail::fold_periods_of<4>(big, p, out, op);
+    case 5: return detail::fold_periods_of<5>(big, p, out, op);
+    case 6: return detail::fold_periods_of<6>(big, p, out, op);
+    case 7: return detail::fold_periods_of<7>(big, p, out, op);
+    case 8: return detail::fold_periods_of<8>(big, p, out, op);
+    default:
+      for (size_t k = 0; k < p; ++k) fold_each(big + k * r, r, out, op);
+  }
+}
+
 // out[j] = op(big[j], f) for every cell: one small cell for the whole table.
 template <class Op>
 void spread_one(const double *big, size_t n, double f, double *out, Op op) {

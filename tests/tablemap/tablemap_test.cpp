@@ -458,12 +458,13 @@ TEST(TableMapsOdd, SplitBlocksMatchTheReference) {
 
 // Full maps made of the pieces the collapse reads differently: runs of one
 // value (short ones a stretch at a time, long ones side by side, with values
-// repeated or not), rising runs, and single jumps.
+// repeated or not), rising runs, short rising runs repeated, and single
+// jumps.
 std::vector<int32_t> pieced_map(std::mt19937 &rng, size_t rows, size_t n) {
   std::vector<int32_t> map;
   while (map.size() < n) {
     const int32_t v = static_cast<int32_t>(rng() % rows);
-    switch (rng() % 4) {
+    switch (rng() % 5) {
       case 0: {  // a run of one value, often as long as its neighbours
         const size_t len = rng() % 3 == 0   ? potable::collapse_long_run + rng() % 3
                            : rng() % 2 ? 16 + rng() % 3
@@ -477,6 +478,12 @@ std::vector<int32_t> pieced_map(std::mt19937 &rng, size_t rows, size_t n) {
       case 2: {  // a group of equal-length runs, short or long enough to fold side by side
         const size_t len = (rng() % 2 ? potable::collapse_long_run : 16) + rng() % 2, count = 2 + rng() % 9;
         for (size_t c = 0; c < count; ++c) map.insert(map.end(), len, static_cast<int32_t>(rng() % rows));
+        break;
+      }
+      case 3: {  // a short rising run repeated: a collapse onto very few cells
+        const int32_t r = 1 + static_cast<int32_t>(rng() % std::min<size_t>(rows - v, 9));
+        for (size_t p = 2 + rng() % 30; p > 0; --p)
+          for (int32_t x = 0; x < r; ++x) map.push_back(v + x);
         break;
       }
       default:
