@@ -32,12 +32,14 @@ namespace potable {
 enum class Fill { written, zeros };
 
 // From this many bytes Octave's own array pays for the fixed cost of asking
-// for it (a few microseconds) and for its fill: measured with Octave 7.3 on
-// Debian, a host-made array returned 1.6-2.4x faster than a module array at
-// 32 MiB and more (the module array and its copy each meet fresh pages),
-// and within 5 % either way from 16 to 32 MiB, where the C library reuses
-// freed memory for both.
-constexpr size_t host_made_min_bytes = size_t{1} << 24;
+// for it (about 4.5 microseconds) and for its fill.  Measured with Octave
+// 7.3 on Debian, one process: a host-made array returned 1.6-2.4x faster
+// than a module array from 32 MiB on (the module array and Octave's copy of
+// it each meet fresh pages), 1.3-2x faster from 1 to 16 MiB among other
+// calls that allocate, and at worst 3-5 % slower from 256 KiB to 16 MiB in
+// a loop of that one call alone, where the C library hands both the same
+// warm memory.
+constexpr size_t host_made_min_bytes = size_t{1} << 20;
 
 namespace detail {
 
