@@ -108,6 +108,34 @@ inline mxArray *new_result_like(const mxArray *a, Fill fill) {
   return new_result(mxDOUBLE_CLASS, static_cast<size_t>(mxGetNumberOfDimensions(a)), mxGetDimensions(a), fill);
 }
 
+// The record a module returns when it changes one table: a struct shaped
+// like rec, with rec's fields in rec's order, where field `field` of element
+// 0 is `table` (a result made above, which the record now owns) and every
+// other field of every element is a copy of rec's.  Only the table is new
+// data; nothing is copied to be overwritten.  Null when rec has no such
+// field.
+inline mxArray *record_with(const mxArray *rec, const char *field, mxArray *table) {
+  const int target = mxGetFieldNumber(rec, field);
+  if (target < 0) return nullptr;
+  const int nf = mxGetNumberOfFields(rec);
+  // Released by the host at the latest when the call ends, also on an error.
+  const char **names = static_cast<const char **>(mxMalloc(static_cast<size_t>(nf) * sizeof(char *)));
+  for (int f = 0; f < nf; ++f) names[f] = mxGetFieldNameByNumber(rec, f);
+  mxArray *out = mxCreateStructArray(mxGetNumberOfDimensions(rec), mxGetDimensions(rec), nf, names);
+  mxFree(static_cast<void *>(names));
+  const size_t elements = mxGetNumberOfElements(rec);
+  for (size_t i = 0; i < elements; ++i)
+    for (int f = 0; f < nf; ++f) {
+      if (i == 0 && f == target) {
+        mxSetFieldByNumber(out, 0, f, table);
+        continue;
+      }
+      if (const mxArray *v = mxGetFieldByNumber(rec, static_cast<mwIndex>(i), f))
+        mxSetFieldByNumber(out, static_cast<mwIndex>(i), f, mxDuplicateArray(v));
+    }
+  return out;
+}
+
 // Doubles of a result made above.
 inline double *result_doubles(mxArray *a) { return static_cast<double *>(mxGetData(a)); }
 
