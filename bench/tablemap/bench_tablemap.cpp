@@ -515,6 +515,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char **argv) {
   mexhost::set_echo_warnings(false);
+  mexhost::set_mark_unwritten(false);
   register_all();
   std::vector<char *> args(argv, argv + argc);
   char interleave[] = "--benchmark_enable_random_interleaving=true";

@@ -66,6 +66,11 @@ bool same(const mxArray *a, const mxArray *b);
 // "mexhost:outOfMemory", as a host out of memory refuses them (fuzzing).
 void set_allocation_limit(size_t bytes);
 
+// Whether uninitialised arrays are filled with set bits (the default), so
+// that an element a module forgot to write shows; benchmarks turn it off to
+// time what a host's uninitialised creation costs.
+void set_mark_unwritten(bool mark);
+
 // Whether warnings are also printed to standard error (the default).
 void set_echo_warnings(bool echo);
 

@@ -60,6 +60,7 @@ size_t count_of(const std::vector<mwSize> &dims) {
 }
 
 size_t allocation_limit = static_cast<size_t>(-1);
+bool mark_unwritten = true;
 
 // count elements of size bytes, all bytes 0, or all `fill` when not zero.
 void *zeroed(size_t count, size_t size, bool zero = true, unsigned char fill = 0) {
@@ -69,7 +70,7 @@ void *zeroed(size_t count, size_t size, bool zero = true, unsigned char fill = 0
   const size_t bytes = (count == 0 ? 1 : count) * (size == 0 ? 1 : size);
   void *p = zero ? std::calloc(count == 0 ? 1 : count, size == 0 ? 1 : size) : std::malloc(bytes);
   if (!p) mexErrMsgIdAndTxt("mexhost:outOfMemory", "out of memory creating an array");
-  if (!zero) std::memset(p, fill, bytes);
+  if (!zero && mark_unwritten) std::memset(p, fill, bytes);
   return p;
 }
 
@@ -461,6 +462,8 @@ void destroy(mxArray *a) { free_array(a); }
 namespace mexhost {
 
 void set_allocation_limit(size_t bytes) { allocation_limit = bytes; }
+
+void set_mark_unwritten(bool mark) { mark_unwritten = mark; }
 
 bool same(const mxArray *a, const mxArray *b) {
   if (a == b) return true;
