@@ -104,18 +104,32 @@ inline size_t equal_runs(const int32_t *map, size_t n, size_t len, size_t m, int
   return r;
 }
 
-// Whole periods of the short rising run t, t + 1, ..., t + r - 1 (r below
-// collapse_period_limit, every value below t + room) from map[0] on, at
-// most n cells: returns their count and sets *period to r; 0 when the map
-// does not start with two of them.  A stretch of periods is tested at once
-// against itself shifted by r, which vectorises.
+// Rising runs longer than this are not looked at as periods: the result
+// cells they feed would not stay in cache.
+constexpr size_t full_max_period = size_t{1} << 14;
+
+// Whole periods of the rising run t, t + 1, ..., t + r - 1 (2 <= r <=
+// full_max_period, every value below t + room) from map[0] on, at most n
+// cells: returns their count and sets *period to r; 0 when the map does not
+// start with two of them, *period then telling how far the rising run was
+// looked at.  The run and then stretches of periods are tested a stretch at
+// a time (the periods against themselves shifted by r), which vectorises.
 inline size_t rising_periods(const int32_t *map, size_t n, size_t room, size_t *period) {
-  const int64_t t = map[0];
-  size_t r = 1;
-  while (r < n && r < collapse_period_limit && int64_t{map[r]} == t + static_cast<int64_t>(r)) ++r;
-  if (r == collapse_period_limit || r > room || 2 * r > n || map[r] != t) return 0;
-  *period = r;
   constexpr size_t stretch = 2048;
+  const uint32_t t = static_cast<uint32_t>(map[0]);
+  // Positions are subtracted in 32-bit wrapping arithmetic, exact as no run
+  // passes 2^31 - 1.
+  const size_t limit = std::min({n, room, full_max_period + 1, static_cast<size_t>(INT32_MAX) - t + 1});
+  size_t r = 1;
+  while (r + 64 <= limit) {
+    uint32_t off = 0;
+    for (size_t i = r; i < r + 64; ++i) off |= (static_cast<uint32_t>(map[i]) - static_cast<uint32_t>(i)) ^ t;
+    if (off) break;
+    r += 64;
+  }
+  while (r < limit && static_cast<uint32_t>(map[r]) - static_cast<uint32_t>(r) == t) ++r;
+  *period = r;
+  if (r < 2 || r > full_max_period || 2 * r > n || static_cast<uint32_t>(map[r]) != t) return 0;
   size_t p = 1;
   while ((p + 1) * r <= n) {
     const size_t q = std::min(n / r, p + std::max<size_t>(1, stretch / r));
@@ -175,9 +189,21 @@ template <class Op>
 size_t full_collapse(const double *big, const int32_t *map, size_t n, double *out, size_t m, Op op) {
   constexpr size_t stretch = 64;
   size_t j = 0;
+  size_t rising_seen = 0;  // up to here the map is known not to start periods
   while (j < n) {
     const int32_t t = map[j];
     if (t < 0 || static_cast<size_t>(t) >= m) return j;
+    // A rising run repeated: the small table over the big table's fastest
+    // variables.  Its result cells stay in cache for all the periods.
+    if (j >= rising_seen) {
+      size_t r;
+      if (const size_t p = rising_periods(map + j, n - j, m - static_cast<size_t>(t), &r)) {
+        fold_periods(big + j, r, p, out + t, op);
+        j += p * r;
+        continue;
+      }
+      rising_seen = j + r;
+    }
     // The next stretch one rising run (its last cell says it may be): the
     // commonest piece of a map whose first variable is small.
     if (j + stretch <= n && stretch <= m - static_cast<size_t>(t) &&
@@ -194,12 +220,6 @@ size_t full_collapse(const double *big, const int32_t *map, size_t n, double *ou
     }
     const size_t len = run_length(map + j, n - j, t);
     if (len == 1) {  // values past m-1 are left for the next round to report
-      size_t r;
-      if (const size_t p = rising_periods(map + j, n - j, m - static_cast<size_t>(t), &r)) {
-        fold_periods(big + j, r, p, out + t, op);  // onto very few cells
-        j += p * r;
-        continue;
-      }
       j += fold_rising(big + j, map + j, n - j, m - static_cast<size_t>(t), out + t, op);
       continue;
     }

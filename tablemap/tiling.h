@@ -170,9 +170,10 @@ inline bool tiling_collapse_by_blocks(const Tiling &t) {
 // The walk runs over all digits but the lowest, and each step takes a run
 // of count[0] neighbouring cells: where the lowest digit says which block,
 // the run updates as many neighbouring result cells element by element (no
-// chain of dependent operations forms); else the run is one chain onto one
-// result cell, and neighbouring runs, which belong to other blocks, overlap
-// in the processor.
+// chain of dependent operations forms), and runs that repeat onto the same
+// cells fold as periods; else the run is one chain onto one result cell,
+// and neighbouring runs, which belong to other blocks, overlap in the
+// processor.
 template <class Op>
 void tiling_collapse(const Tiling &t, const double *big, double *out, Op op) {
   Tiling upper;
@@ -183,9 +184,9 @@ void tiling_collapse(const Tiling &t, const double *big, double *out, Op op) {
     upper.block[i - 1] = t.block[i];
   }
   const int64_t run = t.digits > 0 ? t.count[0] : 1;
-  if (t.digits >= 2 && t.block[0] && !t.block[1] && static_cast<size_t>(run) < collapse_period_limit) {
-    // Runs too short to update a stretch of result cells: each step of a
-    // walk over the digits above the second one folds count[1] periods.
+  if (t.digits >= 2 && t.block[0] && !t.block[1]) {
+    // The runs repeat onto the same result cells: each step of a walk over
+    // the digits above the second one folds count[1] periods.
     Tiling above;
     above.digits = t.digits - 2;
     for (int i = 2; i < t.digits; ++i) {

@@ -77,18 +77,28 @@ void fold_periods_of(const double *big, size_t p, double *out, Op op) {
   for (size_t x = 0; x < R; ++x) out[x] = acc[x];
 }
 
+// K periods of r cells at once, each result cell taking them in order.
+template <size_t K, class Op>
+void fold_periods_by(const double *big, size_t r, double *__restrict out, Op op) {
+  for (size_t x = 0; x < r; ++x) {
+    double acc = out[x];
+    for (size_t k = 0; k < K; ++k) acc = op(acc, big[k * r + x]);
+    out[x] = acc;
+  }
+}
+
 }  // namespace detail
 
-// Result cells fed by rising runs shorter than this are folded period by
-// period (fold_periods) rather than run by run.
-constexpr size_t collapse_period_limit = 64;
+// Periods at least this long fold several at a time.
+constexpr size_t fold_wide_period = 2048;
 
 // p periods of r cells each onto the same r result cells, cell x of each
-// period onto out[x], periods in order: a collapse onto very few cells
-// (the small table's variables the fastest of the big table's).  Short
-// periods keep the r running values in registers, as r chains side by
-// side; longer ones update out element by element, enough chains to keep
-// the processor busy.
+// period onto out[x], periods in order: a collapse onto the big table's
+// fastest variables.  Short periods keep the r running values in registers
+// (r chains side by side); longer ones update out element by element, and
+// from fold_wide_period on eight periods at a time, so that the result
+// cells, too many to stay in the first-level cache beside the table's
+// stream, are read and written once per eight periods.
 template <class Op>
 void fold_periods(const double *big, size_t r, size_t p, double *out, Op op) {
   switch (r) {
@@ -101,8 +111,12 @@ void fold_periods(const double *big, size_t r, size_t p, double *out, Op op) {
     case 7: return detail::fold_periods_of<7>(big, p, out, op);
     case 8: return detail::fold_periods_of<8>(big, p, out, op);
     default:
-      for (size_t k = 0; k < p; ++k) fold_each(big + k * r, r, out, op);
+      break;
   }
+  size_t k = 0;
+  if (r >= fold_wide_period)
+    for (; k + 8 <= p; k += 8) detail::fold_periods_by<8>(big + k * r, r, out, op);
+  for (; k < p; ++k) fold_each(big + k * r, r, out, op);
 }
 
 // out[j] = op(big[j], f) for every cell: one small cell for the whole table.
