@@ -88,7 +88,7 @@ Layout layout(const int32_t (&e)[3], const bool (&small)[3]) {
 
 // Extents and small variables that reach every branch: runs shorter and
 // longer than collapse_long_run, the lowest variable small or not, few and
-// many small cells.
+// many small cells, periods short, long and wider than fold_wide_period.
 struct Shape {
   const char *name;
   int32_t e[3];
@@ -101,6 +101,7 @@ const Shape shapes[] = {
     {"long runs, middle and last", {600, 3, 4}, {false, true, true}},
     {"first and last", {5, 7, 6}, {true, false, true}},
     {"everything", {3, 4, 5}, {true, true, true}},
+    {"wide first variable, periods eight at a time", {2100, 9, 2}, {true, false, true}},
 };
 
 TEST(FastMaximum, GivesTheBitsOfTheRuleOnEveryWalk) {
