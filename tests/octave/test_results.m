@@ -118,3 +118,16 @@
 %!   delete (fullfile (d, "zeros.m"));
 %!   rmdir (d);
 %! end_unwind_protect
+
+## A map value found bad while the kernel runs drops a result the host made.
+%!error <beyond the small table> spread_mul_full (ones (1, 2^18), [1 2], int32 ([zeros(1, 2^18 - 1) 5]))
+%!error <is negative> collapse_full (ones (1, 2^18), 0, int32 ([zeros(2^17, 1); 2^17 * ones(2^17 - 1, 1); -1]))
+%!test
+%! for r = 1:20
+%!   try
+%!     spread_div_full (ones (1, 2^18), [1 2], int32 ([zeros(1, 2^18 - 1) 2]));
+%!   catch err
+%!     assert (err.identifier, "potable:spread_div_full:mapRange");
+%!   end_try_catch
+%! endfor
+%! assert (spread_div_full (ones (1, 2^18), [1 2], int32 (ones (1, 2^18))), 0.5 * ones (1, 2^18));
