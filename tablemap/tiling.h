@@ -140,22 +140,12 @@ inline void tiling_bases(const Tiling &t, int32_t *base) {
 }
 
 // Every cell against its block's small cell, in storage order: the result
-// is written once, front to back.
-// With DivideBy (small a divisor table, divide_walk) *nan_seen is set when
-// a big cell is NaN.
+// is written once, front to back.  With DivideBy (small a divisor table,
+// divide_walk) *nan_seen is set when a big cell is NaN.
 template <class Op>
 void tiling_spread(const Tiling &t, const double *big, const double *small, double *out, Op op,
                    bool *nan_seen = nullptr) {
-  if constexpr (std::is_same_v<Op, DivideBy>) {
-    bool nan = false;
-    odometer_walk(t.shape(), [&](int64_t c, int64_t r) {
-      nan |= big[c] != big[c];
-      out[c] = op(big[c], small[r]);
-    });
-    if (nan_seen) *nan_seen |= nan;
-  } else {
-    odometer_walk(t.shape(), [=](int64_t c, int64_t r) { out[c] = op(big[c], small[r]); });
-  }
+  odometer_spread(t.shape(), big, small, out, op, nan_seen);
 }
 
 // Whether a collapse should rather take several blocks at a time from their

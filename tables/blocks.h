@@ -8,6 +8,7 @@
 #define POTABLE_BLOCKS_H
 
 #include "tables/cellops.h"
+#include "tables/odometer.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -189,6 +190,37 @@ auto divide_walk(Walk walk, const double *small, size_t m, size_t n) {
   return done;
 }
 
+// Every big cell against its small cell as the odometer walk pairs them, in
+// storage order: the result is written once, front to back (out may be big
+// itself).  With DivideBy (small a divisor table, divide_walk) *nan_seen is
+// set when a big cell is NaN.
+template <class Op>
+void odometer_spread(const OdometerShape &shape, const double *big, const double *small, double *out, Op op,
+                     bool *nan_seen = nullptr) {
+  if constexpr (std::is_same_v<Op, DivideBy>) {
+    bool nan = false;
+    odometer_walk(shape, [&](int64_t c, int64_t r) {
+      nan |= big[c] != big[c];
+      out[c] = op(big[c], small[r]);
+    });
+    if (nan_seen) *nan_seen |= nan;
+  } else {
+    odometer_walk(shape, [=](int64_t c, int64_t r) { out[c] = op(big[c], small[r]); });
+  }
+}
+
+// The spread's walk(op, small, nan_seen) with its rule: a quotient through
+// divide_walk, anything else as it is.
+template <class Op, class Walk>
+auto spread_with(Op op, Walk walk, const double *small, size_t m, size_t n) {
+  if constexpr (std::is_same_v<Op, Divide>) {
+    return divide_walk(walk, small, m, n);
+  } else {
+    bool nan = false;
+    return walk(op, small, &nan);
+  }
+}
+
 // Whether the results of a collapse by MaxFast are those of Max: they can
 // differ only in the sign of a zero result, and only when some cell read
 // is -0 (no start value is).  big and n cover every cell the walk read.
@@ -215,6 +247,14 @@ bool collapse_max(Walk walk, double *out, size_t m, double start, const double *
   if (max_results_stand(out, m, big, n)) return true;
   std::fill(out, out + m, start);
   return walk(Max{});
+}
+
+// The collapse's walk(rule) with the rule the flag selects: the maximum
+// through collapse_max, the sum as it is.
+template <class Walk>
+bool collapse_with(bool max, Walk walk, double *out, size_t m, double start, const double *big, size_t n) {
+  if (max) return collapse_max(walk, out, m, start, big, n);
+  return walk(Sum{});
 }
 
 }  // namespace potable
