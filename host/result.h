@@ -22,14 +22,12 @@
 #define POTABLE_RESULT_H
 
 #include "mexapi.h"
+#include "tables/fill.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace potable {
-
-// Whether the kernel needs the result's elements to start at zero.
-enum class Fill { written, zeros };
 
 // From this many bytes Octave's own array pays for the fixed cost of asking
 // for it (about 4.5 microseconds) and for its fill.  Measured with Octave

@@ -9,15 +9,14 @@
 // at 2^24 also over A and B (neighbouring cells in different blocks) and
 // over C and D (contiguous blocks); the collapses also onto B and D (runs
 // of one small cell, neighbouring runs in different blocks) and onto one
-// variable, A or D (very few small cells).  "kernel" times the kernel as the
-// gateway runs it, with its result allocated through the host; "module" the
+// variable, A or D (very few small cells).  "kernel" times the kernel entry the
+// gateway calls, with its result allocated through the host; "module" the
 // whole call through the loader.
 #include "indexing/fullmap.h"
+#include "arrays.h"
 #include "loader.h"
-#include "tablemap/full.h"
-#include "tablemap/pattern.h"
-#include "tablemap/split.h"
-#include "tablemap/tiling.h"
+#include "result.h"
+#include "tablemap/entries.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,7 +29,6 @@
 #include <memory>
 #include <random>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include <unistd.h>
@@ -181,52 +179,29 @@ void stream_build(benchmark::State &st, int log2cells) {
 
 // ---- the kernels, with their result allocated as the module does -----------
 
-// walk(op, small, nan_seen) with the spread's rule: a quotient through
-// divide_walk, as the gateways run it.
-template <class Op, class Walk>
-auto spread_rule(Walk walk, const double *small, size_t m, size_t n) {
-  if constexpr (std::is_same_v<Op, Divide>) {
-    return potable::divide_walk(walk, small, m, n);
-  } else {
-    bool nan = false;
-    return walk(Op{}, small, &nan);
-  }
-}
-
 template <class Op>
 void spread_full(benchmark::State &st, int log2cells, int where) {
   const Fixture &f = fixture(log2cells, where);
   for (auto _ : st) {
-    mxArray *out = new_like_big(f);
-    double *o = mxGetPr(out);
-    benchmark::DoNotOptimize(spread_rule<Op>(
-        [&](auto op, const double *small, bool *nan) {
-          return potable::full_spread(f.big_p, small, f.m, f.full_p, f.n, o, op, nan);
-        },
-        f.small_p, f.m, f.n));
+    mxArray *out = nullptr;
+    const potable::MapStatus s = potable::spread_full(f.big_p, f.n, f.small_p, f.m, f.full_p, f.n, [&](potable::Fill fill) {
+      out = potable::new_result(mxDOUBLE_CLASS, 1, f.n, fill);
+      return mxGetPr(out);
+    }, Op{});
+    if (s.code != potable::MapStatus::ok) st.SkipWithError("bad map");
     mxDestroyArray(out);
   }
 }
 
-// walk(rule) with the collapse's rule: the maximum through collapse_max, as
-// the gateways run it.
-template <class Op, class Walk>
-bool with_rule(Walk walk, double *out, size_t m, double start, const double *big, size_t n) {
-  if constexpr (std::is_same_v<Op, Max>)
-    return potable::collapse_max(walk, out, m, start, big, n);
-  else
-    return walk(Op{});
-}
-
-template <class Op>
-void collapse_full(benchmark::State &st, int log2cells, int where) {
+void collapse_full(benchmark::State &st, int log2cells, int where, bool max) {
   const Fixture &f = fixture(log2cells, where);
   for (auto _ : st) {
-    mxArray *out = mxCreateDoubleMatrix(f.m, 1, mxREAL);
-    double *o = mxGetPr(out);
-    benchmark::DoNotOptimize(with_rule<Op>(
-        [&](auto rule) { return potable::full_collapse(f.big_p, f.full_p, f.n, o, f.m, rule) == f.n; }, o, f.m,
-        0.0, f.big_p, f.n));
+    mxArray *out = nullptr;
+    const potable::MapStatus s = potable::collapse_full(f.big_p, f.n, f.full_p, f.n, f.m, [&](potable::Fill fill) {
+      out = potable::new_result(mxDOUBLE_CLASS, f.m, 1, fill);
+      return mxGetPr(out);
+    }, max);
+    if (s.code != potable::MapStatus::ok) st.SkipWithError("bad map");
     mxDestroyArray(out);
   }
 }
@@ -257,50 +232,30 @@ void collapse_full_plain(benchmark::State &st, int log2cells, int where) {
   }
 }
 
-// The block maps, with the paths their gateways take for these maps.
+// The block maps, through the entries the gateways call.
 template <class Op>
 void spread_pattern(benchmark::State &st, int log2cells, int where) {
   const Fixture &f = fixture(log2cells, where);
   for (auto _ : st) {
-    benchmark::DoNotOptimize(potable::extremes(f.pattern_p, f.k));
-    mxArray *out = new_like_big(f);
-    potable::Tiling t;
-    if (!potable::pattern_tiling(f.pattern_p, f.k, f.n, &t)) st.SkipWithError("not a partition");
-    double *o = mxGetPr(out);
-    spread_rule<Op>(
-        [&](auto op, const double *small, bool *nan) {
-          potable::tiling_spread(t, f.big_p, small, o, op, nan);
-          return true;
-        },
-        f.small_p, f.m, f.n);
+    mxArray *out = nullptr;
+    const potable::MapStatus s = potable::spread_pattern(f.big_p, f.n, f.small_p, f.m, f.pattern_p, f.k, [&](potable::Fill fill) {
+      out = potable::new_result(mxDOUBLE_CLASS, 1, f.n, fill);
+      return mxGetPr(out);
+    }, Op{});
+    if (s.code != potable::MapStatus::ok) st.SkipWithError("bad map");
     mxDestroyArray(out);
   }
 }
 
-template <class Op>
-void collapse_pattern(benchmark::State &st, int log2cells, int where) {
+void collapse_pattern(benchmark::State &st, int log2cells, int where, bool max) {
   const Fixture &f = fixture(log2cells, where);
   for (auto _ : st) {
-    benchmark::DoNotOptimize(potable::extremes(f.pattern_p, f.k));
-    mxArray *out = mxCreateDoubleMatrix(f.m, 1, mxREAL);
-    double *o = mxGetPr(out);
-    potable::Tiling t;
-    if (!potable::pattern_tiling(f.pattern_p, f.k, f.n, &t)) st.SkipWithError("not a partition");
-    if (!potable::tiling_collapse_by_blocks(t)) {
-      with_rule<Op>([&](auto rule) { potable::tiling_collapse(t, f.big_p, o, rule); return true; }, o, f.m, 0.0,
-                    f.big_p, f.n);
-    } else {
-      int32_t *bases = static_cast<int32_t *>(std::malloc(f.m * sizeof(int32_t)));
-      potable::tiling_bases(t, bases);
-      with_rule<Op>(
-          [&](auto rule) {
-            potable::CollapseBlock<decltype(rule), potable::split_lanes> visit{f.big_p, o, 0.0, rule};
-            potable::split_walk<potable::split_lanes, true>(bases, f.m, f.pattern_p, f.k, visit);
-            return true;
-          },
-          o, f.m, 0.0, f.big_p, f.n);
-      std::free(bases);
-    }
+    mxArray *out = nullptr;
+    const potable::MapStatus s = potable::collapse_pattern(f.big_p, f.n, f.pattern_p, f.k, [&](potable::Fill fill) {
+      out = potable::new_result(mxDOUBLE_CLASS, f.m, 1, fill);
+      return mxGetPr(out);
+    }, max);
+    if (s.code != potable::MapStatus::ok) st.SkipWithError("bad map");
     mxDestroyArray(out);
   }
 }
@@ -324,50 +279,42 @@ template <class Op>
 void spread_split(benchmark::State &st, int log2cells, int where) {
   const Fixture &f = fixture(log2cells, where);
   for (auto _ : st) {
-    potable::Tiling t;
-    if (!potable::split_tiling(f.base_p, f.m, f.pattern_p, f.k, f.n, &t)) st.SkipWithError("not a partition");
-    mxArray *out = new_like_big(f);
-    double *o = mxGetPr(out);
-    spread_rule<Op>(
-        [&](auto op, const double *small, bool *nan) {
-          potable::tiling_spread(t, f.big_p, small, o, op, nan);
-          return true;
-        },
-        f.small_p, f.m, f.n);
+    mxArray *out = nullptr;
+    const potable::MapStatus s =
+        potable::spread_split(f.big_p, f.n, f.small_p, f.m, f.base_p, f.m, f.pattern_p, f.k, [&](potable::Fill fill) {
+          out = potable::new_result(mxDOUBLE_CLASS, 1, f.n, fill);
+          return mxGetPr(out);
+        }, Op{});
+    if (s.code != potable::MapStatus::ok) st.SkipWithError("bad map");
     mxDestroyArray(out);
   }
 }
 
-template <class Op>
-void collapse_split(benchmark::State &st, int log2cells, int where, double start) {
+void collapse_split(benchmark::State &st, int log2cells, int where, bool max) {
   const Fixture &f = fixture(log2cells, where);
   for (auto _ : st) {
-    potable::Tiling t;
-    const bool tiles = potable::split_tiling(f.base_p, f.m, f.pattern_p, f.k, f.n, &t);
-    mxArray *out = mxCreateDoubleMatrix(f.m, 1, mxREAL);
-    double *o = mxGetPr(out);
-    std::fill(o, o + f.m, start);
-    with_rule<Op>(
-        [&](auto rule) {
-          if (tiles && !potable::tiling_collapse_by_blocks(t)) {
-            potable::tiling_collapse(t, f.big_p, o, rule);
-          } else {
-            potable::CollapseBlock<decltype(rule), potable::split_lanes> visit{f.big_p, o, start, rule};
-            potable::split_walk<potable::split_lanes, true>(f.base_p, f.m, f.pattern_p, f.k, visit);
-          }
-          return true;
-        },
-        o, f.m, start, f.big_p, f.n);
+    mxArray *out = nullptr;
+    const potable::MapStatus s = potable::collapse_split(f.big_p, f.n, f.base_p, f.m, f.pattern_p, f.k, [&](potable::Fill fill) {
+      out = potable::new_result(mxDOUBLE_CLASS, f.m, 1, fill);
+      return mxGetPr(out);
+    }, max);
+    if (s.code != potable::MapStatus::ok) st.SkipWithError("bad map");
     mxDestroyArray(out);
   }
 }
 
 void build_fullmap(benchmark::State &st, int log2cells, int where) {
   const Fixture &f = fixture(log2cells, where);
+  const mxArray *big = f.big_domain.get(), *small = f.small_domain.get();
   for (auto _ : st) {
-    const potable::OdometerShape shape = potable::odometer_shape(f.ext, f.small_ext, 4);
-    mxArray *out = mxCreateNumericMatrix(f.m, f.n / f.m, mxINT32_CLASS, mxREAL);
-    potable::fill_fullmap(static_cast<int32_t *>(mxGetData(out)), f.n, f.m, shape);
+    mxArray *out = nullptr;
+    const potable::FullmapStatus s = potable::build_fullmap(
+        mxGetPr(big), mxGetNumberOfElements(big), mxGetPr(small), mxGetNumberOfElements(small), mxGetPr(f.sizes.get()),
+        [&](size_t rows, size_t cols) {
+          out = potable::new_result(mxINT32_CLASS, rows, cols, potable::Fill::written);
+          return static_cast<int32_t *>(mxGetData(out));
+        });
+    if (s.code != potable::FullmapStatus::ok) st.SkipWithError("bad domains");
     mxDestroyArray(out);
   }
 }
@@ -444,18 +391,22 @@ void register_all() {
       } kernels[] = {
           {"spread_mul_full", "spread_mul_full", 'f', false, "stream:table+map", spread_full<Multiply>},
           {"spread_div_full", "spread_div_full", 'f', false, "stream:table+map", spread_full<Divide>},
-          {"collapse_full sum", "collapse_full", 'f', false, "stream:read table+map", collapse_full<Sum>},
-          {"collapse_full max", "collapse_full", 'f', true, "stream:read table+map", collapse_full<Max>},
+          {"collapse_full sum", "collapse_full", 'f', false, "stream:read table+map",
+           [](benchmark::State &st, int l, int p) { collapse_full(st, l, p, false); }},
+          {"collapse_full max", "collapse_full", 'f', true, "stream:read table+map",
+           [](benchmark::State &st, int l, int p) { collapse_full(st, l, p, true); }},
           {"spread_mul_pattern", "spread_mul_pattern", 'p', false, "stream:table", spread_pattern<Multiply>},
           {"spread_div_pattern", "spread_div_pattern", 'p', false, "stream:table", spread_pattern<Divide>},
-          {"collapse_pattern sum", "collapse_pattern", 'p', false, "stream:read table", collapse_pattern<Sum>},
-          {"collapse_pattern max", "collapse_pattern", 'p', true, "stream:read table", collapse_pattern<Max>},
+          {"collapse_pattern sum", "collapse_pattern", 'p', false, "stream:read table",
+           [](benchmark::State &st, int l, int p) { collapse_pattern(st, l, p, false); }},
+          {"collapse_pattern max", "collapse_pattern", 'p', true, "stream:read table",
+           [](benchmark::State &st, int l, int p) { collapse_pattern(st, l, p, true); }},
           {"spread_mul_split", "spread_mul_split", 's', false, "stream:table", spread_split<Multiply>},
           {"spread_div_split", "spread_div_split", 's', false, "stream:table", spread_split<Divide>},
           {"collapse_split sum", "collapse_split", 's', false, "stream:read table",
-           [](benchmark::State &st, int l, int p) { collapse_split<Sum>(st, l, p, 0.0); }},
+           [](benchmark::State &st, int l, int p) { collapse_split(st, l, p, false); }},
           {"collapse_split max", "collapse_split", 's', true, "stream:read table",
-           [](benchmark::State &st, int l, int p) { collapse_split<Max>(st, l, p, -1e-20); }},
+           [](benchmark::State &st, int l, int p) { collapse_split(st, l, p, true); }},
           {"build_fullmap", "build_fullmap", 'b', false, "stream:write int32", build_fullmap},
       };
       for (const K &k : kernels) {
