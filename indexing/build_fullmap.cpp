@@ -5,6 +5,7 @@
 #include "checks.h"
 #include "domain_error.h"
 #include "indexing/fullmap.h"
+#include "result.h"
 
 #include <cmath>
 #include <cstddef>
@@ -43,8 +44,7 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   check_ids(small, sizes.n, "small");
   mxArray *out = nullptr;
   const FullmapStatus s = build_fullmap(big.p, big.n, small.p, small.n, sizes.p, [&](size_t rows, size_t cols) {
-    const mwSize dims[2] = {static_cast<mwSize>(rows), static_cast<mwSize>(cols)};
-    out = mxCreateNumericArray(2, dims, mxINT32_CLASS, mxREAL);
+    out = new_result(mxINT32_CLASS, rows, cols, Fill::written);
     return static_cast<int32_t *>(mxGetData(out));
   });
   switch (s.code) {

@@ -2,6 +2,7 @@
 // of 1-based subscripts in a table with the given dimension sizes, as a
 // column.  Columns beyond the sizes are not read.
 #include "indexing/coords_checks.h"
+#include "result.h"
 
 using namespace potable;
 
@@ -27,8 +28,8 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   // pass would read every one of them twice.
   mxArray *out = nullptr;
   const CoordsStatus s = coords_to_offsets(sizes.p, sizes.n, shape, subs.p, rows, [&](size_t m) {
-    out = mxCreateDoubleMatrix(static_cast<mwSize>(m), 1, mxREAL);
-    return mxGetPr(out);
+    out = new_result(mxDOUBLE_CLASS, m, 1, Fill::written);
+    return result_doubles(out);
   });
   if (s.code == CoordsStatus::ok) {
     plhs[0] = out;

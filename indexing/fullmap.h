@@ -8,16 +8,19 @@
 #include "tables/domain.h"
 #include "tables/odometer.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
 namespace potable {
 
-// Fills map[0 .. n-1] for a big table of n cells and a small table of m
-// cells (m divides n) whose walk is shape.  map arrives zero-filled, as the
-// host creates it, so the one-cell case has nothing to write.
+// Writes map[0 .. n-1] for a big table of n cells and a small table of m
+// cells (m divides n) whose walk is shape.
 inline void fill_fullmap(int32_t *map, size_t n, size_t m, const OdometerShape &shape) {
-  if (m == 1) return;
+  if (m == 1) {
+    std::fill(map, map + n, 0);
+    return;
+  }
   if (m == n) {  // every variable that moves the big cell is small
     for (size_t c = 0; c < n; ++c) map[c] = static_cast<int32_t>(c);
     return;
@@ -34,7 +37,7 @@ struct FullmapStatus {
 // The full map of big domain `big` (nb identifiers) onto `small` (ns), the
 // identifiers naming elements 1 .. count of sizes (checked by the caller),
 // each size truncated to its state count.  make(rows, cols) is called once
-// every check has passed and returns the map's zero-filled elements.
+// every check has passed and returns the map's elements, all written here.
 template <class Make>
 FullmapStatus build_fullmap(const double *big, size_t nb, const double *small, size_t ns, const double *sizes,
                             Make make) {

@@ -3,6 +3,7 @@
 // in the indices' storage order.  With no sizes the indices come back as a
 // copy, whatever they are.
 #include "indexing/coords_checks.h"
+#include "result.h"
 
 using namespace potable;
 
@@ -22,8 +23,8 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   const SizesShape shape = check_dimension_sizes(gate, sizes.p, sizes.n);
   mxArray *out = nullptr;
   const CoordsStatus s = offsets_to_coords(sizes.p, sizes.n, shape, index.p, index.n, [&](size_t rows, size_t cols) {
-    out = mxCreateDoubleMatrix(static_cast<mwSize>(rows), static_cast<mwSize>(cols), mxREAL);
-    return mxGetPr(out);
+    out = new_result(mxDOUBLE_CLASS, rows, cols, Fill::written);
+    return result_doubles(out);
   });
   switch (s.code) {
     case CoordsStatus::ok:

@@ -17,11 +17,15 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     check_record_sizes(gate, big, "the big record");
     check_record_sizes(gate, small, "the small record");
   }
-  mxArray *out = nullptr;
+  // A record like the big one with a new table, written once.
+  mxArray *table = nullptr;
   const PotentialStatus s = combine_potentials(big, small, [&] {
-    out = mxDuplicateArray(prhs[in_big]);
-    return mxGetPr(mxGetField(out, 0, "T"));
+    table = new_result_like(mxGetField(prhs[in_big], 0, "T"), Fill::written);
+    return result_doubles(table);
   }, Multiply{});
-  if (s.code != PotentialStatus::ok) potential_error(gate, s, big, small);
-  plhs[0] = out;
+  if (s.code != PotentialStatus::ok) {
+    if (table) mxDestroyArray(table);
+    potential_error(gate, s, big, small);
+  }
+  plhs[0] = record_with(prhs[in_big], "T", table);
 }

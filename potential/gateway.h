@@ -7,6 +7,7 @@
 #include "checks.h"
 #include "domain_error.h"
 #include "potential/potential.h"
+#include "result.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,6 +4,7 @@
 #ifndef POTABLE_POTENTIAL_H
 #define POTABLE_POTENTIAL_H
 
+#include "tables/blocks.h"
 #include "tables/cellops.h"
 #include "tables/domain.h"
 #include "tables/odometer.h"
@@ -16,29 +17,24 @@
 namespace potable {
 
 // ---- kernels ---------------------------------------------------------------
-
-// Every big cell against the one small cell.
-template <class Op>
-inline void combine_scalar(double *big, size_t n, double small, Op op) {
-  for (size_t c = 0; c < n; ++c) big[c] = op(big[c], small);
-}
+// Each writes out[c] for every big cell c, once, from big[c]: out is a new
+// table (or big itself).
 
 // Big cell i against small cell i.
 template <class Op>
-inline void combine_each(double *big, const double *small, size_t n, Op op) {
-  for (size_t c = 0; c < n; ++c) big[c] = op(big[c], small[c]);
+inline void combine_each(const double *big, const double *small, size_t n, double *out, Op op) {
+  for (size_t c = 0; c < n; ++c) out[c] = op(big[c], small[c]);
 }
 
-// Big cell c against the small cell the odometer pairs it with.
+// Big cell c against the small cell the odometer pairs it with (m cells),
+// quotients through a divisor table.
 template <class Op>
-inline void combine_walk(double *big, const double *small, const OdometerShape &shape, Op op) {
-  odometer_walk(shape, [=](int64_t c, int64_t r) { big[c] = op(big[c], small[r]); });
-}
-
-// The divisor of a whole table is tested once, not per cell.
-inline void combine_scalar(double *big, size_t n, double small, Divide) {
-  const double d = divides(small) ? small : 1.0;
-  for (size_t c = 0; c < n; ++c) big[c] = big[c] / d;
+inline void combine_walk(const double *big, size_t n, const double *small, size_t m, const OdometerShape &shape,
+                         double *out, Op op) {
+  spread_with(op, [&](auto o, const double *d, bool *nan) {
+    odometer_spread(shape, big, d, out, o, nan);
+    return true;
+  }, small, m, n);
 }
 
 // ---- the kernel entry ---------------------------------------------------------
@@ -65,19 +61,20 @@ struct PotentialStatus {
   size_t big_at = 0;
 };
 
-// big's table, as make() hands it back, combined cell by cell with small's.
+// big's table combined cell by cell with small's into the new table that
+// make() hands back, which the entry writes in full.
 // When the tables walk, both potentials' sizes have been checked
 // (whole state counts, as many as the tables' cells).
 template <class Make, class Op>
 PotentialStatus combine_potentials(const PotentialParts &big, const PotentialParts &small, Make make, Op op) {
   PotentialStatus st;
   if (small.n_table == 1) {
-    combine_scalar(make(), big.n_table, small.table[0], op);
+    spread_one(big.table, big.n_table, small.table[0], make(), op);
     return st;
   }
   if (!potential_walks(big.n_table, small.n_table)) {
     double *table = make();
-    if (big.n_table) combine_each(table, small.table, big.n_table, op);
+    if (big.n_table) combine_each(big.table, small.table, big.n_table, table, op);
     return st;
   }
   const size_t nb = big.n_domain, ns = small.n_domain;
@@ -110,7 +107,7 @@ PotentialStatus combine_potentials(const PotentialParts &big, const PotentialPar
   // small domain lists its variables in.
   const OdometerShape shape = odometer_shape(d.big_ext, d.small_ext, nb);
   scratch.release();
-  combine_walk(make(), small.table, shape, op);
+  combine_walk(big.table, big.n_table, small.table, small.n_table, shape, make(), op);
   return st;
 }
 

@@ -18,6 +18,7 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   // One result cell per map row, whatever values the map holds.
   const size_t rows = mxGetM(prhs[in_map]);
   mxArray *out = nullptr;
-  const MapStatus s = collapse_full(big.p, big.n, map.p, map.n, rows, [&] { return result_column(&out, rows); }, max);
+  const MapStatus s = collapse_full(big.p, big.n, map.p, map.n, rows,
+                                    [&](Fill fill) { return result_column(&out, rows, fill); }, max);
   map_result(gate, s, out, plhs, "the map's rows, the result's");
 }

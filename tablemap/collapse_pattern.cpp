@@ -16,8 +16,9 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   const Span<int32_t> map = gate.int32s(prhs[in_map], "the pattern map");
   mxArray *out = nullptr;
   // With one-cell blocks the marginal is the table itself, in its shape.
-  const MapStatus s = collapse_pattern(big.p, big.n, map.p, map.n, [&] {
-    return map.n == 1 ? result_like(&out, prhs[in_big]) : result_column(&out, pattern_blocks(big.n, map.n));
+  const MapStatus s = collapse_pattern(big.p, big.n, map.p, map.n, [&](Fill fill) {
+    return map.n == 1 ? result_like(&out, prhs[in_big], fill)
+                      : result_column(&out, pattern_blocks(big.n, map.n), fill);
   }, max);
   map_result(gate, s, out, plhs);
 }

@@ -16,6 +16,6 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   const SplitMap map = split_map(gate, prhs[in_map]);
   mxArray *out = nullptr;
   const MapStatus s = collapse_split(big.p, big.n, map.base.p, map.base.n, map.diff.p, map.diff.n,
-                                     [&] { return result_column(&out, map.base.n); }, max);
+                                     [&](Fill fill) { return result_column(&out, map.base.n, fill); }, max);
   map_result(gate, s, out, plhs);
 }

@@ -3,11 +3,12 @@
 // its scratch, and reports a failure as a MapStatus.  No host types: the
 // gateways, the tests and the benchmarks all call these.
 //
-// `make` is called once, after every check that needs no result has
-// passed and before any scratch is taken, and returns the result's cells,
-// zero-filled, in the shape the caller chose (a failure reported after it
-// leaves the caller to drop the result).  Spreads write all n cells of a
-// result shaped like the big table; marginals one cell per block.
+// `make(fill)` is called once, after every check that needs no result has
+// passed and before any scratch is taken, and returns the result's cells in
+// the shape the caller chose, all 0 when fill is Fill::zeros (a failure
+// reported after it leaves the caller to drop the result).  With
+// Fill::written the entry writes every cell.  Spreads write all n cells of
+// a result shaped like the big table; marginals one cell per block.
 #ifndef POTABLE_TABLEMAP_ENTRIES_H
 #define POTABLE_TABLEMAP_ENTRIES_H
 
@@ -15,6 +16,7 @@
 #include "tablemap/pattern.h"
 #include "tablemap/split.h"
 #include "tablemap/tiling.h"
+#include "tables/fill.h"
 #include "tables/scratch.h"
 
 #include <cstddef>
@@ -136,7 +138,7 @@ MapStatus spread_full(const double *big, size_t n, const double *small, size_t m
                       Make make, Op op) {
   if (k == 1) {  // one small cell for every big cell
     if (map[0] < 0 || static_cast<size_t>(map[0]) >= m) return detail::full_value(map, 0, m);
-    spread_one(big, n, small[map[0]], make(), op);
+    spread_one(big, n, small[map[0]], make(Fill::written), op);
     return MapStatus{};
   }
   if (k < n) {
@@ -145,7 +147,10 @@ MapStatus spread_full(const double *big, size_t n, const double *small, size_t m
     s.cells = n;
     return s;
   }
-  const size_t bad = full_spread(big, small, m, map, n, make(), op);
+  double *out = make(Fill::written);
+  const size_t bad = spread_with(op, [&](auto o, const double *d, bool *nan) {
+    return full_spread(big, d, m, map, n, out, o, nan);
+  }, small, m, n);
   if (bad != n) return detail::full_value(map, bad, m);
   return MapStatus{};
 }
@@ -159,9 +164,13 @@ MapStatus collapse_full(const double *big, size_t n, const int32_t *map, size_t 
     s.cells = n;
     return s;
   }
-  double *out = make();
+  double *out = make(Fill::zeros);
   // Both rules start from the zeros of the new column.
-  const size_t bad = max ? full_collapse(big, map, k, out, rows, Max{}) : full_collapse(big, map, k, out, rows, Sum{});
+  size_t bad = k;
+  collapse_with(max, [&](auto rule) {
+    bad = full_collapse(big, map, k, out, rows, rule);
+    return bad == k;
+  }, out, rows, 0.0, big, k);
   if (bad != k) return detail::full_value(map, bad, rows);
   return MapStatus{};
 }
@@ -179,16 +188,16 @@ MapStatus spread_pattern(const double *big, size_t n, const double *small, size_
   MapStatus s;
   if (k == 1) {  // every block one cell: small cell j is big cell j
     if (detail::small_short(m, n, "the one-element pattern map", &s)) return s;
-    pattern_each(big, small, n, make(), op);
+    pattern_each(big, small, n, make(Fill::written), op);
     return s;
   }
   if (q == 1) {  // one block: the whole table against small cell 0
     if (detail::small_short(m, 1, "a single block", &s)) return s;
-    spread_one(big, n, small[0], make(), op);
+    spread_one(big, n, small[0], make(Fill::written), op);
     return s;
   }
   if (q == 0) {  // no block fits: nothing changes
-    double *out = make();
+    double *out = make(Fill::written);
     if (n) std::memcpy(out, big, n * sizeof(double));
     return s;
   }
@@ -196,10 +205,14 @@ MapStatus spread_pattern(const double *big, size_t n, const double *small, size_
   if (detail::pattern_outside(map, k, n, &hi, &s)) return s;
   if (detail::small_short(m, q, "the pattern walk", &s)) return s;
 
-  double *out = make();
+  // Every cell is written: by the walk, or after it from the big table.
+  double *out = make(Fill::written);
   Tiling tiling;
   if (pattern_tiling(map, k, n, &tiling)) {  // the walk would find these blocks
-    tiling_spread(tiling, big, small, out, op);
+    spread_with(op, [&](auto o, const double *d, bool *nan) {
+      tiling_spread(tiling, big, d, out, o, nan);
+      return true;
+    }, small, q, n);
     return s;
   }
   SpreadBlock<Op> visit{big, small, out, op};
@@ -219,30 +232,34 @@ MapStatus collapse_pattern(const double *big, size_t n, const int32_t *map, size
   const size_t q = n / k;
   MapStatus s;
   if (k == 1) {
-    double *out = make();
+    double *out = make(Fill::written);
     if (n) std::memcpy(out, big, n * sizeof(double));
     return s;
   }
   if (q == 1) {
-    *make() = max ? pattern_fold_all(big, n, Max{}) : pattern_fold_all(big, n, Sum{});
+    double *out = make(Fill::written);
+    collapse_with(max, [&](auto rule) {
+      *out = pattern_fold_all(big, n, rule);
+      return true;
+    }, out, 1, 0.0, big, n);
     return s;
   }
   if (q == 0) {
-    make();
+    make(Fill::written);
     return s;
   }
   int32_t hi;
   if (detail::pattern_outside(map, k, n, &hi, &s)) return s;
 
   // Both rules start from 0, as the new column does.
-  double *out = make();
   Tiling tiling;
   const bool tiles = pattern_tiling(map, k, n, &tiling);
-  if (tiles && !tiling.contiguous_blocks()) {
-    if (max)
-      tiling_collapse(tiling, big, out, Max{});
-    else
-      tiling_collapse(tiling, big, out, Sum{});
+  double *out = make(Fill::zeros);
+  if (tiles && !tiling_collapse_by_blocks(tiling)) {
+    collapse_with(max, [&](auto rule) {
+      tiling_collapse(tiling, big, out, rule);
+      return true;
+    }, out, q, 0.0, big, n);
   } else if (tiles) {
     // Runs of neighbouring cells: several blocks at a time, from their starts.
     Scratch scratch;
@@ -255,13 +272,11 @@ MapStatus collapse_pattern(const double *big, size_t n, const int32_t *map, size
       return s;
     }
     tiling_bases(tiling, bases);
-    if (max) {
-      CollapseBlock<Max, split_lanes> visit{big, out, 0.0, Max{}};
+    collapse_with(max, [&](auto rule) {
+      CollapseBlock<decltype(rule), split_lanes> visit{big, out, 0.0, rule};
       split_walk<split_lanes, true>(bases, q, map, k, visit);
-    } else {
-      CollapseBlock<Sum, split_lanes> visit{big, out, 0.0, Sum{}};
-      split_walk<split_lanes, true>(bases, q, map, k, visit);
-    }
+      return true;
+    }, out, q, 0.0, big, n);
   } else {
     Scratch scratch;
     PatternStop stop;
@@ -285,20 +300,26 @@ MapStatus spread_split(const double *big, size_t n, const double *small, size_t 
                        const int32_t *diff, size_t nd, Make make, Op op) {
   MapStatus s;
   if (ns == 0 || nd == 0) {  // no block has a cell: nothing changes
-    double *out = make();
+    double *out = make(Fill::written);
     if (n) std::memcpy(out, big, n * sizeof(double));
     return s;
   }
   if (detail::small_short(m, ns, "the split map", &s)) return s;
   // Blocks that cover every cell once are written front to back; any other
-  // layout is applied in place on a copy, visit after visit.
+  // layout is applied in place on a copy of the big table in the result,
+  // visit after visit (a copy costs less than finding the cells that no
+  // block reaches).
   Tiling tiling;
   if (split_tiling(base, ns, diff, nd, n, &tiling)) {
-    tiling_spread(tiling, big, small, make(), op);
+    double *out = make(Fill::written);
+    spread_with(op, [&](auto o, const double *d, bool *nan) {
+      tiling_spread(tiling, big, d, out, o, nan);
+      return true;
+    }, small, ns, n);
     return s;
   }
   if (detail::split_outside(base, ns, diff, nd, n, &s)) return s;
-  double *out = make();
+  double *out = make(Fill::written);
   if (n) std::memcpy(out, big, n * sizeof(double));
   SpreadBlock<Op> visit{out, small, out, op};
   split_walk<1, false>(base, ns, diff, nd, visit);
@@ -313,21 +334,23 @@ MapStatus collapse_split(const double *big, size_t n, const int32_t *base, size_
   Tiling tiling;
   const bool tiles = ns > 0 && nd > 0 && split_tiling(base, ns, diff, nd, n, &tiling);
   if (!tiles && detail::split_outside(base, ns, diff, nd, n, &s)) return s;
-  double *out = make();
+  // Every cell is written: the start values, or each block's once.
+  double *out = make(Fill::written);
   // The maximum starts just below zero here, unlike the other marginals.
   const double start = max ? -1e-20 : 0.0;
-  if (tiles && !tiling.contiguous_blocks()) {
+  if (tiles && !tiling_collapse_by_blocks(tiling)) {
     for (size_t b = 0; b < ns; ++b) out[b] = start;
-    if (max)
-      tiling_collapse(tiling, big, out, Max{});
-    else
-      tiling_collapse(tiling, big, out, Sum{});
-  } else if (max) {
-    CollapseBlock<Max, split_lanes> visit{big, out, start, Max{}};
-    split_walk<split_lanes, true>(base, ns, diff, nd, visit);
+    collapse_with(max, [&](auto rule) {
+      tiling_collapse(tiling, big, out, rule);
+      return true;
+    }, out, ns, start, big, n);
   } else {
-    CollapseBlock<Sum, split_lanes> visit{big, out, start, Sum{}};
-    split_walk<split_lanes, true>(base, ns, diff, nd, visit);
+    // The blocks lie within the table, wherever the map puts them.
+    collapse_with(max, [&](auto rule) {
+      CollapseBlock<decltype(rule), split_lanes> visit{big, out, start, rule};
+      split_walk<split_lanes, true>(base, ns, diff, nd, visit);
+      return true;
+    }, out, ns, start, big, n);
   }
   return s;
 }

@@ -7,6 +7,7 @@
 #define POTABLE_TABLEMAP_GATEWAY_H
 
 #include "checks.h"
+#include "result.h"
 #include "tablemap/entries.h"
 
 #include <cstddef>
@@ -26,15 +27,15 @@ inline SplitMap split_map(const Gate &gate, const mxArray *map) {
 }
 
 // The result: a new real double array shaped like `a`, or a column of
-// `rows` cells, zero-filled; *out holds it.
-inline double *result_like(mxArray **out, const mxArray *a) {
-  *out = mxCreateNumericArray(mxGetNumberOfDimensions(a), mxGetDimensions(a), mxDOUBLE_CLASS, mxREAL);
-  return mxGetPr(*out);
+// `rows` cells, made as the entry's fill asks; *out holds it.
+inline double *result_like(mxArray **out, const mxArray *a, Fill fill) {
+  *out = new_result_like(a, fill);
+  return result_doubles(*out);
 }
 
-inline double *result_column(mxArray **out, size_t rows) {
-  *out = mxCreateDoubleMatrix(static_cast<mwSize>(rows), 1, mxREAL);
-  return mxGetPr(*out);
+inline double *result_column(mxArray **out, size_t rows, Fill fill) {
+  *out = new_result(mxDOUBLE_CLASS, rows, 1, fill);
+  return result_doubles(*out);
 }
 
 // The one error a MapStatus stands for.

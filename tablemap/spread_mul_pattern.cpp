@@ -16,6 +16,6 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   const Span<int32_t> map = gate.int32s(prhs[in_map], "the pattern map");
   mxArray *out = nullptr;
   const MapStatus s = spread_pattern(big.p, big.n, small.p, small.n, map.p, map.n,
-                                     [&] { return result_like(&out, prhs[in_big]); }, Multiply{});
+                                     [&](Fill fill) { return result_like(&out, prhs[in_big], fill); }, Multiply{});
   map_result(gate, s, out, plhs);
 }

@@ -16,6 +16,6 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   const SplitMap map = split_map(gate, prhs[in_map]);
   mxArray *out = nullptr;
   const MapStatus s = spread_split(big.p, big.n, small.p, small.n, map.base.p, map.base.n, map.diff.p, map.diff.n,
-                                    [&] { return result_like(&out, prhs[in_big]); }, Multiply{});
+                                    [&](Fill fill) { return result_like(&out, prhs[in_big], fill); }, Multiply{});
   map_result(gate, s, out, plhs);
 }

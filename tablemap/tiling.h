@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace potable {
 
@@ -139,18 +140,30 @@ inline void tiling_bases(const Tiling &t, int32_t *base) {
 }
 
 // Every cell against its block's small cell, in storage order: the result
-// is written once, front to back.
+// is written once, front to back.  With DivideBy (small a divisor table,
+// divide_walk) *nan_seen is set when a big cell is NaN.
 template <class Op>
-void tiling_spread(const Tiling &t, const double *big, const double *small, double *out, Op op) {
-  odometer_walk(t.shape(), [=](int64_t c, int64_t r) { out[c] = op(big[c], small[r]); });
+void tiling_spread(const Tiling &t, const double *big, const double *small, double *out, Op op,
+                   bool *nan_seen = nullptr) {
+  odometer_spread(t.shape(), big, small, out, op, nan_seen);
+}
+
+// Whether a collapse should rather take several blocks at a time from their
+// bases (split_walk with lanes): blocks made of long runs of neighbouring
+// cells, each run a long chain of its own.
+inline bool tiling_collapse_by_blocks(const Tiling &t) {
+  return t.contiguous_blocks() && static_cast<size_t>(t.count[0]) >= collapse_long_run;
 }
 
 // Every cell onto its block's result cell, in storage order, which within a
 // block is the order of its offsets.  out holds the rule's starting value.
-// For tilings whose lowest digit says which block (neighbouring cells feed
-// neighbouring result cells, so no chain of dependent operations forms): the
-// walk runs over the other digits, and each step updates a run of result
-// cells element by element.
+// The walk runs over all digits but the lowest, and each step takes a run
+// of count[0] neighbouring cells: where the lowest digit says which block,
+// the run updates as many neighbouring result cells element by element (no
+// chain of dependent operations forms), and runs that repeat onto the same
+// cells fold as periods; else the run is one chain onto one result cell,
+// and neighbouring runs, which belong to other blocks, overlap in the
+// processor.
 template <class Op>
 void tiling_collapse(const Tiling &t, const double *big, double *out, Op op) {
   Tiling upper;
@@ -161,8 +174,34 @@ void tiling_collapse(const Tiling &t, const double *big, double *out, Op op) {
     upper.block[i - 1] = t.block[i];
   }
   const int64_t run = t.digits > 0 ? t.count[0] : 1;
-  odometer_walk(upper.shape(),
-                [=](int64_t c, int64_t r) { fold_each(big + c * run, static_cast<size_t>(run), out + r * run, op); });
+  if (t.digits >= 2 && t.block[0] && !t.block[1]) {
+    // The runs repeat onto the same result cells: each step of a walk over
+    // the digits above the second one folds count[1] periods.
+    Tiling above;
+    above.digits = t.digits - 2;
+    for (int i = 2; i < t.digits; ++i) {
+      above.weight[i - 2] = t.weight[i];
+      above.count[i - 2] = t.count[i];
+      above.block[i - 2] = t.block[i];
+    }
+    const int64_t periods = t.count[1], span = run * periods;
+    odometer_walk(above.shape(), [=](int64_t c, int64_t r) {
+      fold_periods(big + c * span, static_cast<size_t>(run), static_cast<size_t>(periods), out + r * run, op);
+    });
+    return;
+  }
+  if (t.digits == 0 || t.block[0]) {
+    odometer_walk(upper.shape(), [=](int64_t c, int64_t r) {
+      fold_each(big + c * run, static_cast<size_t>(run), out + r * run, op);
+    });
+    return;
+  }
+  odometer_walk(upper.shape(), [=](int64_t c, int64_t r) {
+    const double *b = big + c * run;
+    double acc = out[r];
+    for (int64_t x = 0; x < run; ++x) acc = op(acc, b[x]);
+    out[r] = acc;
+  });
 }
 
 }  // namespace potable

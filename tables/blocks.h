@@ -8,8 +8,14 @@
 #define POTABLE_BLOCKS_H
 
 #include "tables/cellops.h"
+#include "tables/odometer.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <type_traits>
 
 namespace potable {
 
@@ -44,12 +50,74 @@ struct CollapseBlock {
   void end(size_t g, size_t s) { out[s] = acc[g]; }
 };
 
+// A run of cells that folds onto one result cell is one chain of dependent
+// operations.  Below this length a walk takes runs one at a time in storage
+// order and lets the processor overlap neighbouring chains; from it on, it
+// folds several runs side by side in registers.  Side by side does badly on
+// short runs (several streams a few hundred bytes apart, each advancing a
+// cell at a time, ran 2-3x slower than one read of the table), and one at a
+// time does badly on long ones (a single chain stalls on its own latency).
+constexpr size_t collapse_long_run = 512;
+
 // out[x] = op(out[x], big[x]) for x < n: one operation on each of n
 // neighbouring result cells.  The result never overlaps the table, which
 // lets the loop vectorise.
 template <class Op>
 void fold_each(const double *__restrict big, size_t n, double *__restrict out, Op op) {
   for (size_t x = 0; x < n; ++x) out[x] = op(out[x], big[x]);
+}
+
+namespace detail {
+
+template <size_t R, class Op>
+void fold_periods_of(const double *big, size_t p, double *out, Op op) {
+  double acc[R];
+  for (size_t x = 0; x < R; ++x) acc[x] = out[x];
+  for (size_t k = 0; k < p; ++k, big += R)
+    for (size_t x = 0; x < R; ++x) acc[x] = op(acc[x], big[x]);
+  for (size_t x = 0; x < R; ++x) out[x] = acc[x];
+}
+
+// K periods of r cells at once, each result cell taking them in order.
+template <size_t K, class Op>
+void fold_periods_by(const double *big, size_t r, double *__restrict out, Op op) {
+  for (size_t x = 0; x < r; ++x) {
+    double acc = out[x];
+    for (size_t k = 0; k < K; ++k) acc = op(acc, big[k * r + x]);
+    out[x] = acc;
+  }
+}
+
+}  // namespace detail
+
+// Periods at least this long fold several at a time.
+constexpr size_t fold_wide_period = 2048;
+
+// p periods of r cells each onto the same r result cells, cell x of each
+// period onto out[x], periods in order: a collapse onto the big table's
+// fastest variables.  Short periods keep the r running values in registers
+// (r chains side by side); longer ones update out element by element, and
+// from fold_wide_period on eight periods at a time, so that the result
+// cells, too many to stay in the first-level cache beside the table's
+// stream, are read and written once per eight periods.
+template <class Op>
+void fold_periods(const double *big, size_t r, size_t p, double *out, Op op) {
+  switch (r) {
+    case 1: return detail::fold_periods_of<1>(big, p, out, op);
+    case 2: return detail::fold_periods_of<2>(big, p, out, op);
+    case 3: return detail::fold_periods_of<3>(big, p, out, op);
+    case 4: return detail::fold_periods_of<4>(big, p, out, op);
+    case 5: return detail::fold_periods_of<5>(big, p, out, op);
+    case 6: return detail::fold_periods_of<6>(big, p, out, op);
+    case 7: return detail::fold_periods_of<7>(big, p, out, op);
+    case 8: return detail::fold_periods_of<8>(big, p, out, op);
+    default:
+      break;
+  }
+  size_t k = 0;
+  if (r >= fold_wide_period)
+    for (; k + 8 <= p; k += 8) detail::fold_periods_by<8>(big + k * r, r, out, op);
+  for (; k < p; ++k) fold_each(big + k * r, r, out, op);
 }
 
 // out[j] = op(big[j], f) for every cell: one small cell for the whole table.
@@ -62,6 +130,131 @@ void spread_one(const double *big, size_t n, double f, double *out, Op op) {
 inline void spread_one(const double *big, size_t n, double f, double *out, Divide) {
   const double d = divides(f) ? f : 1.0;
   for (size_t j = 0; j < n; ++j) out[j] = big[j] / d;
+}
+
+// ---- quotients through a divisor table -----------------------------------
+
+// Divides by an entry of a divisor table, to which the zero rule was
+// applied when the table was made.
+struct DivideBy {
+  double operator()(double big, double d) const { return big / d; }
+};
+
+// The divisor of each of m small cells, or 1 where the zero rule leaves the
+// big cells alone; true when some divisor was replaced.
+inline bool make_divisors(const double *small, size_t m, double *d) {
+  bool replaced = false;
+  for (size_t i = 0; i < m; ++i) {
+    const bool used = divides(small[i]);
+    d[i] = used ? small[i] : 1.0;
+    replaced |= !used;
+  }
+  return replaced;
+}
+
+// Whether any of v[0 .. n-1] is NaN.
+inline bool any_nan(const double *v, size_t n) {
+  bool any = false;
+  for (size_t i = 0; i < n; ++i) any |= v[i] != v[i];
+  return any;
+}
+
+// Small tables with at most this many cells get a divisor table on the
+// stack; bigger ones from the heap when the big table has at least
+// divisor_table_ratio cells for each, so that the table costs little next
+// to the walk.
+constexpr size_t divisor_stack_cells = 512;
+constexpr size_t divisor_table_ratio = 4;
+
+// A quotient walk without a test per cell.  walk(op, divisors, nan_seen)
+// divides every big cell by its small cell's entry of divisors with op, and
+// with op DivideBy sets *nan_seen when a dividend it read was NaN.  It runs
+// with DivideBy over a divisor table of the m small cells, which is exact
+// because x / 1 is x bit for bit for every x but a signalling NaN (the
+// division quiets it); so when the table replaced a divisor and the walk
+// met a NaN dividend, it runs again with Divide over the small table
+// itself, as it also does when no table is had.  Returns what the last
+// walk returned.
+template <class Walk>
+auto divide_walk(Walk walk, const double *small, size_t m, size_t n) {
+  double local[divisor_stack_cells];
+  double *table = local;
+  if (m > divisor_stack_cells)
+    table = m <= n / divisor_table_ratio ? static_cast<double *>(std::malloc(m * sizeof(double))) : nullptr;
+  bool nan_seen = false;
+  if (!table) return walk(Divide{}, small, &nan_seen);
+  const bool replaced = make_divisors(small, m, table);
+  auto done = walk(DivideBy{}, static_cast<const double *>(table), &nan_seen);
+  if (table != local) std::free(table);
+  if (replaced && nan_seen) return walk(Divide{}, small, &nan_seen);
+  return done;
+}
+
+// Every big cell against its small cell as the odometer walk pairs them, in
+// storage order: the result is written once, front to back (out may be big
+// itself).  With DivideBy (small a divisor table, divide_walk) *nan_seen is
+// set when a big cell is NaN.
+template <class Op>
+void odometer_spread(const OdometerShape &shape, const double *big, const double *small, double *out, Op op,
+                     bool *nan_seen = nullptr) {
+  if constexpr (std::is_same_v<Op, DivideBy>) {
+    bool nan = false;
+    odometer_walk(shape, [&](int64_t c, int64_t r) {
+      nan |= big[c] != big[c];
+      out[c] = op(big[c], small[r]);
+    });
+    if (nan_seen) *nan_seen |= nan;
+  } else {
+    odometer_walk(shape, [=](int64_t c, int64_t r) { out[c] = op(big[c], small[r]); });
+  }
+}
+
+// The spread's walk(op, small, nan_seen) with its rule: a quotient through
+// divide_walk, anything else as it is.
+template <class Op, class Walk>
+auto spread_with(Op op, Walk walk, const double *small, size_t m, size_t n) {
+  if constexpr (std::is_same_v<Op, Divide>) {
+    return divide_walk(walk, small, m, n);
+  } else {
+    bool nan = false;
+    return walk(op, small, &nan);
+  }
+}
+
+// Whether the results of a collapse by MaxFast are those of Max: they can
+// differ only in the sign of a zero result, and only when some cell read
+// is -0 (no start value is).  big and n cover every cell the walk read.
+inline bool max_results_stand(const double *out, size_t m, const double *big, size_t n) {
+  bool zero = false;
+  for (size_t s = 0; s < m; ++s) zero |= out[s] == 0.0;
+  if (!zero) return true;
+  uint64_t negative_zero = 0;
+  for (size_t j = 0; j < n; ++j) {
+    uint64_t b;
+    std::memcpy(&b, big + j, sizeof b);
+    negative_zero |= b == (uint64_t{1} << 63);
+  }
+  return !negative_zero;
+}
+
+// The maximum of a collapse: walk(op) folds the table into the m cells of
+// out, which hold start beforehand, and returns whether it completed.  The
+// fast test runs first; the exact rule runs again from start only when the
+// fast results might differ from it.
+template <class Walk>
+bool collapse_max(Walk walk, double *out, size_t m, double start, const double *big, size_t n) {
+  if (!walk(MaxFast{})) return false;
+  if (max_results_stand(out, m, big, n)) return true;
+  std::fill(out, out + m, start);
+  return walk(Max{});
+}
+
+// The collapse's walk(rule) with the rule the flag selects: the maximum
+// through collapse_max, the sum as it is.
+template <class Walk>
+bool collapse_with(bool max, Walk walk, double *out, size_t m, double start, const double *big, size_t n) {
+  if (max) return collapse_max(walk, out, m, start, big, n);
+  return walk(Sum{});
 }
 
 }  // namespace potable

@@ -30,6 +30,16 @@ struct Max {
   double operator()(double acc, double cell) const { return acc >= cell ? acc : cell; }
 };
 
+// The same rule with acc > cell: one maxsd instead of a compare-and-blend
+// chain.  The two tests disagree only when acc == cell, and equal doubles
+// have equal bits except +0 and -0; so, step after step, both accumulators
+// hold equal values (or both NaN) and differ at most in the sign of a zero.
+// A -0 can only come from a -0 cell, which is what max_results_stand looks
+// for before a result is trusted.
+struct MaxFast {
+  double operator()(double acc, double cell) const { return acc > cell ? acc : cell; }
+};
+
 }  // namespace potable
 
 #endif

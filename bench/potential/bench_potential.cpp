@@ -3,6 +3,7 @@
 // the whole module call (argument checks, deep copy, walk) against the
 // entry, to show what checks and gateway cost.
 //   build/bench/bench_potential
+#include "arrays.h"
 #include "loader.h"
 #include "potential/potential.h"
 
@@ -49,10 +50,9 @@ void BM_kernel(benchmark::State &st) {
   const potable::PotentialParts small{f.small_domain.data(), f.small_sizes.data(), f.small.data(), 2, 2,
                                       f.small.size()};
   for (auto _ : st) {
-    const potable::PotentialStatus s = potable::combine_potentials(big, small, [&] {
-      std::memcpy(f.out.data(), f.big.data(), f.big.size() * sizeof(double));
-      return f.out.data();
-    }, potable::Multiply{});
+    // The new table is written once, from the big one.
+    const potable::PotentialStatus s =
+        potable::combine_potentials(big, small, [&] { return f.out.data(); }, potable::Multiply{});
     if (s.code != potable::PotentialStatus::ok) st.SkipWithError("bad records");
     benchmark::DoNotOptimize(f.out.data());
   }
@@ -74,6 +74,7 @@ mxArray *record(const std::vector<double> &dom, const std::vector<double> &sizes
 }
 
 void BM_module(benchmark::State &st) {
+  mexhost::set_mark_unwritten(false);  // time what a host's uninitialised array costs
   Fixture f(st.range(0));
   static mexhost::Module mod(std::string(POTABLE_MODULE_DIR) + "/factor_product.so");
   const double e = f.e;

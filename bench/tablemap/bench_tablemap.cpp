@@ -7,11 +7,15 @@
 // Tables: four variables A B C D of about equal extent, 2^10 .. 2^24 cells.
 // The small table is over A and C (interleaved blocks) at every size, and
 // at 2^24 also over A and B (neighbouring cells in different blocks) and
-// over C and D (contiguous blocks).  "kernel" times the kernel entry the
+// over C and D (contiguous blocks); the collapses also onto B and D (runs
+// of one small cell, neighbouring runs in different blocks) and onto one
+// variable, A or D (very few small cells).  "kernel" times the kernel entry the
 // gateway calls, with its result allocated through the host; "module" the
 // whole call through the loader.
 #include "indexing/fullmap.h"
+#include "arrays.h"
 #include "loader.h"
+#include "result.h"
 #include "tablemap/entries.h"
 
 #include <benchmark/benchmark.h>
@@ -42,7 +46,13 @@ struct Placement {
 };
 const Placement placements[] = {{"AC", {true, false, true, false}},
                                 {"AB", {true, true, false, false}},
-                                {"CD", {false, false, true, true}}};
+                                {"CD", {false, false, true, true}},
+                                {"BD", {false, true, false, true}},
+                                {"A", {true, false, false, false}},
+                                {"D", {false, false, false, true}}};
+constexpr int placement_count = sizeof placements / sizeof placements[0];
+// From here on only the collapses, whose walks these layouts change most.
+constexpr int first_collapse_only = 3;
 
 mxArray *int32_array(size_t m, size_t n, const std::vector<int32_t> &v) {
   mxArray *a = mxCreateNumericMatrix(m, n, mxINT32_CLASS, mxREAL);
@@ -174,8 +184,8 @@ void spread_full(benchmark::State &st, int log2cells, int where) {
   const Fixture &f = fixture(log2cells, where);
   for (auto _ : st) {
     mxArray *out = nullptr;
-    const potable::MapStatus s = potable::spread_full(f.big_p, f.n, f.small_p, f.m, f.full_p, f.n, [&] {
-      out = new_like_big(f);
+    const potable::MapStatus s = potable::spread_full(f.big_p, f.n, f.small_p, f.m, f.full_p, f.n, [&](potable::Fill fill) {
+      out = potable::new_result(mxDOUBLE_CLASS, 1, f.n, fill);
       return mxGetPr(out);
     }, Op{});
     if (s.code != potable::MapStatus::ok) st.SkipWithError("bad map");
@@ -187,8 +197,8 @@ void collapse_full(benchmark::State &st, int log2cells, int where, bool max) {
   const Fixture &f = fixture(log2cells, where);
   for (auto _ : st) {
     mxArray *out = nullptr;
-    const potable::MapStatus s = potable::collapse_full(f.big_p, f.n, f.full_p, f.n, f.m, [&] {
-      out = mxCreateDoubleMatrix(f.m, 1, mxREAL);
+    const potable::MapStatus s = potable::collapse_full(f.big_p, f.n, f.full_p, f.n, f.m, [&](potable::Fill fill) {
+      out = potable::new_result(mxDOUBLE_CLASS, f.m, 1, fill);
       return mxGetPr(out);
     }, max);
     if (s.code != potable::MapStatus::ok) st.SkipWithError("bad map");
@@ -228,8 +238,8 @@ void spread_pattern(benchmark::State &st, int log2cells, int where) {
   const Fixture &f = fixture(log2cells, where);
   for (auto _ : st) {
     mxArray *out = nullptr;
-    const potable::MapStatus s = potable::spread_pattern(f.big_p, f.n, f.small_p, f.m, f.pattern_p, f.k, [&] {
-      out = new_like_big(f);
+    const potable::MapStatus s = potable::spread_pattern(f.big_p, f.n, f.small_p, f.m, f.pattern_p, f.k, [&](potable::Fill fill) {
+      out = potable::new_result(mxDOUBLE_CLASS, 1, f.n, fill);
       return mxGetPr(out);
     }, Op{});
     if (s.code != potable::MapStatus::ok) st.SkipWithError("bad map");
@@ -241,8 +251,8 @@ void collapse_pattern(benchmark::State &st, int log2cells, int where, bool max) 
   const Fixture &f = fixture(log2cells, where);
   for (auto _ : st) {
     mxArray *out = nullptr;
-    const potable::MapStatus s = potable::collapse_pattern(f.big_p, f.n, f.pattern_p, f.k, [&] {
-      out = mxCreateDoubleMatrix(f.m, 1, mxREAL);
+    const potable::MapStatus s = potable::collapse_pattern(f.big_p, f.n, f.pattern_p, f.k, [&](potable::Fill fill) {
+      out = potable::new_result(mxDOUBLE_CLASS, f.m, 1, fill);
       return mxGetPr(out);
     }, max);
     if (s.code != potable::MapStatus::ok) st.SkipWithError("bad map");
@@ -271,8 +281,8 @@ void spread_split(benchmark::State &st, int log2cells, int where) {
   for (auto _ : st) {
     mxArray *out = nullptr;
     const potable::MapStatus s =
-        potable::spread_split(f.big_p, f.n, f.small_p, f.m, f.base_p, f.m, f.pattern_p, f.k, [&] {
-          out = new_like_big(f);
+        potable::spread_split(f.big_p, f.n, f.small_p, f.m, f.base_p, f.m, f.pattern_p, f.k, [&](potable::Fill fill) {
+          out = potable::new_result(mxDOUBLE_CLASS, 1, f.n, fill);
           return mxGetPr(out);
         }, Op{});
     if (s.code != potable::MapStatus::ok) st.SkipWithError("bad map");
@@ -284,8 +294,8 @@ void collapse_split(benchmark::State &st, int log2cells, int where, bool max) {
   const Fixture &f = fixture(log2cells, where);
   for (auto _ : st) {
     mxArray *out = nullptr;
-    const potable::MapStatus s = potable::collapse_split(f.big_p, f.n, f.base_p, f.m, f.pattern_p, f.k, [&] {
-      out = mxCreateDoubleMatrix(f.m, 1, mxREAL);
+    const potable::MapStatus s = potable::collapse_split(f.big_p, f.n, f.base_p, f.m, f.pattern_p, f.k, [&](potable::Fill fill) {
+      out = potable::new_result(mxDOUBLE_CLASS, f.m, 1, fill);
       return mxGetPr(out);
     }, max);
     if (s.code != potable::MapStatus::ok) st.SkipWithError("bad map");
@@ -301,7 +311,7 @@ void build_fullmap(benchmark::State &st, int log2cells, int where) {
     const potable::FullmapStatus s = potable::build_fullmap(
         mxGetPr(big), mxGetNumberOfElements(big), mxGetPr(small), mxGetNumberOfElements(small), mxGetPr(f.sizes.get()),
         [&](size_t rows, size_t cols) {
-          out = mxCreateNumericMatrix(rows, cols, mxINT32_CLASS, mxREAL);
+          out = potable::new_result(mxINT32_CLASS, rows, cols, potable::Fill::written);
           return static_cast<int32_t *>(mxGetData(out));
         });
     if (s.code != potable::FullmapStatus::ok) st.SkipWithError("bad domains");
@@ -369,7 +379,7 @@ void register_all() {
     add("stream:read table+map" + at, [L](benchmark::State &st) { stream_collapse(st, L, true); });
     add("stream:read table" + at, [L](benchmark::State &st) { stream_collapse(st, L, false); });
     add("stream:write int32" + at, [L](benchmark::State &st) { stream_build(st, L); });
-    for (int w = 0; w < 3; ++w) {
+    for (int w = 0; w < placement_count; ++w) {
       if (w > 0 && L != 24) continue;
       const std::string tag = std::string("/") + placements[w].name + at;
       struct K {
@@ -400,6 +410,7 @@ void register_all() {
           {"build_fullmap", "build_fullmap", 'b', false, "stream:write int32", build_fullmap},
       };
       for (const K &k : kernels) {
+        if (w >= first_collapse_only && std::string(k.name).compare(0, 8, "collapse") != 0) continue;
         const std::string kname = std::string("kernel:") + k.name + tag, mname = std::string("module:") + k.name + tag;
         auto run = k.run;
         add(kname, [run, L, w](benchmark::State &st) { run(st, L, w); });
@@ -409,6 +420,7 @@ void register_all() {
         add(mname, [=](benchmark::State &st) { through_module(st, module, family, max, L, w); });
         entries.push_back({kname, std::string(k.baseline) + at, mname, std::string(k.name) + tag});
       }
+      if (w >= first_collapse_only) continue;
       const std::string first = "kernel:spread_mul_full, check pass first" + tag;
       add(first, [L, w](benchmark::State &st) { spread_full_checked_first(st, L, w); });
       entries.push_back({first, "stream:table+map" + at, "", "(spread_mul_full, check pass first)" + tag});
@@ -454,6 +466,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char **argv) {
   mexhost::set_echo_warnings(false);
+  mexhost::set_mark_unwritten(false);
   register_all();
   std::vector<char *> args(argv, argv + argc);
   char interleave[] = "--benchmark_enable_random_interleaving=true";

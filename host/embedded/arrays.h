@@ -18,6 +18,11 @@ bool same(const mxArray *a, const mxArray *b);
 // "mexhost:outOfMemory", as a host out of memory refuses them (fuzzing).
 void set_allocation_limit(size_t bytes);
 
+// Whether uninitialised arrays are filled with set bits (the default), so
+// that an element a module forgot to write shows; benchmarks turn it off to
+// time what a host's uninitialised creation costs.
+void set_mark_unwritten(bool mark);
+
 }  // namespace mexhost
 
 #endif

@@ -53,15 +53,19 @@ typedef char mxChar;
 #define MEXHOST_PRINTF(f, a)
 #endif
 
-/* creation; every new array is zero-filled */
+/* creation; every new array is zero-filled, except the uninitialised ones,
+ * whose elements have every bit set */
 MEXHOST_API mxArray *mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity flag);
 MEXHOST_API mxArray *mxCreateDoubleScalar(double value);
 MEXHOST_API mxArray *mxCreateNumericMatrix(mwSize m, mwSize n, mxClassID cls, mxComplexity flag);
 MEXHOST_API mxArray *mxCreateNumericArray(mwSize ndim, const mwSize *dims, mxClassID cls, mxComplexity flag);
+MEXHOST_API mxArray *mxCreateUninitNumericMatrix(mwSize m, mwSize n, mxClassID cls, mxComplexity flag);
+MEXHOST_API mxArray *mxCreateUninitNumericArray(mwSize ndim, const mwSize *dims, mxClassID cls, mxComplexity flag);
 MEXHOST_API mxArray *mxCreateLogicalMatrix(mwSize m, mwSize n);
 MEXHOST_API mxArray *mxCreateString(const char *text);
 MEXHOST_API mxArray *mxCreateCellMatrix(mwSize m, mwSize n);
 MEXHOST_API mxArray *mxCreateStructMatrix(mwSize m, mwSize n, int nfields, const char **names);
+MEXHOST_API mxArray *mxCreateStructArray(mwSize ndim, const mwSize *dims, int nfields, const char **names);
 MEXHOST_API mxArray *mxCreateSparse(mwSize m, mwSize n, mwSize nzmax, mxComplexity flag);
 MEXHOST_API mxArray *mxDuplicateArray(const mxArray *a);
 MEXHOST_API void mxDestroyArray(mxArray *a);
@@ -103,6 +107,7 @@ MEXHOST_API int mxAddField(mxArray *a, const char *name);
 MEXHOST_API mxArray *mxGetField(const mxArray *a, mwIndex i, const char *name);
 MEXHOST_API mxArray *mxGetFieldByNumber(const mxArray *a, mwIndex i, int n);
 MEXHOST_API void mxSetField(mxArray *a, mwIndex i, const char *name, mxArray *value);
+MEXHOST_API void mxSetFieldByNumber(mxArray *a, mwIndex i, int n, mxArray *value);
 
 /* floating point */
 MEXHOST_API double mxGetNaN(void);

@@ -60,13 +60,17 @@ size_t count_of(const std::vector<mwSize> &dims) {
 }
 
 size_t allocation_limit = static_cast<size_t>(-1);
+bool mark_unwritten = true;
 
-void *zeroed(size_t count, size_t size) {
+// count elements of size bytes, all bytes 0, or all `fill` when not zero.
+void *zeroed(size_t count, size_t size, bool zero = true, unsigned char fill = 0) {
   if (size && count > allocation_limit / size)
     mexErrMsgIdAndTxt("mexhost:outOfMemory", "an array of %zu bytes is beyond the host's limit", count * size);
   // At least one byte so an empty array still has a distinct pointer.
-  void *p = std::calloc(count == 0 ? 1 : count, size == 0 ? 1 : size);
+  const size_t bytes = (count == 0 ? 1 : count) * (size == 0 ? 1 : size);
+  void *p = zero ? std::calloc(count == 0 ? 1 : count, size == 0 ? 1 : size) : std::malloc(bytes);
   if (!p) mexErrMsgIdAndTxt("mexhost:outOfMemory", "out of memory creating an array");
+  if (!zero && mark_unwritten) std::memset(p, fill, bytes);
   return p;
 }
 
@@ -97,10 +101,14 @@ std::vector<mwSize> normal_dims(mwSize ndim, const mwSize *dims) {
   return d;
 }
 
-mxArray *make_numeric(std::vector<mwSize> dims, mxClassID cls, mxComplexity flag) {
+// What an uninitialised array holds: all bits set, a NaN as a double and -1
+// as an integer, so that an element a module forgot to write shows.
+constexpr unsigned char unwritten = 0xFF;
+
+mxArray *make_numeric(std::vector<mwSize> dims, mxClassID cls, mxComplexity flag, bool zero = true) {
   // The data first: a refused allocation then leaves nothing behind.
   const size_t n = count_of(dims), elsize = element_size(cls);
-  void *re = zeroed(n, elsize);
+  void *re = zeroed(n, elsize, zero, unwritten);
   void *im = nullptr;
   if (flag == mxCOMPLEX) {
     im = std::calloc(n ? n : 1, elsize);
@@ -191,6 +199,14 @@ mxArray *mxCreateNumericArray(mwSize ndim, const mwSize *dims, mxClassID cls, mx
   return make_numeric(normal_dims(ndim, dims), cls, flag);
 }
 
+mxArray *mxCreateUninitNumericMatrix(mwSize m, mwSize n, mxClassID cls, mxComplexity flag) {
+  return make_numeric({m, n}, cls, flag, false);
+}
+
+mxArray *mxCreateUninitNumericArray(mwSize ndim, const mwSize *dims, mxClassID cls, mxComplexity flag) {
+  return make_numeric(normal_dims(ndim, dims), cls, flag, false);
+}
+
 mxArray *mxCreateLogicalMatrix(mwSize m, mwSize n) {
   return make_numeric({m, n}, mxLOGICAL_CLASS, mxREAL);
 }
@@ -213,9 +229,14 @@ mxArray *mxCreateCellMatrix(mwSize m, mwSize n) {
 }
 
 mxArray *mxCreateStructMatrix(mwSize m, mwSize n, int nfields, const char **names) {
+  const mwSize dims[2] = {m, n};
+  return mxCreateStructArray(2, dims, nfields, names);
+}
+
+mxArray *mxCreateStructArray(mwSize ndim, const mwSize *dims, int nfields, const char **names) {
   mxArray *a = new mxArray_tag;
   a->cls = mxSTRUCT_CLASS;
-  a->dims = {m, n};
+  a->dims = normal_dims(ndim, dims);
   a->elsize = sizeof(mxArray *);
   for (int f = 0; f < nfields; ++f) a->fields.emplace_back(names[f]);
   a->children.assign(count_of(a->dims) * a->fields.size(), nullptr);
@@ -371,6 +392,15 @@ void mxSetField(mxArray *a, mwIndex i, const char *name, mxArray *value) {
   slot = value;
 }
 
+void mxSetFieldByNumber(mxArray *a, mwIndex i, int n, mxArray *value) {
+  if (a->cls != mxSTRUCT_CLASS || n < 0 || n >= static_cast<int>(a->fields.size()) || i >= count_of(a->dims))
+    host_abort("mxSetFieldByNumber: no such field or element");
+  mxArray *&slot = a->children[i * a->fields.size() + n];
+  if (slot && slot != value) free_array(slot);
+  untrack(value);  // now owned by the struct
+  slot = value;
+}
+
 double mxGetNaN(void) { return std::numeric_limits<double>::quiet_NaN(); }
 double mxGetInf(void) { return std::numeric_limits<double>::infinity(); }
 double mxGetEps(void) { return std::numeric_limits<double>::epsilon(); }
@@ -432,6 +462,8 @@ void destroy(mxArray *a) { free_array(a); }
 namespace mexhost {
 
 void set_allocation_limit(size_t bytes) { allocation_limit = bytes; }
+
+void set_mark_unwritten(bool mark) { mark_unwritten = mark; }
 
 bool same(const mxArray *a, const mxArray *b) {
   if (a == b) return true;

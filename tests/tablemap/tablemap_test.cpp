@@ -389,7 +389,7 @@ TEST(TableMapsReject, MessagesNameTheCulprit) {
 std::vector<double> random_table(std::mt19937 &rng, size_t n) {
   std::uniform_int_distribution<int> v(-4, 4);
   std::vector<double> t(n);
-  for (double &x : t) x = (rng() % 9 == 0) ? nan : v(rng) / 2.0;
+  for (double &x : t) x = (rng() % 9 == 0) ? nan : (rng() % 9 == 0) ? -0.0 : v(rng) / 2.0;
   return t;
 }
 
@@ -458,24 +458,33 @@ TEST(TableMapsOdd, SplitBlocksMatchTheReference) {
 }
 
 // Full maps made of the pieces the collapse reads differently: runs of one
-// value (short, and long enough to fold side by side, with values repeated
-// or not), rising runs, and single jumps.
+// value (short ones a stretch at a time, long ones side by side, with values
+// repeated or not), rising runs, short rising runs repeated, and single
+// jumps.
 std::vector<int32_t> pieced_map(std::mt19937 &rng, size_t rows, size_t n) {
   std::vector<int32_t> map;
   while (map.size() < n) {
     const int32_t v = static_cast<int32_t>(rng() % rows);
-    switch (rng() % 4) {
+    switch (rng() % 5) {
       case 0: {  // a run of one value, often as long as its neighbours
-        const size_t len = rng() % 2 ? 16 + rng() % 3 : 1 + rng() % 40;
+        const size_t len = rng() % 3 == 0   ? potable::collapse_long_run + rng() % 3
+                           : rng() % 2 ? 16 + rng() % 3
+                                       : 1 + rng() % 40;
         map.insert(map.end(), len, v);
         break;
       }
       case 1:
         for (int32_t x = v; x < static_cast<int32_t>(rows) && rng() % 16; ++x) map.push_back(x);
         break;
-      case 2: {  // a group of equal-length runs
-        const size_t len = 16 + rng() % 2, count = 2 + rng() % 9;
+      case 2: {  // a group of equal-length runs, short or long enough to fold side by side
+        const size_t len = (rng() % 2 ? potable::collapse_long_run : 16) + rng() % 2, count = 2 + rng() % 9;
         for (size_t c = 0; c < count; ++c) map.insert(map.end(), len, static_cast<int32_t>(rng() % rows));
+        break;
+      }
+      case 3: {  // a short rising run repeated: a collapse onto very few cells
+        const int32_t r = 1 + static_cast<int32_t>(rng() % std::min<size_t>(rows - v, 9));
+        for (size_t p = 2 + rng() % 30; p > 0; --p)
+          for (int32_t x = 0; x < r; ++x) map.push_back(v + x);
         break;
       }
       default:
@@ -648,7 +657,7 @@ TEST(MapEntries, MakeTheResultOnceAndOnlyAfterTheCountChecks) {
   const std::vector<double> big{1, 2, 3, 4}, small{10, 20};
   std::vector<double> out;
   int made = 0;
-  auto make = [&] {
+  auto make = [&](potable::Fill) {
     ++made;
     out.assign(4, 0.0);
     return out.data();
