@@ -40,7 +40,7 @@ void mexFunction(int, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   if (m == 1) {
     const double index = offset_one(sizes, n, shape.arith, subs, 1);
     if (index != 0) {
-      plhs[0] = mxCreateDoubleScalar(index);
+      plhs[0] = potable::double_scalar(index);
       return;
     }
   } else {

@@ -23,6 +23,7 @@
 
 #include "omega/elementary.h"
 #include "omega/lanes.h"
+#include "platform.h"
 
 #include <cmath>
 #include <cstdint>
@@ -51,11 +52,7 @@ constexpr double down_exparg_identity = 6e17;  // a above it: the result is a
 constexpr double newton_tolerance = 1e-20;
 
 // W-1 at 0 stands for the limit -inf; the Windows build gives -1e100 instead.
-#if defined(_WIN32)
-constexpr double value_at_zero = -1e100;
-#else
-constexpr double value_at_zero = -std::numeric_limits<double>::infinity();
-#endif
+constexpr double value_at_zero = POTABLE_OMEGADOWN_AT_ZERO;
 
 // ---- states ------------------------------------------------------------------
 

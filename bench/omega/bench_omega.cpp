@@ -16,8 +16,10 @@
 
 #include <benchmark/benchmark.h>
 #include <boost/math/special_functions/lambert_w.hpp>
+#if POTABLE_BENCH_GSL
 #include <gsl/gsl_errno.h>
 #include <gsl/gsl_sf_lambert.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -164,10 +166,12 @@ struct Boost {
   double wm1(double x) const { return boost::math::lambert_wm1(x); }
 };
 
+#if POTABLE_BENCH_GSL
 struct Gsl {
   double w0(double x) const { return gsl_sf_lambert_W0(x); }
   double wm1(double x) const { return gsl_sf_lambert_Wm1(x); }
 };
+#endif
 
 // ---- the table of ratios ------------------------------------------------------------
 
@@ -262,7 +266,9 @@ void register_all() {
       }
       if (compared) {
         repeated(benchmark::RegisterBenchmark(("boost/" + key).c_str(), library<Boost>, f.which, s.second, Boost{}));
+#if POTABLE_BENCH_GSL
         repeated(benchmark::RegisterBenchmark(("gsl/" + key).c_str(), library<Gsl>, f.which, s.second, Gsl{}));
+#endif
       }
     }
   }
@@ -271,7 +277,9 @@ void register_all() {
 }  // namespace
 
 int main(int argc, char **argv) {
+#if POTABLE_BENCH_GSL
   gsl_set_error_handler_off();
+#endif
   register_all();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
