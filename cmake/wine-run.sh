@@ -1,21 +1,15 @@
 #!/bin/sh
-# Runs a Windows test program under wine:  wine-run.sh <mingw triplet> prog.exe [args]
+# Runs a Windows test program under wine:  wine-run.sh prog.exe [args]
+# (the programs find the DLLs they need beside them, in build/bin).
 # The prefix lives beside the build (WINEPREFIX overrides it) and is made
-# once, under a lock, before any program runs in it; the mingw runtime DLLs
-# that the test programs (not the modules) use are found through WINEPATH.
+# once, under a lock, before any program runs in it.
 set -eu
-triplet=$1
-shift
 prog=$1
 dir=$(cd "$(dirname "$prog")/.." && pwd)
 : "${WINEPREFIX:=$dir/wine}"
 export WINEPREFIX
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
-winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
-runtime=$(dirname "$("$triplet-g++-posix" -print-file-name=libstdc++-6.dll)")
-WINEPATH="$(winpath "$runtime");$(winpath "/usr/$triplet/lib")"
-export WINEPATH
 if [ ! -f "$WINEPREFIX/.potable-ready" ]; then
   mkdir -p "$WINEPREFIX"
   (

@@ -28,7 +28,16 @@ void *open_library(const std::string &path, std::string &why) {
   std::string p(path);
   for (char &c : p)
     if (c == '/') c = '\\';
-  // a module's own folder is searched for what it imports, as hosts do
+  // a module's own folder is searched for what it imports, as hosts do;
+  // that search needs a full path (with its drive)
+  char full[MAX_PATH];
+  const DWORD n = GetFullPathNameA(p.c_str(), sizeof full, full, nullptr);
+  if (n > 0 && n < sizeof full) p = full;
+  // A host has both its libraries loaded before any module; a program that
+  // calls no mex* function itself has only libmx, and the module's own
+  // folder does not hold libmex.
+  static const HMODULE mex = LoadLibraryA("libmex.dll");
+  (void)mex;
   HMODULE h = LoadLibraryExA(p.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (!h) why = "LoadLibrary error " + std::to_string(GetLastError());
   return reinterpret_cast<void *>(h);
