@@ -44,7 +44,8 @@ uint64_t splitmix64(uint64_t &state) {
   return z ^ (z >> 31);
 }
 
-// Every argument of the reference file, then random patterns: all bits, and
+// Every argument of the reference file, the special ones, then random
+// patterns: all bits, and
 // as many again near each evaluator's domain (small exponents).
 std::vector<double> arguments() {
   std::vector<double> x;
@@ -57,6 +58,8 @@ std::vector<double> arguments() {
     fields >> evaluator >> region >> arg;
     x.push_back(std::strtod(arg.c_str(), nullptr));
   }
+  const double inf = HUGE_VAL;
+  for (double s : {0.0, -0.0, 1.0, -1.0, inf, -inf, -0.36787944117144233, 20.0, 6e17}) x.push_back(s);
   uint64_t state = 20061;
   for (int i = 0; i < 2048; ++i) x.push_back(from_bits(splitmix64(state)));
   for (int i = 0; i < 2048; ++i) {
