@@ -205,8 +205,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
         const double o = get("ours/" + key), b = get("boost/" + key), g = get("gsl/" + key);
         if (o == 0) continue;
         std::printf("%-34s %9.1f", key.c_str(), o);
-        if (b > 0)
+        if (b > 0 && g > 0)
           std::printf(" %9.1f %9.1f %10.2f %10.2f\n", b, g, o / b, g / o);
+        else if (b > 0)  // built without GSL
+          std::printf(" %9.1f %9s %10.2f %10s\n", b, "-", o / b, "-");
         else
           std::printf(" %9s %9s %10s %10s\n", "-", "-", "-", "-");
         for (int lanes : {4, 2, 1}) {
