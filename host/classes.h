@@ -46,14 +46,6 @@ inline const char *class_name(const mxArray *a) {
   }
 }
 
-// A 1x1 double holding v, made the way every host can (mxCreateDoubleScalar
-// came later).
-inline mxArray *double_scalar(double v) {
-  mxArray *a = mxCreateDoubleMatrix(1, 1, mxREAL);
-  *mxGetPr(a) = v;
-  return a;
-}
-
 }  // namespace potable
 
 #endif
