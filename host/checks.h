@@ -6,6 +6,7 @@
 #define POTABLE_CHECKS_H
 
 #include "mexapi.h"
+#include "classes.h"
 #include "raise.h"
 #include "tables/counts.h"
 
@@ -27,7 +28,7 @@ inline const char *describe(const mxArray *a, char *buf, size_t len) {
     at += std::snprintf(buf + at, len - at, i ? "x%llu" : "%llu",
                         static_cast<unsigned long long>(d[i]));
   std::snprintf(buf + at, len - at, " %s%s%s", mxIsSparse(a) ? "sparse " : "",
-                mxIsComplex(a) ? "complex " : "", mxGetClassName(a));
+                mxIsComplex(a) ? "complex " : "", class_name(a));
   return buf;
 }
 
@@ -73,7 +74,7 @@ inline bool is_real_double(const mxArray *a) {
 }
 
 inline bool is_real_int32(const mxArray *a) {
-  return mxIsInt32(a) && !mxIsComplex(a);
+  return is_int32(a) && !mxIsComplex(a);
 }
 
 // One module's checks.  Positions in messages count from 1, as callers do.
@@ -82,9 +83,7 @@ class Gate {
   explicit constexpr Gate(const char *module) : module_(module) {}
 
   [[noreturn]] void fail(const char *reason, const char *fmt, ...) const
-#if defined(__GNUC__)
-      __attribute__((format(printf, 3, 4)))
-#endif
+      POTABLE_PRINTF(3, 4)
   {
     char id[96], text[512];
     std::snprintf(id, sizeof id, "potable:%s:%s", module_, reason);
@@ -134,7 +133,7 @@ class Gate {
 
   // Field `name` of element 0 of a struct array.
   const mxArray *field(const mxArray *record, const char *name, const char *what) const {
-    if (!mxIsStruct(record) || mxIsEmpty(record)) {
+    if (!is_struct(record) || mxIsEmpty(record)) {
       char d[96];
       fail("notStruct", "%s must be a struct with at least one element, got a %s", what,
            describe(record, d, sizeof d));
@@ -148,7 +147,7 @@ class Gate {
   // scalar; true selects the maximum.  Any value whose truncation is not 0
   // selects it, infinities included, without converting to an integer.
   bool max_flag(const mxArray *a, const char *what) const {
-    if (!(mxIsNumeric(a) || mxIsLogical(a)) || mxIsComplex(a) || mxIsSparse(a) ||
+    if (!(is_numeric(a) || is_logical(a)) || mxIsComplex(a) || mxIsSparse(a) ||
         mxGetNumberOfElements(a) != 1) {
       char d[96];
       fail("badFlag", "%s must be a real numeric or logical scalar, got a %s", what,

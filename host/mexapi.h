@@ -5,6 +5,8 @@
 #ifndef POTABLE_MEXAPI_H
 #define POTABLE_MEXAPI_H
 
+#include "platform.h"
+
 #if defined(POTABLE_HOST_OCTAVE) || defined(MATLAB_MEX_FILE)
 #include <mex.h>
 #else

@@ -6,20 +6,33 @@
 #define POTABLE_RAISE_H
 
 #include "mexapi.h"
+#include "platform.h"
 
 #include <cstdlib>
 
 namespace potable {
 
-// Ends the call with `text` as its error, identified by `id`.
+// Ends the call with `text` as its error, identified by `id` where the host
+// knows identifiers.
 [[noreturn]] inline void raise_error(const char *id, const char *text) {
+#if POTABLE_HOST_HAS_IDENTIFIERS
   mexErrMsgIdAndTxt(id, "%s", text);
+#else
+  (void)id;
+  mexErrMsgTxt(text);
+#endif
   std::abort();  // the host does not return from an error
 }
 
-// Prints `text` as a warning identified by `id`, and returns.
+// Prints `text` as a warning identified by `id` (where the host knows
+// identifiers), and returns.
 inline void raise_warning(const char *id, const char *text) {
+#if POTABLE_HOST_HAS_IDENTIFIERS
   mexWarnMsgIdAndTxt(id, "%s", text);
+#else
+  (void)id;
+  mexWarnMsgTxt(text);
+#endif
 }
 
 }  // namespace potable

@@ -25,6 +25,7 @@
 #include "tables/fill.h"
 
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 
 namespace potable {
@@ -113,6 +114,18 @@ inline mxArray *new_result_like(const mxArray *a, Fill fill) {
 // data; nothing is copied to be overwritten.  Null when rec has no such
 // field.
 inline mxArray *record_with(const mxArray *rec, const char *field, mxArray *table) {
+#if defined(POTABLE_LEGACY_HOST)
+  // That host cannot build a struct field by field: copy the record and
+  // the new table into its copy.
+  const mxArray *old = mxGetField(rec, 0, field);
+  if (!old) return nullptr;
+  mxArray *out = mxDuplicateArray(rec);
+  mxArray *t = mxGetField(out, 0, field);
+  const size_t n = static_cast<size_t>(mxGetNumberOfElements(table));
+  if (n) std::memcpy(mxGetData(t), mxGetData(table), n * sizeof(double));
+  mxDestroyArray(table);
+  return out;
+#else
   const int target = mxGetFieldNumber(rec, field);
   if (target < 0) return nullptr;
   const int nf = mxGetNumberOfFields(rec);
@@ -132,6 +145,7 @@ inline mxArray *record_with(const mxArray *rec, const char *field, mxArray *tabl
         mxSetFieldByNumber(out, static_cast<mwIndex>(i), f, mxDuplicateArray(v));
     }
   return out;
+#endif
 }
 
 // Doubles of a result made above.

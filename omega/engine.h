@@ -281,7 +281,9 @@ void evaluate_each(const double *x, double *out, size_t n, Warn &warn) {
 #define POTABLE_OMEGA_WIDE 1
 #endif
 
-#if defined(__x86_64__)
+// The two-lane path is SSE2's, the baseline of x86-64 and of the 32-bit
+// x86 builds (-msse2).
+#if defined(__x86_64__) || defined(__SSE2__)
 
 // Everything the loops call is inlined into these three (flatten), and so is
 // compiled for the instruction set each names; each is entered only where the
@@ -329,7 +331,7 @@ void evaluate_array(const double *x, double *out, size_t n, Warn &warn, int lane
   if (lanes == 8) return evaluate_avx512<E>(x, out, n, warn);
   if (lanes == 4) return evaluate_avx2<E>(x, out, n, warn);
 #endif
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__SSE2__)
   if (lanes == 2) return evaluate_sse2<E>(x, out, n, warn);
 #endif
   evaluate_each<E>(x, out, n, warn);

@@ -24,6 +24,7 @@
 #include "omega/elementary.h"
 #include "omega/lanes.h"
 #include "omega/series_tables.h"
+#include "platform.h"
 
 #include <cmath>
 #include <cstddef>
@@ -66,11 +67,7 @@ constexpr double inv_e_hi = 0x1.78b56362cef38p-2;
 constexpr double inv_e_lo = -0x1.ca8a4270fadf5p-57;
 
 // W-1 at 0 stands for the limit -inf; the Windows build gives -1e100 instead.
-#if defined(_WIN32)
-constexpr double value_at_zero = -1e100;
-#else
-constexpr double value_at_zero = -std::numeric_limits<double>::infinity();
-#endif
+constexpr double value_at_zero = POTABLE_OMEGADOWN_AT_ZERO;
 
 // ---- states ------------------------------------------------------------------
 

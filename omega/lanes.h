@@ -10,7 +10,7 @@
 #include <cstring>
 #include <type_traits>
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__SSE2__)
 #include <immintrin.h>
 #endif
 
@@ -228,13 +228,16 @@ POTABLE_OMEGA_INLINE unsigned mask_bits(M m) {
 
 // ---- x86-64 ---------------------------------------------------------------------------
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__SSE2__)
 // Single instructions where a width's instruction set has them.  Not forced
 // inline: they are built for their instruction set and inlined into the
 // loops built for it (engine.h), and are called nowhere else.
 
 inline Lanes<2>::D sqrt(Lanes<2>::D x) { return _mm_sqrt_pd(x); }
 inline unsigned mask_bits(Lanes<2>::I m) { return static_cast<unsigned>(_mm_movemask_pd((__m128d)m)); }
+#endif
+
+#if defined(__x86_64__)
 
 __attribute__((target("avx"))) inline Lanes<4>::D sqrt(Lanes<4>::D x) { return _mm256_sqrt_pd(x); }
 __attribute__((target("avx"))) inline unsigned mask_bits(Lanes<4>::I m) {

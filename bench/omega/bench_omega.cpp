@@ -18,8 +18,10 @@
 
 #include <benchmark/benchmark.h>
 #include <boost/math/special_functions/lambert_w.hpp>
+#if POTABLE_BENCH_GSL
 #include <gsl/gsl_errno.h>
 #include <gsl/gsl_sf_lambert.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -178,10 +180,12 @@ struct Boost {
   double wm1(double x) const { return boost::math::lambert_wm1(x); }
 };
 
+#if POTABLE_BENCH_GSL
 struct Gsl {
   double w0(double x) const { return gsl_sf_lambert_W0(x); }
   double wm1(double x) const { return gsl_sf_lambert_Wm1(x); }
 };
+#endif
 
 // ---- the table of ratios ------------------------------------------------------------
 
@@ -215,8 +219,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
         const double o = get("ours/" + key), b = get("boost/" + key), g = get("gsl/" + key);
         if (o == 0) continue;
         std::printf("%-34s %9.1f", key.c_str(), o);
-        if (b > 0)
+        if (b > 0 && g > 0)
           std::printf(" %9.1f %9.1f %10.2f %10.2f\n", b, g, o / b, g / o);
+        else if (b > 0)  // built without GSL
+          std::printf(" %9.1f %9s %10.2f %10s\n", b, "-", o / b, "-");
         else
           std::printf(" %9s %9s %10s %10s\n", "-", "-", "-", "-");
         for (int lanes : {4, 2, 1}) {
@@ -276,7 +282,9 @@ void register_all() {
       }
       if (compared) {
         repeated(benchmark::RegisterBenchmark(("boost/" + key).c_str(), library<Boost>, f.which, s.second, Boost{}));
+#if POTABLE_BENCH_GSL
         repeated(benchmark::RegisterBenchmark(("gsl/" + key).c_str(), library<Gsl>, f.which, s.second, Gsl{}));
+#endif
       }
     }
   }
@@ -285,7 +293,9 @@ void register_all() {
 }  // namespace
 
 int main(int argc, char **argv) {
+#if POTABLE_BENCH_GSL
   gsl_set_error_handler_off();
+#endif
   register_all();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -76,7 +76,7 @@ mxArray *record(const std::vector<double> &dom, const std::vector<double> &sizes
 void BM_module(benchmark::State &st) {
   mexhost::set_mark_unwritten(false);  // time what a host's uninitialised array costs
   Fixture f(st.range(0));
-  static mexhost::Module mod(std::string(POTABLE_MODULE_DIR) + "/factor_product.so");
+  static mexhost::Module mod(std::string(POTABLE_MODULE_DIR) + "/factor_product" POTABLE_MODULE_SUFFIX);
   const double e = f.e;
   mexhost::Array big(record({1, 2, 3, 4}, {e, e, e, e}, f.big));
   mexhost::Array small(record({1, 3}, {e, e}, f.small));

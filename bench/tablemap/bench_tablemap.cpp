@@ -324,7 +324,7 @@ void build_fullmap(benchmark::State &st, int log2cells, int where) {
 const mexhost::Module &module(const std::string &name) {
   static std::map<std::string, std::unique_ptr<mexhost::Module>> open;
   auto &m = open[name];
-  if (!m) m = std::make_unique<mexhost::Module>(std::string(POTABLE_MODULE_DIR) + "/" + name + ".so");
+  if (!m) m = std::make_unique<mexhost::Module>(std::string(POTABLE_MODULE_DIR) + "/" + name + POTABLE_MODULE_SUFFIX);
   return *m;
 }
 

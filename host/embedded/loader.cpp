@@ -1,7 +1,11 @@
 #include "loader.h"
 #include "mexhost_internal.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -15,6 +19,55 @@ struct HostError {
   std::string text;
 };
 
+typedef void (*Entry)(int, mxArray *[], int, const mxArray *[]);
+
+// ---- opening a shared library by file name -----------------------------------
+
+#if defined(_WIN32)
+void *open_library(const std::string &path, std::string &why) {
+  std::string p(path);
+  for (char &c : p)
+    if (c == '/') c = '\\';
+  // a module's own folder is searched for what it imports, as hosts do;
+  // that search needs a full path (with its drive)
+  char full[MAX_PATH];
+  const DWORD n = GetFullPathNameA(p.c_str(), sizeof full, full, nullptr);
+  if (n > 0 && n < sizeof full) p = full;
+  // A host has both its libraries loaded before any module; a program that
+  // calls no mex* function itself has only libmx, and the module's own
+  // folder does not hold libmex.
+  static const HMODULE mex = LoadLibraryA("libmex.dll");
+  (void)mex;
+  HMODULE h = LoadLibraryExA(p.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (!h) why = "LoadLibrary error " + std::to_string(GetLastError());
+  return reinterpret_cast<void *>(h);
+}
+void *find_symbol(void *lib, const char *name) {
+  return reinterpret_cast<void *>(GetProcAddress(static_cast<HMODULE>(lib), name));
+}
+void close_library(void *lib) { FreeLibrary(static_cast<HMODULE>(lib)); }
+#else
+void *open_library(const std::string &path, std::string &why) {
+  void *h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!h) why = dlerror();
+  return h;
+}
+void *find_symbol(void *lib, const char *name) { return dlsym(lib, name); }
+void close_library(void *lib) { dlclose(lib); }
+#endif
+
+// ---- running the gateway until it returns or raises ---------------------------
+
+#if defined(_WIN32)
+// An error jumps back here (detail::raise); false when it did.
+__attribute__((noinline)) bool enter(Entry entry, detail::CallState &state, int nlhs, mxArray **plhs, int nrhs,
+                                     const mxArray **prhs) {
+  if (__builtin_setjmp(state.jump) != 0) return false;
+  entry(nlhs, plhs, nrhs, prhs);
+  return true;
+}
+#endif
+
 thread_local detail::CallState *active = nullptr;
 thread_local std::vector<Warning> *warnings_sink = nullptr;
 bool echo_warnings = true;
@@ -25,16 +78,22 @@ namespace detail {
 
 CallState *current() { return active; }
 
-void raise(const std::string &id, const std::string &text) {
+void raise(const char *id, const char *text) {
   if (!active) {
-    std::fprintf(stderr, "mexhost: error outside a call: %s\n", text.c_str());
+    std::fprintf(stderr, "mexhost: error outside a call: %s\n", text);
     std::abort();
   }
+#if defined(_WIN32)
+  active->error_id = id;
+  active->error_text = text;
+  __builtin_longjmp(active->jump, 1);
+#else
   throw HostError{id, text};
+#endif
 }
 
-void warn(const std::string &id, const std::string &text) {
-  if (echo_warnings) std::fprintf(stderr, "warning: %s\n", text.c_str());
+void warn(const char *id, const char *text) {
+  if (echo_warnings) std::fprintf(stderr, "warning: %s\n", text);
   if (warnings_sink) warnings_sink->push_back({id, text});
 }
 
@@ -43,17 +102,18 @@ void warn(const std::string &id, const std::string &text) {
 void set_echo_warnings(bool echo) { echo_warnings = echo; }
 
 Module::Module(const std::string &path) : path_(path) {
-  handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle_) throw std::runtime_error("cannot open module " + path + ": " + dlerror());
-  void *sym = dlsym(handle_, "mexFunction");
+  std::string why;
+  handle_ = open_library(path, why);
+  if (!handle_) throw std::runtime_error("cannot open module " + path + ": " + why);
+  void *sym = find_symbol(handle_, "mexFunction");
   if (!sym) {
-    dlclose(handle_);
+    close_library(handle_);
     throw std::runtime_error("module " + path + " has no mexFunction");
   }
-  entry_ = reinterpret_cast<void (*)(int, mxArray *[], int, const mxArray *[])>(sym);
+  entry_ = reinterpret_cast<Entry>(sym);
 }
 
-Module::~Module() { dlclose(handle_); }
+Module::~Module() { close_library(handle_); }
 
 CallResult Module::call(int nlhs, const std::vector<const mxArray *> &inputs, bool check_inputs) const {
   CallResult r;
@@ -68,7 +128,12 @@ CallResult Module::call(int nlhs, const std::vector<const mxArray *> &inputs, bo
   active = &state;
   warnings_sink = &r.warnings;
   try {
+#if defined(_WIN32)
+    if (!enter(entry_, state, nlhs, plhs.data(), static_cast<int>(prhs.size()), prhs.empty() ? nullptr : prhs.data()))
+      throw HostError{state.error_id, state.error_text};
+#else
     entry_(nlhs, plhs.data(), static_cast<int>(prhs.size()), prhs.empty() ? nullptr : prhs.data());
+#endif
   } catch (const HostError &e) {
     r.failed = true;
     r.error_id = e.id;

@@ -4,6 +4,8 @@
 #ifndef POTABLE_EMBEDDED_MEX_H
 #define POTABLE_EMBEDDED_MEX_H
 
+#include "platform.h"
+
 #include <stddef.h>
 #include <stdbool.h>
 
@@ -43,15 +45,19 @@ typedef enum { mxREAL = 0, mxCOMPLEX = 1 } mxComplexity;
 typedef bool mxLogical;
 typedef char mxChar;
 
-#if defined(__GNUC__)
-#define MEXHOST_API __attribute__((visibility("default")))
-#define MEXHOST_NORETURN __attribute__((noreturn))
-#define MEXHOST_PRINTF(f, a) __attribute__((format(printf, f, a)))
+/* Served by the host's two libraries, libmx (mx*) and libmex (mex*), which
+ * define MEXHOST_BUILD while they are built. */
+#if defined(MEXHOST_BUILD)
+#define MEXHOST_API POTABLE_EXPORT
 #else
-#define MEXHOST_API
-#define MEXHOST_NORETURN
-#define MEXHOST_PRINTF(f, a)
+#define MEXHOST_API POTABLE_IMPORT
 #endif
+#if defined(__GNUC__)
+#define MEXHOST_NORETURN __attribute__((noreturn))
+#else
+#define MEXHOST_NORETURN
+#endif
+#define MEXHOST_PRINTF(f, a) POTABLE_PRINTF(f, a)
 
 /* creation; every new array is zero-filled, except the uninitialised ones,
  * whose elements have every bit set */

@@ -1,6 +1,7 @@
-// libmexhost: a small host for the modules, written from the host array
-// interface they rely on.  Arrays own their data; every array created during
-// a call is tracked so the call can end cleanly, as a real host ends one.
+// libmx, the embedded host's array library: a small host for the modules,
+// written from the host array interface they rely on.  Arrays own their
+// data; every array created during a call is tracked so the call can end
+// cleanly, as a real host ends one.
 #include "arrays.h"
 #include "mex.h"
 #include "mexhost_internal.h"
@@ -62,23 +63,35 @@ size_t count_of(const std::vector<mwSize> &dims) {
 size_t allocation_limit = static_cast<size_t>(-1);
 bool mark_unwritten = true;
 
+// The host's own refusal ends the call as a module's error does; the text is
+// formatted into a buffer because the error path may skip destructors.
+[[noreturn]] void out_of_memory(const char *fmt, ...) MEXHOST_PRINTF(1, 2);
+void out_of_memory(const char *fmt, ...) {
+  char text[200];
+  va_list ap;
+  va_start(ap, fmt);
+  std::vsnprintf(text, sizeof text, fmt, ap);
+  va_end(ap);
+  mexhost::detail::raise("mexhost:outOfMemory", text);
+}
+
 // count elements of size bytes, all bytes 0, or all `fill` when not zero.
 void *zeroed(size_t count, size_t size, bool zero = true, unsigned char fill = 0) {
   if (size && count > allocation_limit / size)
-    mexErrMsgIdAndTxt("mexhost:outOfMemory", "an array of %zu bytes is beyond the host's limit", count * size);
+    out_of_memory("an array of %zu bytes is beyond the host's limit", count * size);
   // At least one byte so an empty array still has a distinct pointer.
   const size_t bytes = (count == 0 ? 1 : count) * (size == 0 ? 1 : size);
   void *p = zero ? std::calloc(count == 0 ? 1 : count, size == 0 ? 1 : size) : std::malloc(bytes);
-  if (!p) mexErrMsgIdAndTxt("mexhost:outOfMemory", "out of memory creating an array");
+  if (!p) out_of_memory("out of memory creating an array");
   if (!zero && mark_unwritten) std::memset(p, fill, bytes);
   return p;
 }
 
 void *copied(const void *src, size_t bytes) {
   if (bytes > allocation_limit)
-    mexErrMsgIdAndTxt("mexhost:outOfMemory", "an array of %zu bytes is beyond the host's limit", bytes);
+    out_of_memory("an array of %zu bytes is beyond the host's limit", bytes);
   void *p = std::malloc(bytes ? bytes : 1);
-  if (!p) mexErrMsgIdAndTxt("mexhost:outOfMemory", "out of memory copying an array");
+  if (!p) out_of_memory("out of memory copying an array");
   if (bytes) std::memcpy(p, src, bytes);
   return p;
 }
@@ -114,7 +127,7 @@ mxArray *make_numeric(std::vector<mwSize> dims, mxClassID cls, mxComplexity flag
     im = std::calloc(n ? n : 1, elsize);
     if (!im) {
       std::free(re);
-      mexErrMsgIdAndTxt("mexhost:outOfMemory", "out of memory creating an array");
+      out_of_memory("out of memory creating an array");
     }
   }
   mxArray *a = new mxArray_tag;
@@ -141,7 +154,7 @@ mxArray *copy_of(const mxArray *a) {
   void *im = nullptr;
   if (a->im && !(im = std::malloc(a->bytes ? a->bytes : 1))) {
     std::free(re);
-    mexErrMsgIdAndTxt("mexhost:outOfMemory", "out of memory copying an array");
+    out_of_memory("out of memory copying an array");
   }
   if (im && a->bytes) std::memcpy(im, a->im, a->bytes);
   mxArray *c = new mxArray_tag(*a);
@@ -171,11 +184,6 @@ double element_as_double(const mxArray *a, size_t i) {
   }
 }
 
-std::string vformat(const char *fmt, va_list ap) {
-  char buf[1024];
-  std::vsnprintf(buf, sizeof buf, fmt, ap);
-  return buf;
-}
 
 }  // namespace
 
@@ -412,7 +420,7 @@ void *mxMalloc(size_t n) { return mxCalloc(n, 1); }
 
 void *mxCalloc(size_t n, size_t size) {
   void *p = std::calloc(n ? n : 1, size ? size : 1);
-  if (!p) mexErrMsgIdAndTxt("mexhost:outOfMemory", "out of memory in mxCalloc");
+  if (!p) out_of_memory("out of memory in mxCalloc");
   if (CallState *s = mexhost::detail::current()) s->blocks.insert(p);
   return p;
 }
@@ -421,34 +429,6 @@ void mxFree(void *p) {
   if (!p) return;
   if (CallState *s = mexhost::detail::current()) s->blocks.erase(p);
   std::free(p);
-}
-
-void mexErrMsgTxt(const char *text) { mexhost::detail::raise("", text); }
-
-void mexErrMsgIdAndTxt(const char *id, const char *fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  std::string text = vformat(fmt, ap);
-  va_end(ap);
-  mexhost::detail::raise(id, text);
-}
-
-void mexWarnMsgTxt(const char *text) { mexhost::detail::warn("", text); }
-
-void mexWarnMsgIdAndTxt(const char *id, const char *fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  std::string text = vformat(fmt, ap);
-  va_end(ap);
-  mexhost::detail::warn(id, text);
-}
-
-int mexPrintf(const char *fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  int n = std::vprintf(fmt, ap);
-  va_end(ap);
-  return n;
 }
 
 }  // extern "C"

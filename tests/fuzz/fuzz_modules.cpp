@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     mexhost::set_echo_warnings(false);
     mexhost::set_allocation_limit(size_t{256} << 20);
     try {
-      slot = std::make_unique<mexhost::Module>(std::string(POTABLE_MODULE_DIR) + "/" + name + ".so");
+      slot = std::make_unique<mexhost::Module>(std::string(POTABLE_MODULE_DIR) + "/" + name + POTABLE_MODULE_SUFFIX);
     } catch (const std::exception &) {
       return 0;  // not built
     }

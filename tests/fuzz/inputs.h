@@ -239,7 +239,9 @@ inline bool acceptable(const std::string &module, const mexhost::CallResult &r, 
   if (r.error_id == "mexhost:outOfMemory") return true;  // a valid but huge result
   if (r.error_id.rfind("mexhost:", 0) == 0) return *why = r.error_id + ": " + r.error_text, false;
   const bool omega = module.rfind("omega", 0) == 0;
-  if (r.error_id.rfind("potable:" + module + ":", 0) == 0 || (omega && r.error_id.empty()))
+  // (a host without identifiers: the message alone)
+  if (r.error_id.rfind("potable:" + module + ":", 0) == 0 || (omega && r.error_id.empty()) ||
+      (!POTABLE_HOST_HAS_IDENTIFIERS && r.error_id.empty() && !r.error_text.empty()))
     return true;
   return *why = "error id '" + r.error_id + "' (" + r.error_text + ")", false;
 }

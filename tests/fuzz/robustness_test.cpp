@@ -11,7 +11,7 @@
 namespace {
 
 bool built(const std::string &name) {
-  return std::ifstream(std::string(POTABLE_MODULE_DIR) + "/" + name + ".so").good();
+  return std::ifstream(std::string(POTABLE_MODULE_DIR) + "/" + name + POTABLE_MODULE_SUFFIX).good();
 }
 
 class Robustness : public ::testing::TestWithParam<std::string> {};

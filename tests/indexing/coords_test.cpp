@@ -260,7 +260,7 @@ TEST(CoordsKernels, TableOnlyAgainstDivisionWhenIndicesOutnumberCellsAndItStaysS
   };
   EXPECT_FALSE(use(huge, 2));
   EXPECT_FALSE(use(square, 0));
-  EXPECT_FALSE(use(square, size_t{1} << 40));  // the table would not fit the cache
+  EXPECT_FALSE(use(square, size_t{1} << 30));  // the table would not fit the cache
   EXPECT_FALSE(use(small, 12));
   EXPECT_TRUE(use(small, 1000));
   EXPECT_FALSE(use(mid, 1000));

@@ -180,7 +180,7 @@ TEST(OmegaWarnings, OnePerOutOfRangeElementInStorageOrderWithNaNInItsPlace) {
     ASSERT_EQ(r.warnings.size(), c.texts.size());
     for (size_t k = 0; k < c.texts.size(); ++k) {
       EXPECT_EQ(r.warnings[k].text, c.texts[k]);
-      EXPECT_EQ(r.warnings[k].id, std::string("potable:") + c.module + ":outOfRange");
+      EXPECT_EQ(r.warnings[k].id, POTABLE_HOST_HAS_IDENTIFIERS ? std::string("potable:") + c.module + ":outOfRange" : "");
     }
     // the NaNs sit where the scalar evaluator puts them, and the others agree too
     const std::vector<double> got = values(r.result());
@@ -277,8 +277,8 @@ TEST(OmegaValues, OmegaupExparg) {
 
 TEST(OmegaValues, Omegadown) {
   check_values("omegadown", {
-                                {"0: the value at zero", 0.0, -inf, 0},
-                                {"-0: the value at zero", -0.0, -inf, 0},
+                                {"0: the value at zero", 0.0, POTABLE_OMEGADOWN_AT_ZERO, 0},
+                                {"-0: the value at zero", -0.0, POTABLE_OMEGADOWN_AT_ZERO, 0},
                                 {"branch point: exactly -1", bp, -1.0, 0},
                                 {"-0.3", -0.3, -1.7813370234216277, 2},
                                 {"-0.1", -0.1, -3.577152063957297, 2},
@@ -435,6 +435,14 @@ void check_widths() {
       EXPECT_TRUE(same_doubles(part, std::vector<double>(want.begin(), want.begin() + static_cast<long>(n))));
     }
   }
+}
+
+TEST(OmegaLanes, EverySSE2BuildRunsAtLeastTwoLanes) {
+#if defined(__SSE2__)
+  EXPECT_GE(om::widest_lanes(), 2);
+#else
+  GTEST_SKIP() << "no SSE2 in this build";
+#endif
 }
 
 TEST(OmegaLanes, EveryWidthGivesTheScalarEvaluatorsBitsAndWarnings) {

@@ -16,7 +16,7 @@ const mexhost::Module &module(const std::string &name) {
   auto &slot = open[name];
   if (!slot) {
     mexhost::set_echo_warnings(false);
-    slot = std::make_unique<mexhost::Module>(std::string(POTABLE_MODULE_DIR) + "/" + name + ".so");
+    slot = std::make_unique<mexhost::Module>(std::string(POTABLE_MODULE_DIR) + "/" + name + POTABLE_MODULE_SUFFIX);
   }
   return *slot;
 }
@@ -102,7 +102,14 @@ std::vector<size_t> dims(const mxArray *a) {
 
 ::testing::AssertionResult raised(const CallResult &r, const std::string &id) {
   if (!r.failed) return ::testing::AssertionFailure() << "no error; expected " << id;
-  if (r.error_id != id)
+  // A host without identifiers gets the modules' texts alone; the embedded
+  // host's own errors keep theirs.
+  const bool has_id = POTABLE_HOST_HAS_IDENTIFIERS || id.rfind("potable:", 0) != 0;
+  if (!has_id) {
+    if (!r.error_id.empty())
+      return ::testing::AssertionFailure() << "raised " << r.error_id << " (" << r.error_text
+                                           << "); expected no identifier on this host";
+  } else if (r.error_id != id)
     return ::testing::AssertionFailure() << "raised " << r.error_id << " (" << r.error_text << "); expected " << id;
   if (r.error_text.empty()) return ::testing::AssertionFailure() << id << " has an empty message";
   return ::testing::AssertionSuccess() << r.error_text;
