@@ -19,7 +19,9 @@
 % cells are all negative (log-space tables, say) gives 0, not its largest
 % cell.  @code{collapse_pattern} does the same; @code{collapse_split}
 % starts from -1e-20 instead, so the map kinds disagree on such blocks.
-% Shift the table by its own maximum first if it may be all negative.
+% For such tables subtract the smallest cell first, so that no cell is
+% negative, and add it back to the result:
+% @code{collapse_full (T - min (T(:)), 1, map) + min (T(:))}.
 % @item
 % The length of @var{s} is the map's row count, not the largest map value.
 % A flattened map @code{@var{map}(:)} has N rows and gives N cells (the
