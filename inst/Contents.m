@@ -1,5 +1,4 @@
 % potable: discrete potentials, index-map table kernels, index conversion and Lambert W
-% Version 0.1
 %
 % Potentials (structs with fields domain, sizes, T)
 %   factor_product     - Product of a potential and a potential over a subset of its variables.
