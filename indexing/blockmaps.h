@@ -4,6 +4,8 @@
 #ifndef POTABLE_INDEXING_BLOCKMAPS_H
 #define POTABLE_INDEXING_BLOCKMAPS_H
 
+#include "tables/odometer.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -14,7 +16,8 @@ namespace potable {
 // fastest: the list of one dimension is repeated once per further state of
 // the next, each copy shifted by that dimension's big stride, so each entry
 // costs one addition.  big_ext holds the nb big extents (product below
-// 2^31); out has room for the product of the kept extents.
+// 2^31); out has room for the product of the kept extents.  One-state
+// dimensions may be left out: they move no cell.
 template <class Keep>
 inline size_t kept_offsets(const int32_t *big_ext, size_t nb, Keep keep, int32_t *out) {
   size_t len = 1;
@@ -35,16 +38,18 @@ inline size_t kept_offsets(const int32_t *big_ext, size_t nb, Keep keep, int32_t
   return len;
 }
 
-// The pattern map: the n/m big cells of small cell 0's block.  small_ext[i]
-// is big_ext[i] where dimension i is small, else 1.
-inline size_t fill_patternmap(int32_t *map, const int32_t *big_ext, const int32_t *small_ext, size_t nb) {
-  return kept_offsets(big_ext, nb, [small_ext](size_t i) { return small_ext[i] == 1; }, map);
+// The pattern map: the n/m big cells of small cell 0's block, from the walk
+// of the pair (dimensions whose small stride is 0 are not small).
+inline size_t fill_patternmap(int32_t *map, const OdometerShape &shape) {
+  return kept_offsets(shape.extent, static_cast<size_t>(shape.n),
+                      [&shape](size_t i) { return shape.stride[i] == 0; }, map);
 }
 
 // The split map's bases: the first big cell of each of the m blocks, in
 // small-cell order (the small table laid out in the big table's order).
-inline size_t fill_splitbases(int32_t *bases, const int32_t *big_ext, const int32_t *small_ext, size_t nb) {
-  return kept_offsets(big_ext, nb, [small_ext](size_t i) { return small_ext[i] != 1; }, bases);
+inline size_t fill_splitbases(int32_t *bases, const OdometerShape &shape) {
+  return kept_offsets(shape.extent, static_cast<size_t>(shape.n),
+                      [&shape](size_t i) { return shape.stride[i] != 0; }, bases);
 }
 
 }  // namespace potable

@@ -65,7 +65,7 @@
 ## the builders check alike, with their own identifiers
 %!test
 %! bad = {{[1 2], 1}, {[1 2.5], 1, [2 2 2]}, {[1 2], 3, [2 2 2]}, {[1 1], 1, [2 2]}, {[1 2], 1, [2 0]}, ...
-%!        {[1 2 3], 1, [65536 32768 1]}, {int8 (1), 1, 2}};
+%!        {[1 2 3], 1, [65536 32768 1]}, {int8(1), 1, 2}};
 %! reasons = {"nargin", "badId", "notInDomain", "repeatedId", "badSize", "tooManyCells", "notRealDouble"};
 %! for b = 1:numel (bad)
 %!   for f = {"build_fullmap", "build_patternmap", "build_splitmap"}

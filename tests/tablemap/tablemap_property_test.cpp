@@ -97,9 +97,10 @@ TEST(TableMapsRandom, EveryMapAgreesWithTheDefinitionAndThePotentialModules) {
     ASSERT_EQ(int32_values(built_pattern.result()), pattern);
     ASSERT_EQ(int32_values(mxGetField(built_split.result(), 0, "small")), maps::split_bases(t.pair));
     ASSERT_EQ(int32_values(mxGetField(built_split.result(), 0, "diff")), pattern);
-    if (t.small_domain != t.sorted_small_domain)
+    if (t.small_domain != t.sorted_small_domain) {
       EXPECT_TRUE(raised(call("build_patternmap", {bd.get(), sd.get(), sz.get()}),
                          "potable:build_patternmap:smallOrder"));
+    }
 
     Array big = row(t.big), small = row(t.small);
     const mxArray *full = built.result(), *pmap_built = built_pattern.result(), *smap_built = built_split.result();
