@@ -4,7 +4,9 @@
 %
 % @var{big} is a real double array of N cells (a table, first variable
 % fastest) and @var{small} a real double array over a subset of its
-% variables.  @var{map} is the int32 full map of the pair, as
+% variables, laid out as the map says: for maps from @code{build_fullmap},
+% in the order its variables take in the big table, whatever order the
+% small domain was listed in.  @var{map} is the int32 full map of the pair, as
 % @code{build_fullmap} makes it: element c holds the 0-based cell of
 % @var{small} that big cell c (counting from 0) projects onto.  The result
 % @var{r} has the class and shape of @var{big}, with
