@@ -30,7 +30,7 @@
 % @end itemize
 %
 % Errors (identifier @code{potable:collapse_pattern:@var{reason}}):
-% @code{nargin}; @code{notRealDouble}; @code{badFlag}; @code{notInt32};
+% @code{nargin}; @code{nargout} (more than one output); @code{notRealDouble}; @code{badFlag}; @code{notInt32};
 % @code{emptyMap}; @code{mapRange}; @code{walkRange} (see
 % @code{spread_mul_pattern}).
 %

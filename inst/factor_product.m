@@ -32,7 +32,7 @@
 % @end itemize
 %
 % Errors (identifier @code{potable:factor_product:@var{reason}}):
-% @code{nargin}, @code{notStruct}, @code{missingField}, @code{notRealDouble}
+% @code{nargin}, @code{nargout}, @code{notStruct}, @code{missingField}, @code{notRealDouble}
 % for missing or malformed records; in the general case also
 % @code{notInDomain} (a small variable not in the big domain),
 % @code{repeatedId}, @code{badSize}, @code{sizeMismatch}, @code{tableSize}
