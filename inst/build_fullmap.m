@@ -39,11 +39,12 @@
 % @end itemize
 %
 % Errors (identifier @code{potable:build_fullmap:@var{reason}}):
-% @code{nargin}; @code{nargout} (more than one output); @code{notRealDouble}; @code{badId} (an identifier that is
-% not a whole number from 1 to @code{numel (@var{sizes})});
-% @code{repeatedId}; @code{notInDomain} (a small variable missing from the
-% big domain); @code{badSize} (a state count below 1); @code{tooManyCells}
-% (more than 2^31 - 1 big cells).
+% @code{nargin}; @code{nargout} (more than one output);
+% @code{notRealDouble}; @code{badId} (an identifier that is not a whole
+% number from 1 to @code{numel (@var{sizes})}); @code{repeatedId};
+% @code{notInDomain} (a small variable missing from the big domain);
+% @code{badSize} (a state count below 1); @code{tooManyCells} (more than
+% 2^31 - 1 big cells).
 %
 % @example
 % @group

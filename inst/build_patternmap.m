@@ -25,8 +25,8 @@
 % domain in any order, or list it in the big domain's order.
 %
 % Errors (identifier @code{potable:build_patternmap:@var{reason}}): those of
-% @code{build_fullmap} (@code{nargin}, @code{nargout}, @code{notRealDouble}, @code{badId},
-% @code{repeatedId}, @code{notInDomain}, @code{badSize},
+% @code{build_fullmap} (@code{nargin}, @code{nargout}, @code{notRealDouble},
+% @code{badId}, @code{repeatedId}, @code{notInDomain}, @code{badSize},
 % @code{tooManyCells}) and @code{smallOrder}.
 %
 % @example

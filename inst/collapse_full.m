@@ -35,10 +35,10 @@
 % @end itemize
 %
 % Errors (identifier @code{potable:collapse_full:@var{reason}}):
-% @code{nargin}; @code{nargout} (more than one output); @code{notRealDouble} (@var{big}); @code{badFlag} (not a
-% real scalar, or NaN); @code{notInt32}; @code{mapLength} (more map
-% elements than big cells); @code{mapRange} (a map value below 0 or not
-% below the map's row count).
+% @code{nargin}; @code{nargout} (more than one output); @code{notRealDouble}
+% (@var{big}); @code{badFlag} (not a real scalar, or NaN); @code{notInt32};
+% @code{mapLength} (more map elements than big cells); @code{mapRange} (a
+% map value below 0 or not below the map's row count).
 %
 % @example
 % @group

@@ -30,9 +30,9 @@
 % @end itemize
 %
 % Errors (identifier @code{potable:collapse_pattern:@var{reason}}):
-% @code{nargin}; @code{nargout} (more than one output); @code{notRealDouble}; @code{badFlag}; @code{notInt32};
-% @code{emptyMap}; @code{mapRange}; @code{walkRange} (see
-% @code{spread_mul_pattern}).
+% @code{nargin}; @code{nargout} (more than one output);
+% @code{notRealDouble}; @code{badFlag}; @code{notInt32}; @code{emptyMap};
+% @code{mapRange}; @code{walkRange} (see @code{spread_mul_pattern}).
 %
 % @example
 % @group

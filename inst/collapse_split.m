@@ -24,7 +24,8 @@
 % @end itemize
 %
 % Errors (identifier @code{potable:collapse_split:@var{reason}}):
-% @code{nargin}; @code{nargout} (more than one output); @code{notRealDouble}; @code{badFlag}; @code{notStruct};
+% @code{nargin}; @code{nargout} (more than one output);
+% @code{notRealDouble}; @code{badFlag}; @code{notStruct};
 % @code{missingField}; @code{notInt32}; @code{mapRange}.
 %
 % @example

@@ -15,7 +15,8 @@
 % @code{offset_to_coords} is the inverse.
 %
 % Errors (identifier @code{potable:coords_to_offset:@var{reason}}):
-% @code{nargin}; @code{nargout} (more than one output); @code{notRealDouble}; @code{badSize}; @code{tooManyCells};
+% @code{nargin}; @code{nargout} (more than one output);
+% @code{notRealDouble}; @code{badSize}; @code{tooManyCells};
 % @code{tooFewColumns} (fewer columns than sizes); @code{badSubscript} (a
 % subscript that is not whole or outside its dimension).
 %

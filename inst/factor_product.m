@@ -32,9 +32,9 @@
 % @end itemize
 %
 % Errors (identifier @code{potable:factor_product:@var{reason}}):
-% @code{nargin}, @code{nargout}, @code{notStruct}, @code{missingField}, @code{notRealDouble}
-% for missing or malformed records; in the general case also
-% @code{notInDomain} (a small variable not in the big domain),
+% @code{nargin}, @code{nargout}, @code{notStruct}, @code{missingField},
+% @code{notRealDouble} for missing or malformed records; in the general case
+% also @code{notInDomain} (a small variable not in the big domain),
 % @code{repeatedId}, @code{badSize}, @code{sizeMismatch}, @code{tableSize}
 % (@code{T} does not hold @code{prod (sizes)} cells) and @code{tooManyCells}
 % (more than 2^31 - 1 cells).

@@ -16,9 +16,10 @@
 % table are answered at once.  @code{coords_to_offset} is the inverse.
 %
 % Errors (identifier @code{potable:offset_to_coords:@var{reason}}):
-% @code{nargin}; @code{nargout} (more than one output); @code{notRealDouble}; @code{badSize} (a size that is not a
-% whole number of at least 1); @code{tooManyCells} (N of 2^31 or more);
-% @code{badIndex} (an index that is not whole or outside 1 to N).
+% @code{nargin}; @code{nargout} (more than one output);
+% @code{notRealDouble}; @code{badSize} (a size that is not a whole number of
+% at least 1); @code{tooManyCells} (N of 2^31 or more); @code{badIndex} (an
+% index that is not whole or outside 1 to N).
 %
 % @example
 % @group

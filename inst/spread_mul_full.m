@@ -19,9 +19,10 @@
 % to @code{numel (@var{small}) - 1}.
 %
 % Errors (identifier @code{potable:spread_mul_full:@var{reason}}):
-% @code{nargin}; @code{nargout} (more than one output); @code{notRealDouble} (@var{big} or @var{small});
-% @code{notInt32} (@var{map}); @code{mapLength} (fewer map elements than
-% big cells); @code{mapRange} (a map value outside the small table).
+% @code{nargin}; @code{nargout} (more than one output); @code{notRealDouble}
+% (@var{big} or @var{small}); @code{notInt32} (@var{map}); @code{mapLength}
+% (fewer map elements than big cells); @code{mapRange} (a map value outside
+% the small table).
 %
 % @example
 % @group

@@ -34,10 +34,11 @@
 % @end itemize
 %
 % Errors (identifier @code{potable:spread_mul_pattern:@var{reason}}):
-% @code{nargin}; @code{nargout} (more than one output); @code{notRealDouble}; @code{notInt32}; @code{emptyMap};
-% @code{mapRange} (a negative offset, or one beyond the big table);
-% @code{walkRange} (a block would reach past the table's end or finds no
-% cell to start from); @code{smallLength} (fewer small cells than blocks).
+% @code{nargin}; @code{nargout} (more than one output);
+% @code{notRealDouble}; @code{notInt32}; @code{emptyMap}; @code{mapRange} (a
+% negative offset, or one beyond the big table); @code{walkRange} (a block
+% would reach past the table's end or finds no cell to start from);
+% @code{smallLength} (fewer small cells than blocks).
 %
 % @example
 % @group

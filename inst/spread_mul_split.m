@@ -20,10 +20,11 @@
 % scratch memory, and its blocks may come in any order.
 %
 % Errors (identifier @code{potable:spread_mul_split:@var{reason}}):
-% @code{nargin}; @code{nargout} (more than one output); @code{notRealDouble}; @code{notStruct};
-% @code{missingField}; @code{notInt32} (a field of another class);
-% @code{mapRange} (a base plus an offset outside the big table);
-% @code{smallLength} (fewer small cells than bases).
+% @code{nargin}; @code{nargout} (more than one output);
+% @code{notRealDouble}; @code{notStruct}; @code{missingField};
+% @code{notInt32} (a field of another class); @code{mapRange} (a base plus
+% an offset outside the big table); @code{smallLength} (fewer small cells
+% than bases).
 %
 % @example
 % @group
