@@ -12,26 +12,29 @@ if ~exist(outdir, 'dir')
 end
 in_octave = exist('OCTAVE_VERSION', 'builtin') ~= 0;
 
-% name, folder, and any further sources the module is built from
+% name and folder of every module (the build's potable_modules.txt, which a
+% test checks this list against)
 modules = {
-  'factor_product',     'potential', {}
-  'factor_quotient',    'potential', {}
-  'spread_mul_full',    'tablemap',  {}
-  'spread_div_full',    'tablemap',  {}
-  'collapse_full',      'tablemap',  {}
-  'spread_mul_pattern', 'tablemap',  {}
-  'spread_div_pattern', 'tablemap',  {}
-  'collapse_pattern',   'tablemap',  {}
-  'spread_mul_split',   'tablemap',  {}
-  'spread_div_split',   'tablemap',  {}
-  'collapse_split',     'tablemap',  {}
-  'build_fullmap',      'indexing',  {}
-  'offset_to_coords',   'indexing',  {}
-  'coords_to_offset',   'indexing',  {}
-  'omegaup',            'omega',     {}
-  'omegaup_exparg',     'omega',     {}
-  'omegadown',          'omega',     {}
-  'omegadown_exparg',   'omega',     {}
+  'factor_product',     'potential'
+  'factor_quotient',    'potential'
+  'spread_mul_full',    'tablemap'
+  'spread_div_full',    'tablemap'
+  'collapse_full',      'tablemap'
+  'spread_mul_pattern', 'tablemap'
+  'spread_div_pattern', 'tablemap'
+  'collapse_pattern',   'tablemap'
+  'spread_mul_split',   'tablemap'
+  'spread_div_split',   'tablemap'
+  'collapse_split',     'tablemap'
+  'build_fullmap',      'indexing'
+  'build_patternmap',   'indexing'
+  'build_splitmap',     'indexing'
+  'offset_to_coords',   'indexing'
+  'coords_to_offset',   'indexing'
+  'omegaup',            'omega'
+  'omegaup_exparg',     'omega'
+  'omegadown',          'omega'
+  'omegadown_exparg',   'omega'
 };
 
 inc = {['-I' root], ['-I' fullfile(root, 'host')]};
@@ -53,16 +56,12 @@ for i = 1:size(modules, 1)
     fprintf('skipping %s: %s not found\n', name, src);
     continue;
   end
-  extra = modules{i, 3};
-  for k = 1:numel(extra)
-    extra{k} = fullfile(root, extra{k});
-  end
   if in_octave
     mex('-DPOTABLE_HOST_OCTAVE', inc{:}, '-o', fullfile(outdir, [name '.mex']), ...
-        src, extra{:}, version_src);
+        src, version_src);
   else
     mex(inc{:}, 'CXXFLAGS=$CXXFLAGS -std=c++17 -ffp-contract=off', ...
-        '-outdir', outdir, '-output', name, src, extra{:}, version_src);
+        '-outdir', outdir, '-output', name, src, version_src);
   end
   built = built + 1;
 end

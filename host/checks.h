@@ -7,6 +7,7 @@
 
 #include "mexapi.h"
 #include "raise.h"
+#include "tables/counts.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -16,25 +17,6 @@
 #include <cstdlib>
 
 namespace potable {
-
-constexpr int32_t int32_max = 2147483647;
-
-// Truncates v toward zero into *out when the result is a 32-bit signed
-// integer; false for NaN, infinities and values out of range, where a cast
-// would be undefined.
-inline bool trunc_int32(double v, int32_t *out) {
-  if (!(v > -2147483649.0 && v < 2147483648.0)) return false;
-  *out = static_cast<int32_t>(v);
-  return true;
-}
-
-// *acc *= v in 32-bit signed arithmetic; false on overflow.
-inline bool mul_int32(int32_t *acc, int32_t v) {
-  int32_t r;
-  if (__builtin_mul_overflow(*acc, v, &r)) return false;
-  *acc = r;
-  return true;
-}
 
 // "a 2x3 sparse double array" and the like, for messages.
 inline const char *describe(const mxArray *a, char *buf, size_t len) {
@@ -49,6 +31,43 @@ inline const char *describe(const mxArray *a, char *buf, size_t len) {
   return buf;
 }
 
+// A value as a message shows it: "2.9", "NaN", "-Inf"; the fewest digits
+// that still name the very double.
+struct Shown {
+  char text[32];
+};
+inline Shown shown(double v) {
+  Shown s;
+  if (v != v) {
+    std::snprintf(s.text, sizeof s.text, "NaN");
+  } else if (v == HUGE_VAL || v == -HUGE_VAL) {
+    std::snprintf(s.text, sizeof s.text, v > 0 ? "Inf" : "-Inf");
+  } else {
+    for (int digits = 15; digits <= 17; ++digits) {
+      std::snprintf(s.text, sizeof s.text, "%.*g", digits, v);
+      if (std::strtod(s.text, nullptr) == v) break;
+    }
+  }
+  return s;
+}
+
+// A count with its noun, for messages: "1 cell", "3 cells".
+struct Counted {
+  char text[64];
+};
+inline Counted counted(size_t n, const char *noun) {
+  Counted c;
+  std::snprintf(c.text, sizeof c.text, "%zu %s%s", n, noun, n == 1 ? "" : "s");
+  return c;
+}
+
+// The elements and data of a host array, as the kernels take them.
+template <class T>
+struct Span {
+  const T *p;
+  size_t n;
+};
+
 inline bool is_real_double(const mxArray *a) {
   return mxIsDouble(a) && !mxIsSparse(a) && !mxIsComplex(a);
 }
@@ -61,8 +80,6 @@ inline bool is_real_int32(const mxArray *a) {
 class Gate {
  public:
   explicit constexpr Gate(const char *module) : module_(module) {}
-
-  const char *module() const { return module_; }
 
   [[noreturn]] void fail(const char *reason, const char *fmt, ...) const
 #if defined(__GNUC__)
@@ -78,9 +95,21 @@ class Gate {
     raise_error(id, text);
   }
 
-  void need_inputs(int nrhs, int count) const {
+  // At least `count` inputs, and at most the one output every module has.
+  void need_args(int nlhs, int nrhs, int count) const {
     if (nrhs < count)
       fail("nargin", "needs %d inputs, got %d", count, nrhs);
+    if (nlhs > 1) fail("nargout", "returns 1 output, %d were requested", nlhs);
+  }
+
+  // A real, full double array with its element count.
+  Span<double> doubles(const mxArray *a, const char *what) const {
+    return {real_double(a, what), static_cast<size_t>(mxGetNumberOfElements(a))};
+  }
+
+  // A real int32 array with its element count.
+  Span<int32_t> int32s(const mxArray *a, const char *what) const {
+    return {int32_data(a, what), static_cast<size_t>(mxGetNumberOfElements(a))};
   }
 
   // Data of a real, full double array.

@@ -2,20 +2,31 @@
 // a struct with int32 rows `small` (the first big cell of each small cell's
 // block, 1 x M) and `diff` (the offsets of a block's cells, 1 x N/M).  The
 // small table is laid out in the big domain's order, as for build_fullmap.
-#include "indexing/blockmaps.h"
-#include "indexing/mappair.h"
+#include "indexing/mapgate.h"
+
+using namespace potable;
+
+namespace {
+const Gate gate("build_splitmap");
+
+mxArray *int32_row(size_t n, int32_t **data) {
+  const mwSize dims[2] = {1, static_cast<mwSize>(n)};
+  mxArray *a = mxCreateNumericArray(2, dims, mxINT32_CLASS, mxREAL);
+  *data = static_cast<int32_t *>(mxGetData(a));
+  return a;
+}
+}  // namespace
 
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
-  const potable::MapPair pair = potable::check_map_pair(potable::Gate("build_splitmap"), nlhs, nrhs, prhs);
-  const mwSize bases_dims[2] = {1, static_cast<mwSize>(pair.m)};
-  const mwSize diff_dims[2] = {1, static_cast<mwSize>(pair.n / pair.m)};
-  mxArray *bases = mxCreateNumericArray(2, bases_dims, mxINT32_CLASS, mxREAL);
-  mxArray *diff = mxCreateNumericArray(2, diff_dims, mxINT32_CLASS, mxREAL);
-  potable::fill_splitbases(static_cast<int32_t *>(mxGetData(bases)), pair.shape);
-  potable::fill_patternmap(static_cast<int32_t *>(mxGetData(diff)), pair.shape);
-  const char *fields[] = {"small", "diff"};
-  mxArray *out = mxCreateStructMatrix(1, 1, 2, fields);
-  mxSetField(out, 0, "small", bases);
-  mxSetField(out, 0, "diff", diff);
+  const MapArgs a = map_args(gate, nlhs, nrhs, prhs);
+  mxArray *out = nullptr;
+  const BuildStatus s = build_splitmap(a.big.p, a.big.n, a.small.p, a.small.n, a.sizes.p,
+                                     [&](size_t m, size_t k, int32_t **bases, int32_t **diff) {
+                                       const char *fields[] = {"small", "diff"};
+                                       out = mxCreateStructMatrix(1, 1, 2, fields);
+                                       mxSetField(out, 0, "small", int32_row(m, bases));
+                                       mxSetField(out, 0, "diff", int32_row(k, diff));
+                                     });
+  if (s.code != BuildStatus::ok) map_error(gate, s, a);
   plhs[0] = out;
 }

@@ -1,7 +1,7 @@
 // Linear cell indices to subscripts and back, for a dense table whose first
 // dimension varies fastest.  Indices and subscripts count from 1.  Plain
 // kernels on raw arrays; every function here trusts its caller to have
-// checked the sizes, indices and subscripts (indexing/coords_checks.h).
+// checked the sizes, indices and subscripts (indexing/entries.h).
 #ifndef POTABLE_INDEXING_COORDS_H
 #define POTABLE_INDEXING_COORDS_H
 

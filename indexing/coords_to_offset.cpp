@@ -3,67 +3,42 @@
 // column.  Columns beyond the sizes are not read.
 #include "indexing/coords_checks.h"
 
+using namespace potable;
+
 namespace {
-
-enum { IN_SIZES = 0, IN_SUBSCRIPTS, IN_COUNT };
-
-const potable::Gate gate("coords_to_offset");
-
+enum { in_sizes, in_subscripts, inputs };
+const Gate gate("coords_to_offset");
 }  // namespace
 
-void mexFunction(int, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
-  using namespace potable;
-  gate.need_inputs(nrhs, IN_COUNT);
-  const double *sizes = gate.real_double(prhs[IN_SIZES], "the sizes");
-  const size_t n = mxGetNumberOfElements(prhs[IN_SIZES]);
-  const double *subs = gate.real_double(prhs[IN_SUBSCRIPTS], "the subscripts");
-  const CheckedSizes shape = check_sizes(gate, sizes, n);
-  if (mxIsEmpty(prhs[IN_SUBSCRIPTS])) {  // whatever its shape and the sizes
+void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+  gate.need_args(nlhs, nrhs, inputs);
+  const Span<double> sizes = gate.doubles(prhs[in_sizes], "the sizes");
+  const Span<double> subs = gate.doubles(prhs[in_subscripts], "the subscripts");
+  const SizesShape shape = check_dimension_sizes(gate, sizes.p, sizes.n);
+  if (subs.n == 0) {  // whatever its shape and the sizes
     plhs[0] = mxCreateDoubleMatrix(0, 0, mxREAL);
     return;
   }
-  if (n == 0) {  // a table without dimensions has the one cell
-    mxArray *out = mxCreateDoubleMatrix(1, 1, mxREAL);
+  const size_t rows = mxGetM(prhs[in_subscripts]), columns = subs.n / rows;
+  if (columns < sizes.n)
+    gate.fail("tooFewColumns", "the subscripts have %s but the sizes give %s", counted(columns, "column").text,
+              counted(sizes.n, "dimension").text);
+  // The subscripts are checked in the pass that reads them: a separate
+  // pass would read every one of them twice.
+  mxArray *out = nullptr;
+  const CoordsStatus s = coords_to_offsets(sizes.p, sizes.n, shape, subs.p, rows, [&](size_t m) {
+    out = mxCreateDoubleMatrix(static_cast<mwSize>(m), 1, mxREAL);
+    return mxGetPr(out);
+  });
+  if (s.code == CoordsStatus::ok) {
     plhs[0] = out;
-    mxGetPr(out)[0] = 1;
     return;
   }
-  const size_t m = mxGetM(prhs[IN_SUBSCRIPTS]);
-  const size_t columns = mxGetNumberOfElements(prhs[IN_SUBSCRIPTS]) / m;
-  if (columns < n)
-    gate.fail("tooFewColumns", "the subscripts have %zu column%s but the sizes give %zu dimensions", columns,
-              columns == 1 ? "" : "s", n);
-
-  // The subscripts are checked in the pass that reads them: a separate
-  // pass would read every one of them twice.  Everything else is known to
-  // be valid.
-  if (m == 1) {
-    const double index = offset_one(sizes, n, shape.arith, subs, 1);
-    if (index != 0) {
-      plhs[0] = mxCreateDoubleScalar(index);
-      return;
-    }
-  } else {
-    const CoordsPlan plan = coords_plan(sizes, n, shape.arith);
-    mxArray *out = mxCreateDoubleMatrix(static_cast<mwSize>(m), 1, mxREAL);
-    if (offsets(plan, subs, m, mxGetPr(out))) {
-      plhs[0] = out;
-      return;
-    }
-    mxDestroyArray(out);
-  }
-  for (size_t i = 0; i < n; ++i) {  // the first bad subscript in storage order
-    const double *col = subs + i * m;
-    const size_t bad = first_outside(col, m, sizes[i]);
-    if (bad < m) {
-      const double v = col[bad];
-      char b[32];
-      if (v == v && std::trunc(v) == v)
-        gate.fail("badSubscript", "subscript %s at row %zu, column %zu is outside 1 to %.17g, the size of dimension %zu",
-                  show_value(v, b, sizeof b), bad + 1, i + 1, sizes[i], i + 1);
-      gate.fail("badSubscript", "subscript %s at row %zu, column %zu is not a whole number",
-                show_value(v, b, sizeof b), bad + 1, i + 1);
-    }
-  }
-  gate.fail("badSubscript", "a subscript is outside its dimension");
+  if (out) mxDestroyArray(out);
+  if (s.at == rows) gate.fail("badSubscript", "a subscript is outside its dimension");
+  if (s.whole)
+    gate.fail("badSubscript", "subscript %s at row %zu, column %zu is outside 1 to %s, the size of dimension %zu",
+              shown(s.value).text, s.at + 1, s.column + 1, shown(sizes.p[s.column]).text, s.column + 1);
+  gate.fail("badSubscript", "subscript %s at row %zu, column %zu is not a whole number", shown(s.value).text,
+            s.at + 1, s.column + 1);
 }

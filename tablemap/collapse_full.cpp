@@ -3,6 +3,21 @@
 // column with one cell per map row.
 #include "tablemap/gateway.h"
 
-void mexFunction(int, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
-  potable::collapse_full_gateway("collapse_full", plhs, nrhs, prhs);
+using namespace potable;
+
+namespace {
+enum { in_big, in_flag, in_map, inputs };
+const Gate gate("collapse_full");
+}  // namespace
+
+void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+  gate.need_args(nlhs, nrhs, inputs);
+  const Span<double> big = gate.doubles(prhs[in_big], "the big table");
+  const bool max = gate.max_flag(prhs[in_flag], "the max flag");
+  const Span<int32_t> map = gate.int32s(prhs[in_map], "the full map");
+  // One result cell per map row, whatever values the map holds.
+  const size_t rows = mxGetM(prhs[in_map]);
+  mxArray *out = nullptr;
+  const MapStatus s = collapse_full(big.p, big.n, map.p, map.n, rows, [&] { return result_column(&out, rows); }, max);
+  map_result(gate, s, out, plhs, "the map's rows, the result's");
 }

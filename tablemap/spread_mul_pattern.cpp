@@ -2,6 +2,20 @@
 // by the pattern walk, multiplied by its small cell.
 #include "tablemap/gateway.h"
 
-void mexFunction(int, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
-  potable::spread_pattern_gateway("spread_mul_pattern", plhs, nrhs, prhs, potable::Multiply{});
+using namespace potable;
+
+namespace {
+enum { in_big, in_small, in_map, inputs };
+const Gate gate("spread_mul_pattern");
+}  // namespace
+
+void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+  gate.need_args(nlhs, nrhs, inputs);
+  const Span<double> big = gate.doubles(prhs[in_big], "the big table");
+  const Span<double> small = gate.doubles(prhs[in_small], "the small table");
+  const Span<int32_t> map = gate.int32s(prhs[in_map], "the pattern map");
+  mxArray *out = nullptr;
+  const MapStatus s = spread_pattern(big.p, big.n, small.p, small.n, map.p, map.n,
+                                     [&] { return result_like(&out, prhs[in_big]); }, Multiply{});
+  map_result(gate, s, out, plhs);
 }

@@ -4,6 +4,8 @@
 #ifndef POTABLE_DOMAIN_H
 #define POTABLE_DOMAIN_H
 
+#include "tables/scratch.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -106,6 +108,27 @@ inline DomainMatch match_domain(const double *big, size_t nb, const double *smal
     pos[k] = at;
   }
   return m;
+}
+
+// What a walk over a matched domain needs: where each small variable stands
+// in the big domain, room to sort long lists, and the big and small
+// extents (one per big variable).
+struct DomainScratch {
+  size_t *pos, *sort;
+  int32_t *big_ext, *small_ext;
+};
+
+// Lays out a DomainScratch for lists of nb and ns in scratch; false when
+// there is no memory.
+inline bool take_domain_scratch(Scratch *scratch, size_t nb, size_t ns, DomainScratch *d) {
+  const size_t sort = domain_scratch(nb, ns);
+  size_t *pos = static_cast<size_t *>(scratch->get((ns + sort) * sizeof(size_t) + 2 * nb * sizeof(int32_t)));
+  if (!pos) return false;
+  d->pos = pos;
+  d->sort = sort ? pos + ns : nullptr;
+  d->big_ext = reinterpret_cast<int32_t *>(pos + ns + sort);
+  d->small_ext = d->big_ext + nb;
+  return true;
 }
 
 }  // namespace potable

@@ -1,12 +1,12 @@
-// offset_to_coords and coords_to_offset: what the gateways run after the
-// sizes' check (which also picks the arithmetic): the check of every index
+// offset_to_coords and coords_to_offset: the entries the gateways call after
+// the sizes' check (which also picks the arithmetic): the check of every index
 // or subscript, the plan and the kernel, against a plain loop of the same
 // arithmetic with no checks, for k = 1, 10^3 and 10^6 indices into tables
 // of 2^8 to 2^30 cells of three kinds: general (sizes of 16 and one
 // remainder), two-state (all 2) and mixed (2s with a 1 between them).
 //   build/bench/bench_coords
 // Arguments: log2 of the cell count, the number of indices, the kind.
-#include "indexing/coords.h"
+#include "indexing/entries.h"
 
 #include <benchmark/benchmark.h>
 
@@ -63,23 +63,11 @@ void args(benchmark::internal::Benchmark *b) {
 
 void BM_to_coords(benchmark::State &st) {
   Fixture f(int(st.range(0)), size_t(st.range(1)), int(st.range(2)), false);
+  const potable::SizesShape shape{int32_t(f.cells), f.arith};
   for (auto _ : st) {
-    if (f.k == 1) {
-      if (!potable::whole_in_range(f.index[0], f.cells)) st.SkipWithError("bad index");
-      potable::coords_one(f.sizes.data(), f.n, f.arith, f.index[0], f.out.data());
-      benchmark::DoNotOptimize(f.out.data());
-      benchmark::ClobberMemory();
-      continue;
-    }
-    if (potable::first_outside(f.index.data(), f.k, f.cells) != f.k) st.SkipWithError("bad index");
-    const potable::CoordsPlan p = potable::coords_plan(f.sizes.data(), f.n, f.arith);
-    if (potable::coords_use_table(p, f.k)) {
-      std::vector<int32_t> table(size_t(f.cells) * f.n);
-      potable::subscript_table(p, f.sizes.data(), table.data());
-      potable::coords_lookup(p, table.data(), f.index.data(), f.k, f.out.data());
-    } else {
-      potable::coords_direct(p, f.index.data(), f.k, f.out.data());
-    }
+    const potable::CoordsStatus s = potable::offsets_to_coords(f.sizes.data(), f.n, shape, f.index.data(), f.k,
+                                                               [&](size_t, size_t) { return f.out.data(); });
+    if (s.code != potable::CoordsStatus::ok) st.SkipWithError("bad index");
     benchmark::DoNotOptimize(f.out.data());
     benchmark::ClobberMemory();
   }
@@ -119,14 +107,11 @@ void BM_to_coords_plain(benchmark::State &st) {
 
 void BM_to_offset(benchmark::State &st) {
   Fixture f(int(st.range(0)), size_t(st.range(1)), int(st.range(2)), true);
+  const potable::SizesShape shape{int32_t(f.cells), f.arith};
   for (auto _ : st) {
-    if (f.k == 1) {
-      f.out[0] = potable::offset_one(f.sizes.data(), f.n, f.arith, f.subs.data(), 1);
-      if (f.out[0] == 0) st.SkipWithError("bad subscript");
-    } else {
-      const potable::CoordsPlan p = potable::coords_plan(f.sizes.data(), f.n, f.arith);
-      if (!potable::offsets(p, f.subs.data(), f.k, f.out.data())) st.SkipWithError("bad subscript");
-    }
+    const potable::CoordsStatus s = potable::coords_to_offsets(f.sizes.data(), f.n, shape, f.subs.data(), f.k,
+                                                               [&](size_t) { return f.out.data(); });
+    if (s.code != potable::CoordsStatus::ok) st.SkipWithError("bad subscript");
     benchmark::DoNotOptimize(f.out.data());
     benchmark::ClobberMemory();
   }

@@ -1,6 +1,7 @@
-// factor_product: the odometer kernel against a plain pass over the same
-// bytes, and the whole module call (argument checks, deep copy, walk)
-// against the kernel on a copy, to show what checks and gateway cost.
+// factor_product: the kernel entry the gateway calls (domain match, walk,
+// on a copy of the big table) against a plain pass over the same bytes, and
+// the whole module call (argument checks, deep copy, walk) against the
+// entry, to show what checks and gateway cost.
 //   build/bench/bench_potential
 #include "loader.h"
 #include "potential/potential.h"
@@ -16,16 +17,15 @@ namespace {
 // Big table over 4 variables of equal extent, small table over variables 1 and 3.
 struct Fixture {
   int32_t e;
-  std::vector<double> big, small, out;
-  potable::OdometerShape shape;
+  std::vector<double> big, small, out, big_domain{1, 2, 3, 4}, small_domain{1, 3}, big_sizes, small_sizes;
   explicit Fixture(int log2cells) {
     e = 1 << (log2cells / 4);
     const size_t n = size_t(e) * e * e * e;
     big.assign(n, 1.5);
     small.assign(size_t(e) * e, 0.75);
     out.resize(n);
-    int32_t be[4] = {e, e, e, e}, se[4] = {e, 1, e, 1};
-    shape = potable::odometer_shape(be, se, 4);
+    big_sizes.assign(4, e);
+    small_sizes.assign(2, e);
   }
 };
 
@@ -45,9 +45,15 @@ void BM_plain_pass(benchmark::State &st) {
 
 void BM_kernel(benchmark::State &st) {
   Fixture f(st.range(0));
+  const potable::PotentialParts big{f.big_domain.data(), f.big_sizes.data(), f.big.data(), 4, 4, f.big.size()};
+  const potable::PotentialParts small{f.small_domain.data(), f.small_sizes.data(), f.small.data(), 2, 2,
+                                      f.small.size()};
   for (auto _ : st) {
-    std::memcpy(f.out.data(), f.big.data(), f.big.size() * sizeof(double));
-    potable::combine_walk(f.out.data(), f.small.data(), f.shape, potable::Multiply{});
+    const potable::PotentialStatus s = potable::combine_potentials(big, small, [&] {
+      std::memcpy(f.out.data(), f.big.data(), f.big.size() * sizeof(double));
+      return f.out.data();
+    }, potable::Multiply{});
+    if (s.code != potable::PotentialStatus::ok) st.SkipWithError("bad records");
     benchmark::DoNotOptimize(f.out.data());
   }
   st.SetBytesProcessed(int64_t(st.iterations()) * f.big.size() * 16);

@@ -7,15 +7,12 @@
 // Tables: four variables A B C D of about equal extent, 2^10 .. 2^24 cells.
 // The small table is over A and C (interleaved blocks) at every size, and
 // at 2^24 also over A and B (neighbouring cells in different blocks) and
-// over C and D (contiguous blocks).  "kernel" times the kernel as the
-// gateway runs it, with its result allocated through the host; "module" the
+// over C and D (contiguous blocks).  "kernel" times the kernel entry the
+// gateway calls, with its result allocated through the host; "module" the
 // whole call through the loader.
 #include "indexing/fullmap.h"
 #include "loader.h"
-#include "tablemap/full.h"
-#include "tablemap/pattern.h"
-#include "tablemap/split.h"
-#include "tablemap/tiling.h"
+#include "tablemap/entries.h"
 
 #include <benchmark/benchmark.h>
 
@@ -176,18 +173,25 @@ template <class Op>
 void spread_full(benchmark::State &st, int log2cells, int where) {
   const Fixture &f = fixture(log2cells, where);
   for (auto _ : st) {
-    mxArray *out = new_like_big(f);
-    benchmark::DoNotOptimize(potable::full_spread(f.big_p, f.small_p, f.m, f.full_p, f.n, mxGetPr(out), Op{}));
+    mxArray *out = nullptr;
+    const potable::MapStatus s = potable::spread_full(f.big_p, f.n, f.small_p, f.m, f.full_p, f.n, [&] {
+      out = new_like_big(f);
+      return mxGetPr(out);
+    }, Op{});
+    if (s.code != potable::MapStatus::ok) st.SkipWithError("bad map");
     mxDestroyArray(out);
   }
 }
 
-template <class Op>
-void collapse_full(benchmark::State &st, int log2cells, int where) {
+void collapse_full(benchmark::State &st, int log2cells, int where, bool max) {
   const Fixture &f = fixture(log2cells, where);
   for (auto _ : st) {
-    mxArray *out = mxCreateDoubleMatrix(f.m, 1, mxREAL);
-    benchmark::DoNotOptimize(potable::full_collapse(f.big_p, f.full_p, f.n, mxGetPr(out), f.m, Op{}));
+    mxArray *out = nullptr;
+    const potable::MapStatus s = potable::collapse_full(f.big_p, f.n, f.full_p, f.n, f.m, [&] {
+      out = mxCreateDoubleMatrix(f.m, 1, mxREAL);
+      return mxGetPr(out);
+    }, max);
+    if (s.code != potable::MapStatus::ok) st.SkipWithError("bad map");
     mxDestroyArray(out);
   }
 }
@@ -218,38 +222,30 @@ void collapse_full_plain(benchmark::State &st, int log2cells, int where) {
   }
 }
 
-// The block maps, with the paths their gateways take for these maps.
+// The block maps, through the entries the gateways call.
 template <class Op>
 void spread_pattern(benchmark::State &st, int log2cells, int where) {
   const Fixture &f = fixture(log2cells, where);
   for (auto _ : st) {
-    benchmark::DoNotOptimize(potable::extremes(f.pattern_p, f.k));
-    mxArray *out = new_like_big(f);
-    potable::Tiling t;
-    if (!potable::pattern_tiling(f.pattern_p, f.k, f.n, &t)) st.SkipWithError("not a partition");
-    potable::tiling_spread(t, f.big_p, f.small_p, mxGetPr(out), Op{});
+    mxArray *out = nullptr;
+    const potable::MapStatus s = potable::spread_pattern(f.big_p, f.n, f.small_p, f.m, f.pattern_p, f.k, [&] {
+      out = new_like_big(f);
+      return mxGetPr(out);
+    }, Op{});
+    if (s.code != potable::MapStatus::ok) st.SkipWithError("bad map");
     mxDestroyArray(out);
   }
 }
 
-template <class Op>
-void collapse_pattern(benchmark::State &st, int log2cells, int where) {
+void collapse_pattern(benchmark::State &st, int log2cells, int where, bool max) {
   const Fixture &f = fixture(log2cells, where);
   for (auto _ : st) {
-    benchmark::DoNotOptimize(potable::extremes(f.pattern_p, f.k));
-    mxArray *out = mxCreateDoubleMatrix(f.m, 1, mxREAL);
-    double *o = mxGetPr(out);
-    potable::Tiling t;
-    if (!potable::pattern_tiling(f.pattern_p, f.k, f.n, &t)) st.SkipWithError("not a partition");
-    if (!t.contiguous_blocks()) {
-      potable::tiling_collapse(t, f.big_p, o, Op{});
-    } else {
-      int32_t *bases = static_cast<int32_t *>(std::malloc(f.m * sizeof(int32_t)));
-      potable::tiling_bases(t, bases);
-      potable::CollapseBlock<Op, potable::split_lanes> visit{f.big_p, o, 0.0, Op{}};
-      potable::split_walk<potable::split_lanes, true>(bases, f.m, f.pattern_p, f.k, visit);
-      std::free(bases);
-    }
+    mxArray *out = nullptr;
+    const potable::MapStatus s = potable::collapse_pattern(f.big_p, f.n, f.pattern_p, f.k, [&] {
+      out = mxCreateDoubleMatrix(f.m, 1, mxREAL);
+      return mxGetPr(out);
+    }, max);
+    if (s.code != potable::MapStatus::ok) st.SkipWithError("bad map");
     mxDestroyArray(out);
   }
 }
@@ -273,39 +269,42 @@ template <class Op>
 void spread_split(benchmark::State &st, int log2cells, int where) {
   const Fixture &f = fixture(log2cells, where);
   for (auto _ : st) {
-    potable::Tiling t;
-    if (!potable::split_tiling(f.base_p, f.m, f.pattern_p, f.k, f.n, &t)) st.SkipWithError("not a partition");
-    mxArray *out = new_like_big(f);
-    potable::tiling_spread(t, f.big_p, f.small_p, mxGetPr(out), Op{});
+    mxArray *out = nullptr;
+    const potable::MapStatus s =
+        potable::spread_split(f.big_p, f.n, f.small_p, f.m, f.base_p, f.m, f.pattern_p, f.k, [&] {
+          out = new_like_big(f);
+          return mxGetPr(out);
+        }, Op{});
+    if (s.code != potable::MapStatus::ok) st.SkipWithError("bad map");
     mxDestroyArray(out);
   }
 }
 
-template <class Op>
-void collapse_split(benchmark::State &st, int log2cells, int where, double start) {
+void collapse_split(benchmark::State &st, int log2cells, int where, bool max) {
   const Fixture &f = fixture(log2cells, where);
   for (auto _ : st) {
-    potable::Tiling t;
-    const bool tiles = potable::split_tiling(f.base_p, f.m, f.pattern_p, f.k, f.n, &t);
-    mxArray *out = mxCreateDoubleMatrix(f.m, 1, mxREAL);
-    double *o = mxGetPr(out);
-    if (tiles && !t.contiguous_blocks()) {
-      for (size_t s = 0; s < f.m; ++s) o[s] = start;
-      potable::tiling_collapse(t, f.big_p, o, Op{});
-    } else {
-      potable::CollapseBlock<Op, potable::split_lanes> visit{f.big_p, o, start, Op{}};
-      potable::split_walk<potable::split_lanes, true>(f.base_p, f.m, f.pattern_p, f.k, visit);
-    }
+    mxArray *out = nullptr;
+    const potable::MapStatus s = potable::collapse_split(f.big_p, f.n, f.base_p, f.m, f.pattern_p, f.k, [&] {
+      out = mxCreateDoubleMatrix(f.m, 1, mxREAL);
+      return mxGetPr(out);
+    }, max);
+    if (s.code != potable::MapStatus::ok) st.SkipWithError("bad map");
     mxDestroyArray(out);
   }
 }
 
 void build_fullmap(benchmark::State &st, int log2cells, int where) {
   const Fixture &f = fixture(log2cells, where);
+  const mxArray *big = f.big_domain.get(), *small = f.small_domain.get();
   for (auto _ : st) {
-    const potable::OdometerShape shape = potable::odometer_shape(f.ext, f.small_ext, 4);
-    mxArray *out = mxCreateNumericMatrix(f.m, f.n / f.m, mxINT32_CLASS, mxREAL);
-    potable::fill_fullmap(static_cast<int32_t *>(mxGetData(out)), f.n, f.m, shape);
+    mxArray *out = nullptr;
+    const potable::BuildStatus s = potable::build_fullmap(
+        mxGetPr(big), mxGetNumberOfElements(big), mxGetPr(small), mxGetNumberOfElements(small), mxGetPr(f.sizes.get()),
+        [&](size_t rows, size_t cols) {
+          out = mxCreateNumericMatrix(rows, cols, mxINT32_CLASS, mxREAL);
+          return static_cast<int32_t *>(mxGetData(out));
+        });
+    if (s.code != potable::BuildStatus::ok) st.SkipWithError("bad domains");
     mxDestroyArray(out);
   }
 }
@@ -382,18 +381,22 @@ void register_all() {
       } kernels[] = {
           {"spread_mul_full", "spread_mul_full", 'f', false, "stream:table+map", spread_full<Multiply>},
           {"spread_div_full", "spread_div_full", 'f', false, "stream:table+map", spread_full<Divide>},
-          {"collapse_full sum", "collapse_full", 'f', false, "stream:read table+map", collapse_full<Sum>},
-          {"collapse_full max", "collapse_full", 'f', true, "stream:read table+map", collapse_full<Max>},
+          {"collapse_full sum", "collapse_full", 'f', false, "stream:read table+map",
+           [](benchmark::State &st, int l, int p) { collapse_full(st, l, p, false); }},
+          {"collapse_full max", "collapse_full", 'f', true, "stream:read table+map",
+           [](benchmark::State &st, int l, int p) { collapse_full(st, l, p, true); }},
           {"spread_mul_pattern", "spread_mul_pattern", 'p', false, "stream:table", spread_pattern<Multiply>},
           {"spread_div_pattern", "spread_div_pattern", 'p', false, "stream:table", spread_pattern<Divide>},
-          {"collapse_pattern sum", "collapse_pattern", 'p', false, "stream:read table", collapse_pattern<Sum>},
-          {"collapse_pattern max", "collapse_pattern", 'p', true, "stream:read table", collapse_pattern<Max>},
+          {"collapse_pattern sum", "collapse_pattern", 'p', false, "stream:read table",
+           [](benchmark::State &st, int l, int p) { collapse_pattern(st, l, p, false); }},
+          {"collapse_pattern max", "collapse_pattern", 'p', true, "stream:read table",
+           [](benchmark::State &st, int l, int p) { collapse_pattern(st, l, p, true); }},
           {"spread_mul_split", "spread_mul_split", 's', false, "stream:table", spread_split<Multiply>},
           {"spread_div_split", "spread_div_split", 's', false, "stream:table", spread_split<Divide>},
           {"collapse_split sum", "collapse_split", 's', false, "stream:read table",
-           [](benchmark::State &st, int l, int p) { collapse_split<Sum>(st, l, p, 0.0); }},
+           [](benchmark::State &st, int l, int p) { collapse_split(st, l, p, false); }},
           {"collapse_split max", "collapse_split", 's', true, "stream:read table",
-           [](benchmark::State &st, int l, int p) { collapse_split<Max>(st, l, p, -1e-20); }},
+           [](benchmark::State &st, int l, int p) { collapse_split(st, l, p, true); }},
           {"build_fullmap", "build_fullmap", 'b', false, "stream:write int32", build_fullmap},
       };
       for (const K &k : kernels) {

@@ -4,6 +4,7 @@
 #ifndef POTABLE_LOADER_H
 #define POTABLE_LOADER_H
 
+#include "arrays.h"
 #include "mex.h"
 
 #include <memory>
@@ -57,14 +58,6 @@ class Module {
   void *handle_;
   void (*entry_)(int, mxArray *[], int, const mxArray *[]);
 };
-
-// Deep equality: class, flags, dimensions, element bytes, fields and
-// children.  NaNs compare equal to themselves bit for bit.
-bool same(const mxArray *a, const mxArray *b);
-
-// Arrays larger than this many bytes fail to be created, with the error
-// "mexhost:outOfMemory", as a host out of memory refuses them (fuzzing).
-void set_allocation_limit(size_t bytes);
 
 // Whether warnings are also printed to standard error (the default).
 void set_echo_warnings(bool echo);

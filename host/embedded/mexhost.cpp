@@ -1,8 +1,8 @@
 // libmexhost: a small host for the modules, written from the host array
 // interface they rely on.  Arrays own their data; every array created during
 // a call is tracked so the call can end cleanly, as a real host ends one.
+#include "arrays.h"
 #include "mex.h"
-#include "loader.h"
 #include "mexhost_internal.h"
 
 #include <cmath>

@@ -4,6 +4,7 @@
 #define POTABLE_FUZZ_INPUTS_H
 
 #include "loader.h"
+#include "potable_modules.h"
 
 #include <cmath>
 #include <cstdint>
@@ -187,7 +188,7 @@ inline Call plausible(Bytes &in, const std::string &module) {
     mxSetField(s, 0, "small", map_values(in, 1, in.below(m + 1), static_cast<int32_t>(n)));
     mxSetField(s, 0, "diff", map_values(in, 1, in.below(4), static_cast<int32_t>(n)));
     add(s);
-  } else if (module == "build_fullmap") {
+  } else if (module.rfind("build_", 0) == 0) {  // the three map builders
     std::vector<double> dom, sdom, sizes;
     for (size_t i = 0, k = in.below(5); i < k; ++i) {
       dom.push_back(static_cast<double>(1 + in.below(6)));
@@ -225,13 +226,9 @@ inline Call plausible(Bytes &in, const std::string &module) {
   return c;
 }
 
-// The eighteen modules.
+// Every module the build makes.
 inline const std::vector<std::string> &modules() {
-  static const std::vector<std::string> names = {
-      "factor_product", "factor_quotient", "spread_mul_full", "spread_div_full", "collapse_full",
-      "spread_mul_pattern", "spread_div_pattern", "collapse_pattern", "spread_mul_split",
-      "spread_div_split", "collapse_split", "build_fullmap", "offset_to_coords", "coords_to_offset",
-      "omegaup", "omegaup_exparg", "omegadown", "omegadown_exparg"};
+  static const std::vector<std::string> names = {POTABLE_MODULE_NAMES};
   return names;
 }
 

@@ -38,6 +38,16 @@ TEST_P(Robustness, EveryCallEndsInAResultOrItsOwnError) {
   EXPECT_GT(errors, 0);
 }
 
+// Every module returns one result: asking for two is its own error, before
+// any argument is looked at, not the host's complaint about a missing one.
+TEST_P(Robustness, TwoOutputsAreRejected) {
+  const std::string name = GetParam();
+  harness::Array x = harness::scalar(1);
+  const std::vector<const mxArray *> one = {x.get()}, three = {x.get(), x.get(), x.get()};
+  const bool omega = name.rfind("omega", 0) == 0;  // exactly one input there
+  EXPECT_TRUE(harness::raised(harness::call(name, omega ? one : three, 2), "potable:" + name + ":nargout"));
+}
+
 INSTANTIATE_TEST_SUITE_P(AllModules, Robustness, ::testing::ValuesIn(fuzz::modules()),
                          [](const auto &info) { return info.param; });
 

@@ -98,13 +98,15 @@ TEST(OffsetToCoords, NoSizesGiveAnExactCopyOfTheIndicesWhateverTheyHold) {
   }
 }
 
-TEST(OffsetToCoords, NumberOfOutputsAndExtraInputsAreIgnored) {
+TEST(OffsetToCoords, ExtraInputsAreIgnoredAndOneOutputIsGiven) {
   Array sizes = row({2, 3}), index = row({4}), extra = text("x");
-  for (int nlhs : {0, 1, 3}) {
+  for (int nlhs : {0, 1}) {
     CallResult r = call("offset_to_coords", {sizes.get(), index.get(), extra.get()}, nlhs);
     ASSERT_TRUE(succeeded(r));
     EXPECT_EQ(values(r.result()), (std::vector<double>{2, 2}));
   }
+  EXPECT_TRUE(raised(call("offset_to_coords", {sizes.get(), index.get(), extra.get()}, 3),
+                     "potable:offset_to_coords:nargout"));
 }
 
 struct ToOffset {
@@ -412,7 +414,7 @@ const Bad offset_to_coords_bad[] = {
     {"size 0", r({2, 0}), r({1}), "badSize", "size 0 of dimension 2"},
     {"negative size", r({-2}), r({1}), "badSize", "size -2 of dimension 1"},
     {"fractional size", r({2, 2.5}), r({1}), "badSize", "size 2.5 of dimension 2"},
-    {"size just below 1", r({0.99}), r({1}), "badSize", "size 0.98999999999999999"},
+    {"size just below 1", r({0.99}), r({1}), "badSize", "size 0.99 of dimension 1"},
     {"NaN size", r({nan}), r({1}), "badSize", "size NaN"},
     {"infinite size", r({3, inf}), r({1}), "badSize", "size Inf of dimension 2"},
     {"size -Inf", r({-inf}), r({1}), "badSize", "size -Inf"},

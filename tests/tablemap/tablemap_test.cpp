@@ -3,6 +3,7 @@
 // maps against the step-by-step references of maps.h.
 #include "harness.h"
 #include "maps.h"
+#include "tablemap/entries.h"
 #include "tablemap/full.h"
 #include "tablemap/tiling.h"
 
@@ -632,6 +633,64 @@ TEST(SplitTiles, RejectsOverlapsThatLookRight) {
   const std::vector<int32_t> b{0, 6}, d{0, 1, 2, 3, 4, 5};
   EXPECT_TRUE(tiles(b, d, 12));
   EXPECT_TRUE(tiles({0}, {0}, 1));
+}
+
+}  // namespace
+
+namespace {
+
+// The kernel entries make their result once, and only after every check
+// that needs no result has passed: a host would otherwise allocate for
+// input it then rejects.  Only the full map's values and the pattern walk's
+// reach are found after the result exists.
+TEST(MapEntries, MakeTheResultOnceAndOnlyAfterTheCountChecks) {
+  using potable::MapStatus;
+  const std::vector<double> big{1, 2, 3, 4}, small{10, 20};
+  std::vector<double> out;
+  int made = 0;
+  auto make = [&] {
+    ++made;
+    out.assign(4, 0.0);
+    return out.data();
+  };
+  const int32_t interleaved[] = {0, 2}, beyond[] = {0, 7}, reach[] = {0, 3}, full_bad[] = {0, 1, 2, 0},
+                base[] = {0, 1}, far_base[] = {0, 9};
+  const double *b = big.data(), *s = small.data();
+  struct Row {
+    const char *name;
+    std::function<MapStatus()> run;
+    MapStatus::Code code;
+    int made;
+  };
+  const std::vector<Row> rows = {
+      {"pattern", [&] { return potable::spread_pattern(b, 4, s, 2, interleaved, 2, make, potable::Multiply{}); },
+       MapStatus::ok, 1},
+      {"empty pattern", [&] { return potable::collapse_pattern(b, 4, interleaved, 0, make, false); },
+       MapStatus::empty_pattern, 0},
+      {"pattern offset beyond", [&] { return potable::spread_pattern(b, 4, s, 2, beyond, 2, make, potable::Divide{}); },
+       MapStatus::pattern_offset, 0},
+      {"small too short", [&] { return potable::spread_pattern(b, 4, s, 1, interleaved, 2, make, potable::Multiply{}); },
+       MapStatus::small_length, 0},
+      {"walk past the end", [&] { return potable::collapse_pattern(b, 4, reach, 2, make, true); },
+       MapStatus::walk_past_end, 1},
+      {"split", [&] { return potable::collapse_split(b, 4, base, 2, interleaved, 2, make, true); }, MapStatus::ok, 1},
+      {"split beyond", [&] { return potable::spread_split(b, 4, s, 2, far_base, 2, interleaved, 2, make,
+                                                          potable::Multiply{}); },
+       MapStatus::split_reach, 0},
+      {"full value", [&] { return potable::spread_full(b, 4, s, 2, full_bad, 4, make, potable::Multiply{}); },
+       MapStatus::full_value, 1},
+      {"full map longer than the table", [&] { return potable::collapse_full(b, 3, full_bad, 4, 2, make, false); },
+       MapStatus::full_short, 0},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    made = 0;
+    EXPECT_EQ(r.run().code, r.code);
+    EXPECT_EQ(made, r.made);
+  }
+  made = 0;
+  ASSERT_EQ(potable::spread_pattern(b, 4, s, 2, interleaved, 2, make, potable::Multiply{}).code, MapStatus::ok);
+  EXPECT_EQ(out, (std::vector<double>{10, 40, 30, 80}));
 }
 
 }  // namespace

@@ -1,0 +1,23 @@
+// What the embedded host's array layer offers its users beyond mex.h: deep
+// comparison and an allocation limit.  The loader and the tests use these;
+// modules see only mex.h.
+#ifndef POTABLE_MEXHOST_ARRAYS_H
+#define POTABLE_MEXHOST_ARRAYS_H
+
+#include "mex.h"
+
+#include <cstddef>
+
+namespace mexhost {
+
+// Deep equality: class, flags, dimensions, element bytes, fields and
+// children.  NaNs compare equal to themselves bit for bit.
+bool same(const mxArray *a, const mxArray *b);
+
+// Arrays larger than this many bytes fail to be created, with the error
+// "mexhost:outOfMemory", as a host out of memory refuses them (fuzzing).
+void set_allocation_limit(size_t bytes);
+
+}  // namespace mexhost
+
+#endif

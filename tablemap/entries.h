@@ -1,0 +1,337 @@
+// The entries of the nine index-map kernels, one per family and direction:
+// each checks the counts and map values it is handed, picks its path, owns
+// its scratch, and reports a failure as a MapStatus.  No host types: the
+// gateways, the tests and the benchmarks all call these.
+//
+// `make` is called once, after every check that needs no result has
+// passed and before any scratch is taken, and returns the result's cells,
+// zero-filled, in the shape the caller chose (a failure reported after it
+// leaves the caller to drop the result).  Spreads write all n cells of a
+// result shaped like the big table; marginals one cell per block.
+#ifndef POTABLE_TABLEMAP_ENTRIES_H
+#define POTABLE_TABLEMAP_ENTRIES_H
+
+#include "tablemap/full.h"
+#include "tablemap/pattern.h"
+#include "tablemap/split.h"
+#include "tablemap/tiling.h"
+#include "tables/scratch.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace potable {
+
+struct MapStatus {
+  enum Code {
+    ok,
+    full_length,       // spread: count k against n
+    full_short,        // collapse: count k above n
+    full_value,        // value at element `at`, outside 0 .. cells-1
+    empty_pattern,
+    pattern_offset,    // offset `value` at element `at`, below 0 or not below cells
+    small_length,      // the small table has `count` cells, `walk` needs `need`
+    walk_no_start,     // block `block` of `count`
+    walk_past_end,     // block `block` starts at `start`, reach `value`
+    split_reach,       // block `block` (base `value`) + offset `offset` (diff `at`) = `sum`
+    out_of_memory,     // for `walk`, `count` `noun`s
+  } code = ok;
+  const char *walk = nullptr, *noun = nullptr;
+  size_t at = 0, block = 0, start = 0, count = 0, need = 0, cells = 0;
+  int64_t value = 0, offset = 0, sum = 0;
+};
+
+namespace detail {
+
+inline MapStatus map_status(MapStatus::Code code) {
+  MapStatus s;
+  s.code = code;
+  return s;
+}
+
+inline MapStatus full_value(const int32_t *map, size_t at, size_t cells) {
+  MapStatus s = map_status(MapStatus::full_value);
+  s.at = at;
+  s.value = map[at];
+  s.cells = cells;
+  return s;
+}
+
+inline bool small_short(size_t have, size_t need, const char *walk, MapStatus *s) {
+  if (have >= need) return false;
+  *s = map_status(MapStatus::small_length);
+  s->count = have;
+  s->need = need;
+  s->walk = walk;
+  return true;
+}
+
+// Offsets of a pattern map: none negative, none beyond the big table.
+inline bool pattern_outside(const int32_t *map, size_t k, size_t n, int32_t *hi, MapStatus *s) {
+  const Extremes e = extremes(map, k);
+  *hi = e.hi;
+  if (e.lo >= 0 && static_cast<size_t>(e.hi) < n) return false;
+  *s = map_status(MapStatus::pattern_offset);
+  s->at = e.lo < 0 ? e.at_lo : e.at_hi;
+  s->value = e.lo < 0 ? e.lo : e.hi;
+  s->cells = n;
+  return true;
+}
+
+// Every base + offset must name a cell of the n-cell big table.
+inline bool split_outside(const int32_t *base, size_t ns, const int32_t *diff, size_t nd, size_t n,
+                          MapStatus *s) {
+  if (ns == 0 || nd == 0) return false;
+  const Extremes b = extremes(base, ns), d = extremes(diff, nd);
+  const int64_t lo = int64_t{b.lo} + d.lo, hi = int64_t{b.hi} + d.hi;
+  const bool low = lo < 0;
+  if (!low && !(hi >= 0 && static_cast<uint64_t>(hi) >= n)) return false;
+  *s = map_status(MapStatus::split_reach);
+  s->block = low ? b.at_lo : b.at_hi;
+  s->value = low ? b.lo : b.hi;
+  s->offset = low ? d.lo : d.hi;
+  s->at = low ? d.at_lo : d.at_hi;
+  s->sum = low ? lo : hi;
+  s->cells = n;
+  return true;
+}
+
+// Runs the pattern walk with a visited mask of n bytes, left in *mask_out
+// (taken from scratch) when the walk is done.
+template <class Visit>
+MapStatus mask_walk(const int32_t *map, size_t k, int32_t hi, size_t n, size_t q, Visit &visit, Scratch *scratch,
+                    PatternStop *stop_out, unsigned char **mask_out) {
+  unsigned char *mask = static_cast<unsigned char *>(scratch->zeroed(n));
+  if (!mask) {
+    MapStatus s = map_status(MapStatus::out_of_memory);
+    s.count = n;
+    s.walk = "the visited mask of";
+    s.noun = "cell";
+    return s;
+  }
+  const PatternStop stop = pattern_walk(map, k, hi, n, q, mask, visit);
+  if (stop.kind == PatternStop::done) {
+    *stop_out = stop;
+    *mask_out = mask;
+    return MapStatus{};
+  }
+  MapStatus s = map_status(stop.kind == PatternStop::no_start ? MapStatus::walk_no_start : MapStatus::walk_past_end);
+  s.block = stop.block;
+  s.count = q;
+  s.start = stop.start;
+  s.value = hi;
+  s.cells = n;
+  return s;
+}
+
+}  // namespace detail
+
+// ---- full maps -------------------------------------------------------------
+
+// big (n cells) against small (m cells) through the k-element full map: one
+// element per big cell, or a single element for all of them.
+template <class Make, class Op>
+MapStatus spread_full(const double *big, size_t n, const double *small, size_t m, const int32_t *map, size_t k,
+                      Make make, Op op) {
+  if (k == 1) {  // one small cell for every big cell
+    if (map[0] < 0 || static_cast<size_t>(map[0]) >= m) return detail::full_value(map, 0, m);
+    spread_one(big, n, small[map[0]], make(), op);
+    return MapStatus{};
+  }
+  if (k < n) {
+    MapStatus s = detail::map_status(MapStatus::full_length);
+    s.count = k;
+    s.cells = n;
+    return s;
+  }
+  const size_t bad = full_spread(big, small, m, map, n, make(), op);
+  if (bad != n) return detail::full_value(map, bad, m);
+  return MapStatus{};
+}
+
+// The marginal of big onto `rows` cells through the k-element full map.
+template <class Make>
+MapStatus collapse_full(const double *big, size_t n, const int32_t *map, size_t k, size_t rows, Make make, bool max) {
+  if (k > n) {
+    MapStatus s = detail::map_status(MapStatus::full_short);
+    s.count = k;
+    s.cells = n;
+    return s;
+  }
+  double *out = make();
+  // Both rules start from the zeros of the new column.
+  const size_t bad = max ? full_collapse(big, map, k, out, rows, Max{}) : full_collapse(big, map, k, out, rows, Sum{});
+  if (bad != k) return detail::full_value(map, bad, rows);
+  return MapStatus{};
+}
+
+// ---- pattern maps ----------------------------------------------------------
+
+// Blocks of a pattern map: n / k of them, none when the map is empty.
+inline size_t pattern_blocks(size_t n, size_t k) { return k ? n / k : 0; }
+
+template <class Make, class Op>
+MapStatus spread_pattern(const double *big, size_t n, const double *small, size_t m, const int32_t *map, size_t k,
+                         Make make, Op op) {
+  if (k == 0) return detail::map_status(MapStatus::empty_pattern);
+  const size_t q = n / k;
+  MapStatus s;
+  if (k == 1) {  // every block one cell: small cell j is big cell j
+    if (detail::small_short(m, n, "the one-element pattern map", &s)) return s;
+    pattern_each(big, small, n, make(), op);
+    return s;
+  }
+  if (q == 1) {  // one block: the whole table against small cell 0
+    if (detail::small_short(m, 1, "a single block", &s)) return s;
+    spread_one(big, n, small[0], make(), op);
+    return s;
+  }
+  if (q == 0) {  // no block fits: nothing changes
+    double *out = make();
+    if (n) std::memcpy(out, big, n * sizeof(double));
+    return s;
+  }
+  int32_t hi;
+  if (detail::pattern_outside(map, k, n, &hi, &s)) return s;
+  if (detail::small_short(m, q, "the pattern walk", &s)) return s;
+
+  double *out = make();
+  Tiling tiling;
+  if (pattern_tiling(map, k, n, &tiling)) {  // the walk would find these blocks
+    tiling_spread(tiling, big, small, out, op);
+    return s;
+  }
+  SpreadBlock<Op> visit{big, small, out, op};
+  Scratch scratch;
+  PatternStop stop;
+  unsigned char *mask;
+  s = detail::mask_walk(map, k, hi, n, q, visit, &scratch, &stop, &mask);
+  if (s.code == MapStatus::ok && stop.written < n) pattern_copy_unwritten(big, mask, n, out);
+  return s;
+}
+
+// The marginal over the pattern_blocks(n, k) blocks; with k = 1 that is the
+// table itself.
+template <class Make>
+MapStatus collapse_pattern(const double *big, size_t n, const int32_t *map, size_t k, Make make, bool max) {
+  if (k == 0) return detail::map_status(MapStatus::empty_pattern);
+  const size_t q = n / k;
+  MapStatus s;
+  if (k == 1) {
+    double *out = make();
+    if (n) std::memcpy(out, big, n * sizeof(double));
+    return s;
+  }
+  if (q == 1) {
+    *make() = max ? pattern_fold_all(big, n, Max{}) : pattern_fold_all(big, n, Sum{});
+    return s;
+  }
+  if (q == 0) {
+    make();
+    return s;
+  }
+  int32_t hi;
+  if (detail::pattern_outside(map, k, n, &hi, &s)) return s;
+
+  // Both rules start from 0, as the new column does.
+  double *out = make();
+  Tiling tiling;
+  const bool tiles = pattern_tiling(map, k, n, &tiling);
+  if (tiles && !tiling.contiguous_blocks()) {
+    if (max)
+      tiling_collapse(tiling, big, out, Max{});
+    else
+      tiling_collapse(tiling, big, out, Sum{});
+  } else if (tiles) {
+    // Runs of neighbouring cells: several blocks at a time, from their starts.
+    Scratch scratch;
+    int32_t *bases = static_cast<int32_t *>(scratch.get(q * sizeof(int32_t)));
+    if (!bases) {
+      s = detail::map_status(MapStatus::out_of_memory);
+      s.count = q;
+      s.walk = "the starts of";
+      s.noun = "block";
+      return s;
+    }
+    tiling_bases(tiling, bases);
+    if (max) {
+      CollapseBlock<Max, split_lanes> visit{big, out, 0.0, Max{}};
+      split_walk<split_lanes, true>(bases, q, map, k, visit);
+    } else {
+      CollapseBlock<Sum, split_lanes> visit{big, out, 0.0, Sum{}};
+      split_walk<split_lanes, true>(bases, q, map, k, visit);
+    }
+  } else {
+    Scratch scratch;
+    PatternStop stop;
+    unsigned char *mask;
+    if (max) {
+      CollapseBlock<Max> visit{big, out, 0.0, Max{}};
+      s = detail::mask_walk(map, k, hi, n, q, visit, &scratch, &stop, &mask);
+    } else {
+      CollapseBlock<Sum> visit{big, out, 0.0, Sum{}};
+      s = detail::mask_walk(map, k, hi, n, q, visit, &scratch, &stop, &mask);
+    }
+  }
+  return s;
+}
+
+// ---- split maps ------------------------------------------------------------
+
+// Block s is base[s] + diff[0 .. nd-1], spread with small cell s.
+template <class Make, class Op>
+MapStatus spread_split(const double *big, size_t n, const double *small, size_t m, const int32_t *base, size_t ns,
+                       const int32_t *diff, size_t nd, Make make, Op op) {
+  MapStatus s;
+  if (ns == 0 || nd == 0) {  // no block has a cell: nothing changes
+    double *out = make();
+    if (n) std::memcpy(out, big, n * sizeof(double));
+    return s;
+  }
+  if (detail::small_short(m, ns, "the split map", &s)) return s;
+  // Blocks that cover every cell once are written front to back; any other
+  // layout is applied in place on a copy, visit after visit.
+  Tiling tiling;
+  if (split_tiling(base, ns, diff, nd, n, &tiling)) {
+    tiling_spread(tiling, big, small, make(), op);
+    return s;
+  }
+  if (detail::split_outside(base, ns, diff, nd, n, &s)) return s;
+  double *out = make();
+  if (n) std::memcpy(out, big, n * sizeof(double));
+  SpreadBlock<Op> visit{out, small, out, op};
+  split_walk<1, false>(base, ns, diff, nd, visit);
+  return s;
+}
+
+// The marginal onto ns cells, one per block.
+template <class Make>
+MapStatus collapse_split(const double *big, size_t n, const int32_t *base, size_t ns, const int32_t *diff, size_t nd,
+                         Make make, bool max) {
+  MapStatus s;
+  Tiling tiling;
+  const bool tiles = ns > 0 && nd > 0 && split_tiling(base, ns, diff, nd, n, &tiling);
+  if (!tiles && detail::split_outside(base, ns, diff, nd, n, &s)) return s;
+  double *out = make();
+  // The maximum starts just below zero here, unlike the other marginals.
+  const double start = max ? -1e-20 : 0.0;
+  if (tiles && !tiling.contiguous_blocks()) {
+    for (size_t b = 0; b < ns; ++b) out[b] = start;
+    if (max)
+      tiling_collapse(tiling, big, out, Max{});
+    else
+      tiling_collapse(tiling, big, out, Sum{});
+  } else if (max) {
+    CollapseBlock<Max, split_lanes> visit{big, out, start, Max{}};
+    split_walk<split_lanes, true>(base, ns, diff, nd, visit);
+  } else {
+    CollapseBlock<Sum, split_lanes> visit{big, out, start, Sum{}};
+    split_walk<split_lanes, true>(base, ns, diff, nd, visit);
+  }
+  return s;
+}
+
+}  // namespace potable
+
+#endif

@@ -1,0 +1,44 @@
+// Scratch memory of a kernel entry, the one way every entry takes it: on
+// the stack for ordinary sizes, else from the heap, released when the entry
+// returns (before any error is raised, so nothing is held when the host
+// ends the call).  One block per Scratch.
+#ifndef POTABLE_SCRATCH_H
+#define POTABLE_SCRATCH_H
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+
+namespace potable {
+
+class Scratch {
+ public:
+  Scratch() = default;
+  Scratch(const Scratch &) = delete;
+  Scratch &operator=(const Scratch &) = delete;
+  ~Scratch() { std::free(heap_); }
+  // bytes of memory aligned for size_t, or null when there is none.
+  void *get(size_t bytes) {
+    if (bytes <= sizeof local_) return local_;
+    heap_ = std::malloc(bytes);
+    return heap_;
+  }
+  // The same, zero-filled (fresh pages from the heap, not written here).
+  void *zeroed(size_t bytes) {
+    if (bytes <= sizeof local_) return std::memset(local_, 0, bytes ? bytes : 1);
+    heap_ = std::calloc(bytes, 1);
+    return heap_;
+  }
+  void release() {
+    std::free(heap_);
+    heap_ = nullptr;
+  }
+
+ private:
+  alignas(size_t) unsigned char local_[2048];
+  void *heap_ = nullptr;
+};
+
+}  // namespace potable
+
+#endif
