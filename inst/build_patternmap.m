@@ -59,6 +59,7 @@
 %!assert (build_patternmap ([3 2 1], [3 1], [2 3 2]), int32 ([0 2 4]))
 
 %!error id=potable:build_patternmap:nargin build_patternmap ([1 2], 1)
+%!error id=potable:build_patternmap:nargout [a, b] = build_patternmap ([1 2], 1, [2 2]);
 %!error id=potable:build_patternmap:notRealDouble build_patternmap ([1 2], int32 (1), [2 2])
 %!error id=potable:build_patternmap:badId build_patternmap ([1 3], 1, [2 2])
 %!error id=potable:build_patternmap:notInDomain build_patternmap ([1 2], 3, [2 2 2])

@@ -62,6 +62,7 @@
 %! assert (double (full(cells + 1)), repmat ((0:rows (full) - 1).', 1, numel (map.diff)));
 
 %!error id=potable:build_splitmap:nargin build_splitmap ([1 2], 1)
+%!error id=potable:build_splitmap:nargout [a, b] = build_splitmap ([1 2], 1, [2 2]);
 %!error id=potable:build_splitmap:notRealDouble build_splitmap ([1 2], 1, single ([2 2]))
 %!error id=potable:build_splitmap:badId build_splitmap ([0 1], 1, [2 2])
 %!error id=potable:build_splitmap:notInDomain build_splitmap ([1 2], 3, [2 2 2])
