@@ -14,10 +14,14 @@
 %!     assert (status, 0);
 %!     assert (strtrim (syms), "mexFunction@@MEX mexVersion@@MEX", built(k).name);
 %!   endfor
-%!   ## the freshly built modules work from their own folder
+%!   ## the freshly built modules work from their own folder, with their help
 %!   addpath (out);
 %!   r = factor_product (struct ("domain", 1, "sizes", 2, "T", [1 2]), struct ("domain", [], "sizes", [], "T", 3));
 %!   assert (r.T, [3 6]);
+%!   for k = 1:numel (built)
+%!     [~, name] = fileparts (built(k).name);
+%!     assert (strfind (help (name), "See also"));
+%!   endfor
 %! unwind_protect_cleanup
 %!   rmpath (out);
 %!   confirm_recursive_rmdir (false, "local");
