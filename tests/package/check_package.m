@@ -29,7 +29,11 @@ function run_checks (tarball, prefix, list, root)
       failed{end+1} = sprintf ("%s resolves to %s, not the package's .mex", name, where);
       continue;
     end
+    lastwarn ("");
     text = help (name);   % an error if it is not documented
+    if (! isempty (lastwarn ()) || any (text == "@"))
+      failed{end+1} = sprintf ("the Texinfo help of %s does not format cleanly", name);
+    end
     for part = {"See also", name}
       if (isempty (strfind (text, part{1})))
         failed{end+1} = sprintf ("the help of %s lacks '%s'", name, part{1});
