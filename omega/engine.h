@@ -20,7 +20,7 @@
 // AVX-512, 4 with AVX2, else the 2 lanes of SSE2 that every x86-64 has; a
 // build for another processor evaluates one element after another.  No
 // threads and no heap: the waiting elements sit in fixed buffers on the
-// stack (some 25 kB).
+// stack (some 30 kB).
 #ifndef POTABLE_OMEGA_ENGINE_H
 #define POTABLE_OMEGA_ENGINE_H
 
@@ -114,12 +114,12 @@ POTABLE_OMEGA_INLINE unsigned step_lanes(T &w, T arg, T &aux, unsigned fresh) {
     // takes a lane (evaluate_lanes)
     (void)aux;
     const T next = newton_up_step(w, arg);
-    const auto stop = lnot(less(splat<T>(newton_tolerance), next - w));
+    const auto stop = lnot(newton_up_goes_on(next, w));
     w = next;
     return mask_bits(stop);
   } else {
     const T next = newton_down_step(w, arg);
-    const auto stop = lnot(less(splat<T>(newton_tolerance), w - next));
+    const auto stop = lnot(newton_down_goes_on(next, w));
     w = next;
     return mask_bits(stop) & ~fresh;
   }
@@ -190,7 +190,7 @@ POTABLE_OMEGA_INLINE void map_lanes(const double *in, double *out, size_t n, dou
 // One round's elements between their first state and their refinement, by
 // state.
 struct Round {
-  static constexpr int states = static_cast<int>(Next::down_newton) + 1;
+  static constexpr int states = static_cast<int>(Next::last) + 1;
   Pending in[states][block_size];
   size_t n[states];
   size_t base;  // the position of the round's first element
@@ -205,65 +205,29 @@ POTABLE_OMEGA_INLINE void place(Round &round, size_t at, const Start &s) {
   round.in[k][round.n[k]++] = {s.w, s.arg, static_cast<uint32_t>(at - round.base), s.negate};
 }
 
-// The pieces of every waiting element, kind by kind, the kinds that lead to
-// others first; as advance() in evaluators.h, many elements at a time.
+// The pieces of every waiting element, state by state in the order of the
+// table of evaluators.h, each for all the state's elements at once; as
+// advance() there, many elements at a time.
 template <int W, class Warn>
 POTABLE_OMEGA_INLINE void advance_round(Round &round, Warn &warn) {
   typedef typename Lanes<W>::D T;
   double arg[block_size], v1[block_size], v2[block_size];
-  // the arguments of the elements waiting in state kind, and their count
-  auto args = [&](Next kind) {
-    const Pending *q = round.of(kind);
-    const size_t n = round.count(kind);
+  for_each_wait<Warn>([&](auto i) {
+    constexpr Wait<Warn> w = wait_table<Warn>[i];
+    constexpr Piece first = w.first, second = w.second;
+    const Pending *q = round.of(w.state);
+    const size_t n = round.count(w.state);
     for (size_t k = 0; k < n; ++k) arg[k] = q[k].arg;
-    return n;
-  };
-  auto each = [&](Next kind, auto next_state) {
-    const Pending *q = round.of(kind);
-    const size_t n = round.count(kind);
+    map_lanes<W>(arg, v1, n, w.pad, [](T v) { return piece<first>(v); });
+    if constexpr (second != Piece::none)
+      map_lanes<W>(v1, v2, n, w.second_pad, [](T v) { return piece<second>(v); });
+    const double *v2_or_v1 = second != Piece::none ? v2 : v1;
     for (size_t k = 0; k < n; ++k) {
-      const Start s = {0.0, q[k].arg, kind, q[k].negate};
-      place(round, round.base + q[k].at, follow(s, next_state(q[k].arg, k)));
+      const Start s = {0.0, q[k].arg, w.state, q[k].negate};
+      place(round, round.base + q[k].at, follow(s, w.next(q[k].arg, v1[k], v2_or_v1[k], warn)));
     }
-    round.count(kind) = 0;
-  };
-  size_t n = args(Next::up_mid);
-  map_lanes<W>(arg, v1, n, 0.0, [](T a) { return omega::exp(-a); });
-  each(Next::up_mid, [&](double, size_t k) { return omegaup_start(v1[k], warn); });
-
-  n = args(Next::down_mid);
-  map_lanes<W>(arg, v1, n, 2.0, [](T a) { return -omega::exp(-a); });
-  each(Next::down_mid, [&](double, size_t k) { return omegadown_start(v1[k], warn); });
-
-  n = args(Next::up_exp);
-  map_lanes<W>(arg, v1, n, 37.0, [](T a) { return omega::exp(-a); });
-  each(Next::up_exp, [&](double, size_t k) { return done(v1[k]); });
-
-  n = args(Next::up_log);
-  map_lanes<W>(arg, v1, n, -3.0, [](T a) { return omega::log(-a); });
-  each(Next::up_log, [&](double a, size_t k) { return up_newton(a, v1[k]); });
-
-  n = args(Next::down_newton);
-  map_lanes<W>(arg, v1, n, 20.0, [](T a) { return omega::log(a); });
-  each(Next::down_newton, [&](double a, size_t k) { return down_newton(a, v1[k]); });
-
-  n = args(Next::up_series);
-  map_lanes<W>(arg, v1, n, -0.1, [](T x) { return up_series(x); });
-  each(Next::up_series, [&](double x, size_t k) { return refine(Next::halley, v1[k], x); });
-
-  n = args(Next::down_series);
-  map_lanes<W>(arg, v1, n, -0.1, [](T x) { return down_series(x); });
-  each(Next::down_series, [&](double x, size_t k) { return refine(Next::halley, v1[k], x); });
-
-  n = args(Next::up_big);
-  map_lanes<W>(arg, v1, n, 2.0, [](T x) { return omega::log(x); });
-  map_lanes<W>(v1, v2, n, 1.0, [](T L) { return omega::log(L); });
-  each(Next::up_big, [&](double x, size_t k) { return up_big(x, v1[k], v2[k]); });
-
-  n = args(Next::down_log);
-  map_lanes<W>(arg, v1, n, -0.01, [](T x) { return omega::log(-x); });
-  map_lanes<W>(v1, v2, n, -1.0, [](T L1) { return omega::log(-L1); });
-  each(Next::down_log, [&](double x, size_t k) { return down_log(x, v1[k], v2[k]); });
+    round.count(w.state) = 0;
+  });
 }
 
 template <Evaluator E, int W, int V, class Warn>
@@ -285,7 +249,7 @@ POTABLE_OMEGA_INLINE void evaluate_lanes(const double *x, double *out, size_t n,
     size_t kept = 0;
     for (size_t k = 0; k < round.count(Next::newton_up); ++k) {
       const Pending p = up[k];
-      if (p.w - 0.0 > newton_tolerance)
+      if (newton_up_goes_on(p.w, 0.0))
         up[kept++] = p;
       else
         place(round, base + p.at, follow({0.0, p.arg, Next::newton_up, p.negate}, done(p.w)));

@@ -12,7 +12,9 @@ exact value as the sum of two doubles hi + lo.  One line per argument:
     evaluator region argument hi lo
 
 all three numbers as C99 hexadecimal floats, exact.  The arguments are drawn
-from a fixed seed, so the file is reproducible."""
+from fixed seeds, so the file is reproducible; those near the branch point
+that came with its own evaluation path (x below -0.35, a below 1.0625) have
+a generator of their own, so that the others stay as they were."""
 
 import math
 import random
@@ -28,6 +30,9 @@ BRANCH = -0.36787944117144233  # the double nearest -1/e (below it)
 INV_E = 1 / mpmath.e
 
 rng = random.Random(20240605)
+near_rng = random.Random(20261220)
+BRANCH_END = -0.35  # omegaup, omegadown: below it the branch-point path
+EXPARG_BRANCH_END = 1.0625  # omegadown_exparg: below it the branch-point path
 
 
 def up(x, n=1):
@@ -47,14 +52,14 @@ def around(x, n=3):
     return [down(x, k) for k in range(n, 0, -1)] + [x] + [up(x, k) for k in range(1, n + 1)]
 
 
-def log_uniform(lo, hi, n):
+def log_uniform(lo, hi, n, gen=rng):
     """n doubles between positive lo and hi, uniform in the logarithm."""
     a, b = math.log(lo), math.log(hi)
-    return [math.exp(a + (b - a) * rng.random()) for _ in range(n)]
+    return [math.exp(a + (b - a) * gen.random()) for _ in range(n)]
 
 
-def uniform(lo, hi, n):
-    return [lo + (hi - lo) * rng.random() for _ in range(n)]
+def uniform(lo, hi, n, gen=rng):
+    return [lo + (hi - lo) * gen.random() for _ in range(n)]
 
 
 # ---- exact values ------------------------------------------------------------
@@ -100,17 +105,35 @@ def wm1_exparg(a):
 # ---- arguments by region -----------------------------------------------------
 
 
-def by_distance(args, distance):
-    """The branch-point arguments in three regions by their distance from it,
-    where the error grows as 1/√distance."""
-    near = [x for x in args if distance(x) < 1e-12]
-    mid = [x for x in args if 1e-12 <= distance(x) < 1e-6]
-    far = [x for x in args if distance(x) >= 1e-6]
-    return [("branch<1e-12", near), ("branch<1e-6", mid), ("branch<1e-3", far)]
+def by_distance(args, distance, end):
+    """The arguments of the branch-point path in regions by their distance
+    from it, up to the path's end."""
+    edges = [0, 1e-12, 1e-6, 1e-3, end]
+    names = ["branch<1e-12", "branch<1e-6", "branch<1e-3", "branch<%.3g" % end]
+    return [(names[k], [x for x in args if edges[k] <= distance(x) < edges[k + 1]]) for k in range(4)]
+
+
+def near_branch(start):
+    """Distances from the branch point, 1e-15 to 1e-2, and the neighbourhood
+    of the path's end on both sides, offset from start."""
+    d = log_uniform(1e-15, 1e-2, 160, near_rng)
+    return [start(t) for t in d]
 
 
 def from_branch(x):
     return float(mpmath.mpf(x) + INV_E)
+
+
+def branch_end_args():
+    """Both sides of the end of omegaup's and omegadown's branch-point path."""
+    return around(BRANCH_END, 3) + uniform(-0.36, -0.34, 60, near_rng)
+
+
+def split_at_branch_end(branch, series):
+    """The series region's arguments below the branch-point path's end join
+    that path."""
+    moved = [x for x in series if x < BRANCH_END]
+    return branch + moved, [x for x in series if x >= BRANCH_END]
 
 
 def omegaup_args():
@@ -118,6 +141,8 @@ def omegaup_args():
     branch = [up(BRANCH, k) for k in range(1, 9)] + [float(mpmath.mpf(BRANCH) + t) for t in d]
     series = uniform(-0.367, 0.0, 200) + [-1e-3, -1e-10, -1e-300, -2.2250738585072014e-308, -1e-310, -TINY]
     series += around(-0.0001, 2)
+    series += near_branch(lambda t: float(mpmath.mpf(BRANCH) + t)) + branch_end_args()
+    branch, series = split_at_branch_end(branch, series)
     small = log_uniform(1e-300, 1.0, 150) + log_uniform(1e-3, 1.0, 100)
     small += [TINY, 1e-310, 2.2250738585072014e-308, 1e-20, 0.5, down(1.0, 1), down(1.0, 5)]
     e40 = math.exp(40)
@@ -125,8 +150,8 @@ def omegaup_args():
     big += [1 + 1e-12, 1 + 1e-6, 1.01, math.e, 10.0] + around(e40, 3)[:4]
     huge = around(e40, 3)[4:] + [math.exp(40 + 669.7 * rng.random()) for _ in range(150)]
     huge += [1e300, MAX, down(MAX, 1), 1e200]
-    return by_distance(branch, from_branch) + [("series", series), ("small", small), ("big", big),
-                                               ("huge", huge)], w0
+    return by_distance(branch, from_branch, from_branch(BRANCH_END)) + [("series", series), ("small", small),
+                                                                         ("big", big), ("huge", huge)], w0
 
 
 def omegaup_exparg_args():
@@ -148,7 +173,10 @@ def omegadown_args():
     log_region += [-1e-10, -1e-100, -1e-300] + around(-e700, 3)[:4]
     tiny = around(-e700, 3)[4:] + [-math.exp(-700 - 44.4 * rng.random()) for _ in range(80)]
     tiny += [-1e-305, -2.2250738585072014e-308, -1e-310, -1e-320, -TINY, -2 * TINY]
-    return by_distance(branch, from_branch) + [("series", series), ("log", log_region), ("tiny", tiny)], wm1
+    series += near_branch(lambda t: float(mpmath.mpf(BRANCH) + t)) + branch_end_args()
+    branch, series = split_at_branch_end(branch, series)
+    return by_distance(branch, from_branch, from_branch(BRANCH_END)) + [("series", series), ("log", log_region),
+                                                                         ("tiny", tiny)], wm1
 
 
 def omegadown_exparg_args():
@@ -157,8 +185,11 @@ def omegadown_exparg_args():
     mid = uniform(1.001, 20, 250) + [2.0, 10.0, down(20.0, 1), down(20.0, 2)]
     newton = [20.0, up(20.0, 1), 700.0, 6e17, down(6e17, 1)] + [10 ** (math.log10(20) + (math.log10(6e17) - math.log10(20)) * rng.random()) for _ in range(300)]
     identity = [up(6e17, 1), 7e17, 1e18, 1e100, 1e300, MAX] + [10 ** (17.8 + 290 * rng.random()) for _ in range(30)]
-    return by_distance(branch, lambda a: a - 1) + [("mid", mid), ("newton", newton),
-                                                   ("identity", identity)], wm1_exparg
+    mid += near_branch(lambda t: 1 + t) + around(EXPARG_BRANCH_END, 3) + uniform(1.05, 1.075, 60, near_rng)
+    branch += [a for a in mid if a < EXPARG_BRANCH_END]
+    mid = [a for a in mid if a >= EXPARG_BRANCH_END]
+    return by_distance(branch, lambda a: a - 1, EXPARG_BRANCH_END - 1) + [("mid", mid), ("newton", newton),
+                                                                          ("identity", identity)], wm1_exparg
 
 
 def hexf(x):

@@ -4,7 +4,9 @@
 // end.
 //
 // Each evaluator gets an argument set per region of its algorithm and a
-// "spread" set with an equal share of every region, shuffled.  The exparg
+// "spread" set with an equal share of every region, shuffled.  The sets
+// "near" and "nearlog" lie on the branch-point paths, uniform and uniform in
+// the distance's logarithm; they have no share of the spread set.  The exparg
 // evaluators are compared with the libraries at e^-a (-e^-a), the
 // exponential included in the libraries' time; their sets stop where e^-a
 // leaves the doubles (|a| <= 700), and a last set beyond that runs alone.
@@ -39,11 +41,17 @@ struct Region {
   const char *name;
   std::function<double(double)> from_unit;  // u in [0, 1) to an argument
   bool compared;                             // the libraries can take it
+  bool spread = true;                        // has its share of the spread set
 };
 
 double ln_uniform(double lo, double hi, double u) { return std::exp(lo + (hi - lo) * u); }
 
 const double bp = -0.36787944117144233;
+
+// The branch-point paths: x below -0.35 (omegaup, omegadown), a below 1.0625
+// (omegadown_exparg), uniform and uniform in the logarithm of the distance.
+const double near_span = -0.35 - bp;
+double near_log(double u) { return bp + ln_uniform(std::log(1e-16), std::log(near_span), u); }
 
 struct Family {
   const char *evaluator;
@@ -58,7 +66,9 @@ const std::vector<Family> &families() {
        {{"branch", [](double u) { return bp * (1 - u); }, true},
         {"small", [](double u) { return ln_uniform(std::log(1e-300), 0, u); }, true},
         {"big", [](double u) { return ln_uniform(0, 40, u); }, true},
-        {"huge", [](double u) { return ln_uniform(40, 709.78, u); }, true}}},
+        {"huge", [](double u) { return ln_uniform(40, 709.78, u); }, true},
+        {"near", [](double u) { return bp + near_span * u; }, true, false},
+        {"nearlog", near_log, true, false}}},
       {"omegaup_exparg",
        om::Evaluator::up_exparg,
        {{"exp", [](double u) { return 37 + 663 * u; }, true},
@@ -69,12 +79,16 @@ const std::vector<Family> &families() {
        om::Evaluator::down,
        {{"series", [](double u) { return bp + (-0.02 - bp) * u; }, true},
         {"log", [](double u) { return -ln_uniform(std::log(0.02), -700, u); }, true},
-        {"tiny", [](double u) { return -ln_uniform(-700, std::log(2.2250738585072014e-308), u); }, true}}},
+        {"tiny", [](double u) { return -ln_uniform(-700, std::log(2.2250738585072014e-308), u); }, true},
+        {"near", [](double u) { return bp + near_span * u; }, true, false},
+        {"nearlog", near_log, true, false}}},
       {"omegadown_exparg",
        om::Evaluator::down_exparg,
        {{"mid", [](double u) { return 1 + 19 * u; }, true},
         {"newton", [](double u) { return 20 + 680 * u; }, true},
-        {"far", [](double u) { return ln_uniform(std::log(700.0), std::log(6e17), u); }, false}}},
+        {"far", [](double u) { return ln_uniform(std::log(700.0), std::log(6e17), u); }, false},
+        {"near", [](double u) { return 1 + 0.0625 * u; }, true, false},
+        {"nearlog", [](double u) { return 1 + ln_uniform(std::log(1e-16), std::log(0.0625), u); }, true, false}}},
   };
   return f;
 }
@@ -91,7 +105,7 @@ std::vector<double> spread_set(const Family &f) {
   std::vector<double> x;
   std::vector<const Region *> compared;
   for (const Region &r : f.regions)
-    if (r.compared) compared.push_back(&r);
+    if (r.compared && r.spread) compared.push_back(&r);
   for (size_t k = 0; k < compared.size(); ++k) {
     std::vector<double> part = region_set(*compared[k], 100 + k);
     x.insert(x.end(), part.begin(), part.begin() + static_cast<long>(set_size / compared.size()));

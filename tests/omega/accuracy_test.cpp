@@ -3,11 +3,10 @@
 // tests/omega/data/omega_reference.txt (tools/omega_reference.py).  The
 // table is printed; a region fails when it exceeds its bound.
 //
-// The bounds are what the algorithm attains, with a little room.  Near the
-// branch point e·x + 1 cancels and the residual w·e^w - x cannot resolve w
-// better than about 0.45/√(x + 1/e) ulps: some 1e7 ulps at the double next
-// to it, 15 where the series regions begin (1e-3 away); elsewhere the
-// refinements end within a few ulps.
+// The bounds are what the algorithms attain, with a little room.  Near the
+// branch point (x below -0.35, a below 1.0625) the result is the series in
+// the distance to it, within about an ulp at every distance; just beyond,
+// where the refinement's residual w·e^w - x cancels less, within 4.
 #include "harness.h"
 
 #include <cmath>
@@ -29,10 +28,11 @@ struct Bound {
 };
 
 const Bound bounds[] = {
-    {"omegaup", "branch<1e-12", 1e8},
-    {"omegaup", "branch<1e-6", 1e6},
-    {"omegaup", "branch<1e-3", 1000},
-    {"omegaup", "series", 16},
+    {"omegaup", "branch<1e-12", 1},
+    {"omegaup", "branch<1e-6", 1},
+    {"omegaup", "branch<1e-3", 1},
+    {"omegaup", "branch<0.0179", 1.5},
+    {"omegaup", "series", 4},
     {"omegaup", "small", 2},
     {"omegaup", "big", 2},
     {"omegaup", "huge", 3},
@@ -40,16 +40,18 @@ const Bound bounds[] = {
     {"omegaup_exparg", "mid", 3},
     {"omegaup_exparg", "newton", 1},
     {"omegaup_exparg", "far", 1},
-    {"omegadown", "branch<1e-12", 1e8},
-    {"omegadown", "branch<1e-6", 1e6},
-    {"omegadown", "branch<1e-3", 1000},
-    {"omegadown", "series", 16},
+    {"omegadown", "branch<1e-12", 1},
+    {"omegadown", "branch<1e-6", 1},
+    {"omegadown", "branch<1e-3", 1},
+    {"omegadown", "branch<0.0179", 1.5},
+    {"omegadown", "series", 4},
     {"omegadown", "log", 2},
     {"omegadown", "tiny", 3},
-    {"omegadown_exparg", "branch<1e-12", 1e8},
-    {"omegadown_exparg", "branch<1e-6", 1e6},
-    {"omegadown_exparg", "branch<1e-3", 1000},
-    {"omegadown_exparg", "mid", 3},
+    {"omegadown_exparg", "branch<1e-12", 1},
+    {"omegadown_exparg", "branch<1e-6", 1},
+    {"omegadown_exparg", "branch<1e-3", 1},
+    {"omegadown_exparg", "branch<0.0625", 1.5},
+    {"omegadown_exparg", "mid", 4},
     {"omegadown_exparg", "newton", 3},
     {"omegadown_exparg", "identity", 1},
 };

@@ -332,7 +332,8 @@ TEST(OmegaRegions, HandOversAndStartsOnBothSidesOfEveryThreshold) {
   }
   for (double x : {up(1.0), 2.0, 1e10, down(e40)})
     EXPECT_TRUE(same_bits(scalar_up(x), om::halley(std::fabs(om::log(om::log(x))), x))) << x;
-  for (double x : {up(bp), -0.2, -1e-300, -tiny})
+  for (double x : {up(bp), -0.36, down(-0.35)}) EXPECT_TRUE(same_bits(scalar_up(x), om::up_branch(x))) << x;
+  for (double x : {-0.35, up(-0.35), -0.2, -1e-300, -tiny})
     EXPECT_TRUE(same_bits(scalar_up(x), om::halley(om::up_series(x), x))) << x;
   for (double x : {tiny, 1e-300, 0.5, down(1.0)}) EXPECT_TRUE(same_bits(scalar_up(x), om::halley(x, x))) << x;
 
@@ -342,7 +343,8 @@ TEST(OmegaRegions, HandOversAndStartsOnBothSidesOfEveryThreshold) {
   for (double a : {-3.0, down(-3.0), -1e10, -1e200})
     EXPECT_TRUE(same_bits(scalar_up_exparg(a), om::newton_up(-a - om::log(-a), a))) << a;
 
-  for (double x : {up(bp), -0.1, down(-0.02)})
+  for (double x : {up(bp), -0.36, down(-0.35)}) EXPECT_TRUE(same_bits(scalar_down(x), om::down_branch(x))) << x;
+  for (double x : {-0.35, up(-0.35), -0.1, down(-0.02)})
     EXPECT_TRUE(same_bits(scalar_down(x), om::halley(om::down_series(x), x))) << x;
   const double e700 = om::exp(-700.0);
   for (double x : {-0.02, up(-0.02), -1e-300, -e700 * 1.01, -e700 / 1.01, -1e-310, -tiny}) {
@@ -355,7 +357,9 @@ TEST(OmegaRegions, HandOversAndStartsOnBothSidesOfEveryThreshold) {
   EXPECT_LT(om::log(1e-310), -700);  // the subnormals do go to omegadown_exparg
   EXPECT_GT(om::log(1e-300), -700);
 
-  for (double a : {up(1.0), 2.0, down(20.0)})
+  for (double a : {up(1.0), 1.03, down(1.0625)})
+    EXPECT_TRUE(same_bits(scalar_down_exparg(a), om::down_exparg_branch(a))) << a;
+  for (double a : {1.0625, up(1.0625), 2.0, down(20.0)})
     EXPECT_TRUE(same_bits(scalar_down_exparg(a), -scalar_down(-om::exp(-a)))) << a;
   for (double a : {20.0, up(20.0), 700.0, 6e17})
     EXPECT_TRUE(same_bits(scalar_down_exparg(a), om::newton_down(a + om::log(a), a))) << a;
@@ -363,11 +367,12 @@ TEST(OmegaRegions, HandOversAndStartsOnBothSidesOfEveryThreshold) {
 }
 
 TEST(OmegaRegions, HandOversNeverComeBackOutOfRange) {
-  // omegadown_exparg just above 1 hands -e^-a to omegadown, which must find
-  // it inside its domain, not beyond the branch point
-  for (double a = up(1.0), k = 0; k < 50; ++k, a = up(a)) EXPECT_GT(-om::exp(-a), bp) << a;
+  // omegadown_exparg from 1.0625 hands -e^-a to omegadown, which must find
+  // it inside its domain and away from the branch point, where omegadown
+  // would take the distance of its rounded argument from -1/e
+  EXPECT_GT(-om::exp(-1.0625), -0.35);
   Recorder rec;
-  for (double a : {up(1.0), up(up(1.0)), 1.5, down(20.0)}) om::omegadown_exparg(a, rec);
+  for (double a : {up(1.0), up(up(1.0)), 1.0625, 1.5, down(20.0)}) om::omegadown_exparg(a, rec);
   for (double a : {down(37.0), up(-3.0)}) om::omegaup_exparg(a, rec);
   EXPECT_TRUE(rec.seen.empty());
 }
@@ -391,13 +396,14 @@ std::vector<double> spread(om::Evaluator e) {
         x.push_back(i % 3 == 0 ? bp * v : -std::exp(-744 * v));
         break;
       case om::Evaluator::down_exparg:
-        x.push_back(i % 2 ? 1 + 30 * v : std::exp(45 * v));
+        x.push_back(i % 5 == 0 ? 1 + 0.1 * v : i % 2 ? 1 + 30 * v : std::exp(45 * v));
         break;
     }
   }
   // the special arguments and the thresholds in among them
   for (double s : {0.0, -0.0, 1.0, -1.0, bp, up(bp), down(bp), nan, inf, -inf, tiny, -tiny, dmax, -dmax, 37.0, -3.0,
-                   20.0, 6e17, up(6e17), -0.02, std::exp(40.0), 0.5, -0.5})
+                   20.0, 6e17, up(6e17), -0.02, std::exp(40.0), 0.5, -0.5, -0.35, down(-0.35), up(1.0), 1.0625,
+                   down(1.0625)})
     x.insert(x.begin() + static_cast<long>(x.size() / 2), s);
   return x;
 }

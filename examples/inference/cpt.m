@@ -1,0 +1,15 @@
+## -*- texinfo -*-
+## @deftypefn {} {@var{p} =} cpt (@var{child}, @var{parents}, @var{sizes}, @var{P})
+## The conditional probability table P(child | parents) as a potential.
+## @var{P} has the child's states down its first dimension and one further
+## dimension per parent, in the order @var{parents} lists them.  The
+## potential's domain is sorted, and its table laid out in that order, the
+## first variable fastest: the layout every table of the example keeps.
+## @end deftypefn
+
+function p = cpt (child, parents, sizes, P)
+  vars = [child, parents];
+  P = reshape (P, [sizes(vars), 1, 1]);
+  [domain, order] = sort (vars);
+  p = struct ("domain", domain, "sizes", sizes(domain), "T", reshape (permute (P, [order, numel(order) + 1]), [], 1));
+endfunction

@@ -1,0 +1,134 @@
+## Junction-tree (Hugin) propagation with potable, next to the same
+## propagation in plain vectorised Octave.
+##
+##   octave-cli --no-history --norc -q examples/inference/inference_demo.m
+##
+## 1. The "chest clinic" network: posterior marginals and max-marginals of
+##    every variable given evidence, both ways, checked against brute-force
+##    enumeration of the joint table.
+## 2. A 36-variable network with cliques of up to 2^22 cells: the one-time
+##    preparation (maps, initial clique tables) timed apart from the
+##    propagation that is repeated for every new set of evidence.
+##
+## Every table is a column in the layout of its sorted variable list, the
+## first variable fastest.  Uses build/octave unless the modules are already
+## on the path.
+
+here = fileparts (mfilename ("fullpath"));
+addpath (here);
+if (! exist ("spread_mul_full"))
+  addpath (fullfile (here, "..", "..", "build", "octave"));
+endif
+
+## ---- 1. the chest clinic ---------------------------------------------------
+net = asia_network ();
+jt = jt_compile (net);
+printf ("chest clinic: %d cliques\n", numel (jt.cliques));
+for c = jt.order
+  printf ("  {%s}", strjoin (net.names(jt.cliques{c}), ", "));
+  if (jt.parent(c))
+    printf ("  joined to {%s} through {%s}", strjoin (net.names(jt.cliques{jt.parent(c)}), ", "), ...
+            strjoin (net.names(jt.sep{c}), ", "));
+  endif
+  printf ("\n");
+endfor
+tb = jt_toolbox_prepare (net, jt);
+pl = jt_plain_prepare (net, jt);
+
+## A visitor to Asia with a positive x-ray and shortness of breath.
+yes = 1;  no = 2;
+evidence = zeros (1, 8);
+evidence([1 7 8]) = yes;
+post = jt_toolbox_propagate (tb, evidence, false);
+mpe = jt_toolbox_propagate (tb, evidence, true);
+printf ("\nevidence: asia = yes, xray = yes, dysp = yes\n");
+printf ("%-8s %10s %12s\n", "", "P(yes | e)", "most likely");
+states = {"yes", "no"};
+for v = 1:8
+  [~, s] = max (mpe{v});
+  printf ("%-8s %10.4f %12s\n", net.names{v}, post{v}(1), states{s});
+endfor
+
+## the toolbox, plain Octave and enumeration agree on several evidence sets
+cases = [0 0 0 0 0 0 0 0; 1 0 0 0 0 0 1 1; 0 2 0 0 0 0 1 0; 0 0 1 2 0 0 0 0; 2 1 0 0 1 0 2 1];
+worst = 0;
+for k = 1:rows (cases)
+  for maxprod = [false true]
+    want = jt_brute_force (net, cases(k, :), maxprod);
+    a = jt_toolbox_propagate (tb, cases(k, :), maxprod);
+    b = jt_plain_propagate (pl, cases(k, :), maxprod);
+    worst = max ([worst; abs(vertcat (a{:}) - vertcat (want{:})); abs(vertcat (b{:}) - vertcat (want{:}))]);
+  endfor
+endfor
+printf ("largest difference from brute force over %d evidence sets, sum and max: %.1e\n", rows (cases), worst);
+
+## on tables this small a propagation is mostly the cost of the calls
+best = [Inf Inf];
+for trial = 1:5
+  tic;
+  for k = 1:100
+    a = jt_toolbox_propagate (tb, cases(1 + mod (k, rows (cases)), :), false);
+  endfor
+  best(1) = min (best(1), toc / 100);
+  tic;
+  for k = 1:100
+    b = jt_plain_propagate (pl, cases(1 + mod (k, rows (cases)), :), false);
+  endfor
+  best(2) = min (best(2), toc / 100);
+endfor
+printf ("one propagation: toolbox %.0f us, plain Octave %.0f us (ratio %.2f)\n", 1e6 * best, best(1) / best(2));
+
+## ---- 2. a 36-variable network ------------------------------------------------
+net = synthetic_network ();
+jt = jt_compile (net);
+cells = cellfun (@(c) prod (net.sizes(c)), jt.cliques);
+printf ("\nsynthetic network: %d variables, %d cliques of 2^[%s] cells\n", numel (net.sizes), ...
+        numel (jt.cliques), strtrim (sprintf ("%.1f ", log2 (cells))));
+
+tic; tb = jt_toolbox_prepare (net, jt); t_tb = toc;
+tic; pl = jt_plain_prepare (net, jt); t_pl = toc;
+printf ("one-time preparation: toolbox %.2f s (maps and initial tables), plain Octave %.2f s\n", t_tb, t_pl);
+
+## four queries, each observing six variables at random
+rand ("state", 9);
+queries = zeros (4, numel (net.sizes));
+for q = 1:rows (queries)
+  seen = randperm (numel (net.sizes), 6);
+  queries(q, seen) = arrayfun (@(v) randi (net.sizes(v)), seen);
+endfor
+
+## both ways give the same marginals, to round-off
+names = {"sum-product", "max-product"};
+for maxprod = [false true]
+  gap = 0;
+  for q = 1:rows (queries)
+    a = vertcat (jt_toolbox_propagate (tb, queries(q, :), maxprod){:});
+    b = vertcat (jt_plain_propagate (pl, queries(q, :), maxprod){:});
+    gap = max ([gap; abs(a - b) ./ max(b, realmin)]);
+  endfor
+  printf ("%s over %d queries: toolbox and plain Octave differ by %.1e (relative)\n", ...
+          names{maxprod + 1}, rows (queries), gap);
+endfor
+
+## one propagation per query, sum and max; best of three runs, interleaved
+best = Inf (2, 2);
+for trial = 1:3
+  for maxprod = [false true]
+    tic;
+    for q = 1:rows (queries)
+      a = jt_toolbox_propagate (tb, queries(q, :), maxprod);
+    endfor
+    best(1, maxprod + 1) = min (best(1, maxprod + 1), toc / rows (queries));
+    tic;
+    for q = 1:rows (queries)
+      b = jt_plain_propagate (pl, queries(q, :), maxprod);
+    endfor
+    best(2, maxprod + 1) = min (best(2, maxprod + 1), toc / rows (queries));
+  endfor
+endfor
+printf ("\none propagation (evidence, collect, distribute, every marginal), best of 3:\n");
+printf ("%-12s %10s %10s %8s\n", "", "toolbox s", "plain s", "ratio");
+for k = 1:2
+  printf ("%-12s %10.3f %10.3f %8.2f\n", names{k}, best(1, k), best(2, k), best(1, k) / best(2, k));
+endfor
+printf ("ratio: toolbox time / plain Octave time (below 1: the toolbox is faster)\n");

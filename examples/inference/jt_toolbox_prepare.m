@@ -1,0 +1,34 @@
+## -*- texinfo -*-
+## @deftypefn {} {@var{tb} =} jt_toolbox_prepare (@var{net}, @var{jt})
+## The one-time work for propagating through the toolbox: a full map for
+## every table pair the propagation meets (clique onto its separator, the
+## parent clique onto the same separator, each variable's home clique onto
+## the variable), and the clique tables before evidence, each the product
+## of the conditional tables assigned to it.
+## @end deftypefn
+
+function tb = jt_toolbox_prepare (net, jt)
+  nc = numel (jt.cliques);
+  tb.jt = jt;
+  tb.sizes = net.sizes;
+  tb.up = cell (1, nc);      # clique c onto its separator
+  tb.down = cell (1, nc);    # the parent of c onto the same separator
+  for c = jt.order(2:end)
+    tb.up{c} = build_fullmap (jt.cliques{c}, jt.sep{c}, net.sizes);
+    tb.down{c} = build_fullmap (jt.cliques{jt.parent(c)}, jt.sep{c}, net.sizes);
+  endfor
+  for v = 1:numel (net.sizes)
+    tb.var{v} = build_fullmap (jt.cliques{jt.home(v)}, v, net.sizes);
+  endfor
+
+  ## tables in every clique's sorted variable order, as the maps assume
+  tb.init = cell (1, nc);
+  for c = 1:nc
+    cl = jt.cliques{c};
+    phi = struct ("domain", cl, "sizes", net.sizes(cl), "T", ones (prod (net.sizes(cl)), 1));
+    for k = find (jt.assign == c)
+      phi = factor_product (phi, net.cpts{k});
+    endfor
+    tb.init{c} = phi.T;
+  endfor
+endfunction

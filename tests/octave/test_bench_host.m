@@ -1,0 +1,10 @@
+## The host benchmark's smoke run: every module against its Octave peer at
+## small sizes, results compared, so the script cannot fall out of step with
+## the modules.  No timing is judged here.
+
+%!test
+%! addpath (fullfile (fileparts (which ("test_bench_host")), "..", "..", "bench", "octave"));
+%! out = evalc ('bench_host ("quick")');
+%! assert (! isempty (strfind (out, "collapse_split max")));
+%! assert (! isempty (strfind (out, "coords_to_offset")));
+%! assert (! isempty (strfind (out, "omegadown_exparg")));
