@@ -2,7 +2,8 @@ function build_potable(outdir)
 % BUILD_POTABLE  Build every potable module with the host's own mex command.
 %   build_potable() builds into ./mex next to this file; build_potable(outdir)
 %   builds into outdir.  Runs in MATLAB and in GNU Octave (so it is written in
-%   the syntax both accept).  Add outdir to the path to use the modules.
+%   the syntax both accept).  Add outdir to the path to use the modules;
+%   each one's help (help NAME) lies beside it.
 root = fileparts(mfilename('fullpath'));
 if nargin < 1
   outdir = fullfile(root, 'mex');
@@ -27,6 +28,8 @@ modules = {
   'spread_div_split',   'tablemap'
   'collapse_split',     'tablemap'
   'build_fullmap',      'indexing'
+  'build_patternmap',   'indexing'
+  'build_splitmap',     'indexing'
   'offset_to_coords',   'indexing'
   'coords_to_offset',   'indexing'
   'omegaup',            'omega'
@@ -63,6 +66,8 @@ for i = 1:size(modules, 1)
   end
   built = built + 1;
 end
+% Both hosts read a MEX function's help from an M-file of its name beside it.
+copyfile(fullfile(root, 'inst', '*.m'), outdir);
 fprintf('built %d modules into %s\n', built, outdir);
 end
 

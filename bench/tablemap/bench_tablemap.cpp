@@ -308,14 +308,51 @@ void build_fullmap(benchmark::State &st, int log2cells, int where) {
   const mxArray *big = f.big_domain.get(), *small = f.small_domain.get();
   for (auto _ : st) {
     mxArray *out = nullptr;
-    const potable::FullmapStatus s = potable::build_fullmap(
+    const potable::BuildStatus s = potable::build_fullmap(
         mxGetPr(big), mxGetNumberOfElements(big), mxGetPr(small), mxGetNumberOfElements(small), mxGetPr(f.sizes.get()),
         [&](size_t rows, size_t cols) {
           out = potable::new_result(mxINT32_CLASS, rows, cols, potable::Fill::written);
           return static_cast<int32_t *>(mxGetData(out));
         });
-    if (s.code != potable::FullmapStatus::ok) st.SkipWithError("bad domains");
+    if (s.code != potable::BuildStatus::ok) st.SkipWithError("bad domains");
     mxDestroyArray(out);
+  }
+}
+
+// The other two builders write N/M (+ M) int32s for the same pair: they
+// must cost no more than build_fullmap.
+void build_patternmap(benchmark::State &st, int log2cells, int where) {
+  const Fixture &f = fixture(log2cells, where);
+  const mxArray *big = f.big_domain.get(), *small = f.small_domain.get();
+  for (auto _ : st) {
+    mxArray *out = nullptr;
+    const potable::BuildStatus s = potable::build_patternmap(
+        mxGetPr(big), mxGetNumberOfElements(big), mxGetPr(small), mxGetNumberOfElements(small), mxGetPr(f.sizes.get()),
+        [&](size_t cols) {
+          out = mxCreateNumericMatrix(1, cols, mxINT32_CLASS, mxREAL);
+          return static_cast<int32_t *>(mxGetData(out));
+        });
+    if (s.code != potable::BuildStatus::ok) st.SkipWithError("bad domains");
+    mxDestroyArray(out);
+  }
+}
+
+void build_splitmap(benchmark::State &st, int log2cells, int where) {
+  const Fixture &f = fixture(log2cells, where);
+  const mxArray *big = f.big_domain.get(), *small = f.small_domain.get();
+  for (auto _ : st) {
+    mxArray *bases = nullptr, *diff = nullptr;
+    const potable::BuildStatus s = potable::build_splitmap(
+        mxGetPr(big), mxGetNumberOfElements(big), mxGetPr(small), mxGetNumberOfElements(small), mxGetPr(f.sizes.get()),
+        [&](size_t m, size_t k, int32_t **b, int32_t **d) {
+          bases = mxCreateNumericMatrix(1, m, mxINT32_CLASS, mxREAL);
+          diff = mxCreateNumericMatrix(1, k, mxINT32_CLASS, mxREAL);
+          *b = static_cast<int32_t *>(mxGetData(bases));
+          *d = static_cast<int32_t *>(mxGetData(diff));
+        });
+    if (s.code != potable::BuildStatus::ok) st.SkipWithError("bad domains");
+    mxDestroyArray(bases);
+    mxDestroyArray(diff);
   }
 }
 
@@ -328,7 +365,7 @@ const mexhost::Module &module(const std::string &name) {
   return *m;
 }
 
-// family: 'f'ull, 'p'attern, 's'plit map, or 'b'uild_fullmap.
+// family: 'f'ull, 'p'attern, 's'plit map, or 'b'uilder.
 void through_module(benchmark::State &st, const std::string &name, char family, bool max, int log2cells,
                     int where) {
   const Fixture &f = fixture(log2cells, where);
@@ -408,6 +445,8 @@ void register_all() {
           {"collapse_split max", "collapse_split", 's', true, "stream:read table",
            [](benchmark::State &st, int l, int p) { collapse_split(st, l, p, true); }},
           {"build_fullmap", "build_fullmap", 'b', false, "stream:write int32", build_fullmap},
+          {"build_patternmap", "build_patternmap", 'b', false, "stream:write int32", build_patternmap},
+          {"build_splitmap", "build_splitmap", 'b', false, "stream:write int32", build_splitmap},
       };
       for (const K &k : kernels) {
         if (w >= first_collapse_only && std::string(k.name).compare(0, 8, "collapse") != 0) continue;

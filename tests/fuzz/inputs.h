@@ -188,7 +188,7 @@ inline Call plausible(Bytes &in, const std::string &module) {
     mxSetField(s, 0, "small", map_values(in, 1, in.below(m + 1), static_cast<int32_t>(n)));
     mxSetField(s, 0, "diff", map_values(in, 1, in.below(4), static_cast<int32_t>(n)));
     add(s);
-  } else if (module == "build_fullmap") {
+  } else if (module.rfind("build_", 0) == 0) {  // the three map builders
     std::vector<double> dom, sdom, sizes;
     for (size_t i = 0, k = in.below(5); i < k; ++i) {
       dom.push_back(static_cast<double>(1 + in.below(6)));

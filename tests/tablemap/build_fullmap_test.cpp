@@ -1,6 +1,7 @@
-// build_fullmap through the loader: the documented maps and their shapes,
-// and every rejected input.  The randomised check against coordinates is in
-// tablemap_property_test.cpp, beside the kernels that use the maps.
+// The map builders through the loader: the documented maps and their
+// shapes, and every rejected input, the same for the three builders.  The
+// randomised check against coordinates is in tablemap_property_test.cpp,
+// beside the kernels that use the maps.
 #include "harness.h"
 
 #include <functional>
@@ -48,6 +49,72 @@ TEST(BuildFullmap, DocumentedMaps) {
   }
 }
 
+// The pattern map (the block of small cell 0) and the split map (the first
+// cell of every block, and the same offsets) of the pairs above.
+struct BlockCase {
+  const char *name;
+  std::vector<double> big, small, sizes;
+  std::vector<int32_t> pattern, bases;
+};
+
+TEST(BuildBlockMaps, DocumentedMaps) {
+  const std::vector<double> xyz{1, 2, 3}, s232{2, 3, 2};
+  std::vector<int32_t> all(12);
+  for (int32_t c = 0; c < 12; ++c) all[c] = c;
+  const BlockCase cases[] = {
+      {"small over 1 and 3", xyz, {1, 3}, s232, {0, 2, 4}, {0, 1, 6, 7}},
+      {"small over 2", xyz, {2}, s232, {0, 1, 6, 7}, {0, 2, 4}},
+      {"small over 2 and 3", xyz, {2, 3}, s232, {0, 1}, {0, 2, 4, 6, 8, 10}},
+      {"small over 1", xyz, {1}, s232, {0, 2, 4, 6, 8, 10}, {0, 1}},
+      {"empty small domain", xyz, {}, s232, all, {0}},
+      {"every variable", xyz, {1, 2, 3}, s232, {0}, all},
+      {"identifiers index the sizes", {2, 5}, {5}, {9, 3, 9, 9, 2}, {0, 1, 2}, {0, 3}},
+      {"empty domains", {}, {}, {}, {0}, {0}},
+      {"one-state variable left out", {1, 2, 3}, {1, 3}, {2, 1, 3}, {0}, {0, 1, 2, 3, 4, 5}},
+      {"one-state small variable", {1, 2, 3}, {2, 3}, {2, 1, 3}, {0, 1}, {0, 2, 4}},
+  };
+  for (const BlockCase &k : cases) {
+    SCOPED_TRACE(k.name);
+    Array big = row(k.big), small = row(k.small), sizes = row(k.sizes);
+    CallResult p = call("build_patternmap", {big.get(), small.get(), sizes.get()});
+    ASSERT_TRUE(succeeded(p));
+    EXPECT_EQ(mxGetClassID(p.result()), mxINT32_CLASS);
+    EXPECT_EQ(dims(p.result()), (std::vector<size_t>{1, k.pattern.size()}));
+    EXPECT_EQ(int32_values(p.result()), k.pattern);
+
+    CallResult s = call("build_splitmap", {big.get(), small.get(), sizes.get()});
+    ASSERT_TRUE(succeeded(s));
+    ASSERT_TRUE(mxIsStruct(s.result()));
+    ASSERT_EQ(mxGetNumberOfFields(s.result()), 2);
+    const mxArray *bases = mxGetField(s.result(), 0, "small"), *diff = mxGetField(s.result(), 0, "diff");
+    ASSERT_NE(bases, nullptr);
+    ASSERT_NE(diff, nullptr);
+    EXPECT_EQ(mxGetClassID(bases), mxINT32_CLASS);
+    EXPECT_EQ(dims(bases), (std::vector<size_t>{1, k.bases.size()}));
+    EXPECT_EQ(int32_values(bases), k.bases);
+    EXPECT_EQ(int32_values(diff), k.pattern);
+  }
+}
+
+TEST(BuildBlockMaps, OnlyThePatternMapNeedsTheBigOrder) {
+  // A small domain listed against the big order: the full and split maps
+  // take it as a set, the pattern map refuses it and says why.
+  Array big = row({1, 2, 3}), listed = row({3, 1}), sorted = row({1, 3}), sizes = row({2, 3, 2});
+  for (const char *module : {"build_fullmap", "build_splitmap"}) {
+    CallResult a = call(module, {big.get(), listed.get(), sizes.get()});
+    CallResult b = call(module, {big.get(), sorted.get(), sizes.get()});
+    ASSERT_TRUE(succeeded(a)) << module;
+    ASSERT_TRUE(succeeded(b)) << module;
+    EXPECT_TRUE(mexhost::same(a.result(), b.result())) << module;
+  }
+  CallResult r = call("build_patternmap", {big.get(), listed.get(), sizes.get()});
+  EXPECT_TRUE(raised(r, "potable:build_patternmap:smallOrder"));
+  EXPECT_NE(r.error_text.find("variable 3 (element 1) before variable 1 (element 2)"), std::string::npos)
+      << r.error_text;
+  Array reversed = row({3, 2, 1});
+  EXPECT_TRUE(succeeded(call("build_patternmap", {reversed.get(), listed.get(), sizes.get()})));
+}
+
 TEST(BuildFullmap, DomainsOfAnyShape) {
   Array big = doubles({3, 1}, {1, 2, 3}), small = doubles({1, 1, 2}, {3, 1}), sizes = doubles({1, 3}, {2, 3, 2});
   CallResult r = call("build_fullmap", {big.get(), small.get(), sizes.get()});
@@ -79,6 +146,9 @@ struct Bad {
   std::function<Array()> big, small, sizes;
   const char *reason;
 };
+
+// The three builders take the same arguments and make the same checks.
+const char *const builders[] = {"build_fullmap", "build_patternmap", "build_splitmap"};
 
 std::function<Array()> R(std::vector<double> v) {
   return [v] { return row(v); };
@@ -112,20 +182,24 @@ TEST(BuildFullmapRejects, BadInputWithItsIdentifierAndNoResult) {
       {"infinite states", xyz, s13, R({2, inf, 2}), "tooManyCells"},
       {"huge states", R({1}), R({}), R({1e300}), "tooManyCells"},
   };
-  for (const Bad &b : rows) {
-    SCOPED_TRACE(b.name);
-    Array big = b.big(), small = b.small(), sizes = b.sizes();
-    CallResult r = call("build_fullmap", {big.get(), small.get(), sizes.get()});
-    EXPECT_TRUE(raised(r, std::string("potable:build_fullmap:") + b.reason));
-    EXPECT_EQ(r.result(), nullptr);
+  for (const std::string module : builders) {
+    for (const Bad &b : rows) {
+      SCOPED_TRACE(module + ": " + b.name);
+      Array big = b.big(), small = b.small(), sizes = b.sizes();
+      CallResult r = call(module, {big.get(), small.get(), sizes.get()});
+      EXPECT_TRUE(raised(r, "potable:" + module + ":" + b.reason));
+      EXPECT_EQ(r.result(), nullptr);
+    }
+    Array big = xyz(), small = s13();
+    EXPECT_TRUE(raised(call(module, {big.get(), small.get()}), "potable:" + module + ":nargin"));
   }
-  Array big = xyz(), small = s13();
-  EXPECT_TRUE(raised(call("build_fullmap", {big.get(), small.get()}), "potable:build_fullmap:nargin"));
 }
 
 TEST(BuildFullmapRejects, UnusedSizesAreNotChecked) {
   // Only the big variables' state counts are read.
   Array big = row({2}), small = row({2}), sizes = row({nan, 3, -1});
+  for (const char *module : builders)
+    EXPECT_TRUE(succeeded(call(module, {big.get(), small.get(), sizes.get()}))) << module;
   CallResult r = call("build_fullmap", {big.get(), small.get(), sizes.get()});
   ASSERT_TRUE(succeeded(r));
   EXPECT_EQ(int32_values(r.result()), (std::vector<int32_t>{0, 1, 2}));

@@ -1,5 +1,5 @@
-// Random pairs of domains: build_fullmap gives the map of the definition,
-// the full, pattern and split maps of the same pair give identical results
+// Random pairs of domains: the three builders give the maps of their
+// definitions, the full, pattern and split maps of the same pair give identical results
 // through their kernels, the spreads agree with factor_product and
 // factor_quotient, and the collapses with a brute-force marginal.
 #include "harness.h"
@@ -19,6 +19,7 @@ const double nan = std::numeric_limits<double>::quiet_NaN();
 struct Trial {
   maps::Pair pair;
   std::vector<double> big_domain, small_domain, sizes;  // small domain as listed
+  std::vector<double> sorted_small_domain;              // in the big domain's order
   std::vector<double> small_sizes;                      // in the listed order
   std::vector<double> big, small;
 };
@@ -42,6 +43,7 @@ Trial random_trial(std::mt19937 &rng) {
     t.pair.small.push_back(in);
     if (in) listed.push_back(i);
   }
+  for (int i : listed) t.sorted_small_domain.push_back(t.big_domain[i]);
   std::shuffle(listed.begin(), listed.end(), rng);  // any order: laid out in the big domain's
   for (int i : listed) {
     t.small_domain.push_back(t.big_domain[i]);
@@ -84,10 +86,24 @@ TEST(TableMapsRandom, EveryMapAgreesWithTheDefinitionAndThePotentialModules) {
     ASSERT_EQ(dims(built.result()), (std::vector<size_t>{m, n / m}));
     ASSERT_EQ(int32_values(built.result()), maps::full_map(t.pair));
 
+    // So are the pattern map (of the small domain in the big order) and the
+    // split map (of the small domain as listed).
     const std::vector<int32_t> pattern = maps::pattern_map(t.pair);
-    Array big = row(t.big), small = row(t.small), pmap = int32_row(pattern);
-    Array smap = record({{"small", int32_row(maps::split_bases(t.pair)).get()}, {"diff", pmap.get()}});
-    const mxArray *full = built.result();
+    Array sorted = row(t.sorted_small_domain);
+    CallResult built_pattern = call("build_patternmap", {bd.get(), sorted.get(), sz.get()});
+    CallResult built_split = call("build_splitmap", {bd.get(), sd.get(), sz.get()});
+    ASSERT_TRUE(succeeded(built_pattern));
+    ASSERT_TRUE(succeeded(built_split));
+    ASSERT_EQ(int32_values(built_pattern.result()), pattern);
+    ASSERT_EQ(int32_values(mxGetField(built_split.result(), 0, "small")), maps::split_bases(t.pair));
+    ASSERT_EQ(int32_values(mxGetField(built_split.result(), 0, "diff")), pattern);
+    if (t.small_domain != t.sorted_small_domain) {
+      EXPECT_TRUE(raised(call("build_patternmap", {bd.get(), sd.get(), sz.get()}),
+                         "potable:build_patternmap:smallOrder"));
+    }
+
+    Array big = row(t.big), small = row(t.small);
+    const mxArray *full = built.result(), *pmap_built = built_pattern.result(), *smap_built = built_split.result();
 
     // Spreads: the three maps, the potential modules and the definition.
     std::vector<double> want_mul(n), want_div(n);
@@ -105,11 +121,11 @@ TEST(TableMapsRandom, EveryMapAgreesWithTheDefinitionAndThePotentialModules) {
     EXPECT_TRUE(same_doubles(values(mxGetField(fp.result(), 0, "T")), want_mul));
     EXPECT_TRUE(same_doubles(values(mxGetField(fq.result(), 0, "T")), want_div));
     for (const char *module : {"spread_mul_full", "spread_mul_pattern", "spread_mul_split"}) {
-      const mxArray *map = module[11] == 'f' ? full : module[11] == 'p' ? pmap.get() : smap.get();
+      const mxArray *map = module[11] == 'f' ? full : module[11] == 'p' ? pmap_built : smap_built;
       EXPECT_TRUE(same_doubles(result_of(module, {big.get(), small.get(), map}), want_mul)) << module;
     }
     for (const char *module : {"spread_div_full", "spread_div_pattern", "spread_div_split"}) {
-      const mxArray *map = module[11] == 'f' ? full : module[11] == 'p' ? pmap.get() : smap.get();
+      const mxArray *map = module[11] == 'f' ? full : module[11] == 'p' ? pmap_built : smap_built;
       EXPECT_TRUE(same_doubles(result_of(module, {big.get(), small.get(), map}), want_div)) << module;
     }
 
@@ -125,10 +141,10 @@ TEST(TableMapsRandom, EveryMapAgreesWithTheDefinitionAndThePotentialModules) {
       Array flag = scalar(max);
       EXPECT_TRUE(same_doubles(result_of("collapse_full", {big.get(), flag.get(), full}), want)) << max;
       // With one cell per block the pattern marginal is the table itself.
-      EXPECT_TRUE(same_doubles(result_of("collapse_pattern", {big.get(), flag.get(), pmap.get()}),
+      EXPECT_TRUE(same_doubles(result_of("collapse_pattern", {big.get(), flag.get(), pmap_built}),
                                pattern.size() == 1 ? t.big : want))
           << max;
-      EXPECT_TRUE(same_doubles(result_of("collapse_split", {big.get(), flag.get(), smap.get()}), want_split)) << max;
+      EXPECT_TRUE(same_doubles(result_of("collapse_split", {big.get(), flag.get(), smap_built}), want_split)) << max;
     }
   }
 }

@@ -1,0 +1,35 @@
+% potable: discrete potentials, index-map table kernels, index conversion and Lambert W
+%
+% Potentials (structs with fields domain, sizes, T)
+%   factor_product     - Product of a potential and a potential over a subset of its variables.
+%   factor_quotient    - Quotient of a potential by a potential over a subset of its variables.
+%
+% Index maps
+%   build_fullmap      - Full index map of a table onto a smaller table over a subset of its variables.
+%   build_patternmap   - Pattern map (the offsets of one block) of a table onto a smaller one.
+%   build_splitmap     - Split map (block starts and offsets) of a table onto a smaller one.
+%
+% Table kernels through a full map
+%   spread_mul_full    - Multiply a table by a smaller one through a full map.
+%   spread_div_full    - Divide a table by a smaller one through a full map.
+%   collapse_full      - Marginalise a table onto a smaller one through a full map, by sum or maximum.
+%
+% Table kernels through a pattern map
+%   spread_mul_pattern - Multiply a table by a smaller one through a pattern map.
+%   spread_div_pattern - Divide a table by a smaller one through a pattern map.
+%   collapse_pattern   - Marginalise a table onto a smaller one through a pattern map, by sum or maximum.
+%
+% Table kernels through a split map
+%   spread_mul_split   - Multiply a table by a smaller one through a split map.
+%   spread_div_split   - Divide a table by a smaller one through a split map.
+%   collapse_split     - Marginalise a table onto a smaller one through a split map, by sum or maximum.
+%
+% Linear indices and subscripts
+%   offset_to_coords   - Subscripts of linear indices into a table, one row per index.
+%   coords_to_offset   - Linear indices of rows of subscripts into a table, as a column.
+%
+% Lambert W
+%   omegaup            - Principal branch W0 of the Lambert W function, element by element.
+%   omegaup_exparg     - Principal branch of the Lambert W function at exp(-a), element by element.
+%   omegadown          - Lower branch W-1 of the Lambert W function, element by element.
+%   omegadown_exparg   - Negated lower branch of the Lambert W function at -exp(-a), element by element.

@@ -1,0 +1,88 @@
+% FACTOR_PRODUCT  Product of a potential and a potential over a subset of its variables.  -*- texinfo -*-
+% @deftypefn {} {@var{r} =} factor_product (@var{big}, @var{small})
+% Product of a potential and a potential over a subset of its variables.
+%
+% A potential is a struct with the fields @code{domain} (the variable
+% identifiers, any real doubles, compared exactly), @code{sizes} (their state
+% counts, whole numbers of at least 1, in the order of @code{domain}) and
+% @code{T} (the table of @code{prod (sizes)} real doubles, the first
+% variable of @code{domain} varying fastest, as @code{reshape} and
+% @code{ind2sub} count).  Only element 1 of a struct array is read; other
+% fields are carried through.
+%
+% The result @var{r} is a copy of @var{big} (the same class, shape, fields
+% and elements) whose @code{T} holds every big cell multiplied by the cell of
+% @var{small} that agrees with it on the small variables.  The inputs are
+% never changed.
+%
+% Traps:
+% @itemize
+% @item
+% The small table is laid out in the order its variables take in
+% @code{@var{big}.domain}, whatever order @code{@var{small}.domain} lists
+% them in.  A small record with domain @code{[3 1]} is read as if its domain
+% were @code{[1 3]}: store its table with variable 1 fastest, or the product
+% is wrong without a word.  @code{@var{small}.sizes} follow
+% @code{@var{small}.domain} and must agree with the big record's sizes.
+% @item
+% The case is chosen from the two cell counts alone, before the domains are
+% looked at: a small @code{T} of one cell multiplies every big cell, and a
+% small @code{T} with as many cells as the big one is paired cell by cell in
+% storage order, even when its domain is not a subset of the big domain.
+% @end itemize
+%
+% Errors (identifier @code{potable:factor_product:@var{reason}}):
+% @code{nargin}, @code{nargout}, @code{notStruct}, @code{missingField},
+% @code{notRealDouble} for missing or malformed records; in the general case
+% also @code{notInDomain} (a small variable not in the big domain),
+% @code{repeatedId}, @code{badSize}, @code{sizeMismatch}, @code{tableSize}
+% (@code{T} does not hold @code{prod (sizes)} cells) and @code{tooManyCells}
+% (more than 2^31 - 1 cells).
+%
+% @example
+% @group
+% pab = struct ("domain", [1 2], "sizes", [2 3], "T", 1:6);
+% pa  = struct ("domain", 1, "sizes", 2, "T", [10 100]);
+% r = factor_product (pab, pa);
+% r.T
+%   @result{} ans =
+%         10   200    30   400    50   600
+% @end group
+% @end example
+%
+% @seealso{factor_quotient, spread_mul_full, build_fullmap}
+% @end deftypefn
+
+%!shared pabc
+%! pabc = struct ("domain", [1 2 3], "sizes", [2 3 2], "T", 1:12, "note", "kept");
+
+%!test
+%! r = factor_product (pabc, struct ("domain", [1 3], "sizes", [2 2], "T", [2 3 5 7]));
+%! assert (r.T, (1:12) .* [2 3 2 3 2 3 5 7 5 7 5 7]);
+%! assert (r.note, "kept");
+%! assert (r.domain, [1 2 3]);
+
+## the small table follows the big domain's order, whatever its own domain says
+%!test
+%! a = factor_product (pabc, struct ("domain", [3 1], "sizes", [2 2], "T", [2 3 5 7]));
+%! b = factor_product (pabc, struct ("domain", [1 3], "sizes", [2 2], "T", [2 3 5 7]));
+%! assert (a.T, b.T);
+
+## one small cell, and as many cells as the big table: domains not consulted
+%!assert (factor_product (pabc, struct ("domain", [], "sizes", [], "T", 2)).T, 2 * (1:12))
+%!assert (factor_product (pabc, struct ("domain", 9, "sizes", 12, "T", 12:-1:1)).T, (1:12) .* (12:-1:1))
+
+%!error id=potable:factor_product:notInDomain factor_product (pabc, struct ("domain", 4, "sizes", 2, "T", [1 2]))
+%!error id=potable:factor_product:sizeMismatch factor_product (pabc, struct ("domain", 2, "sizes", 2, "T", [1 2]))
+%!error id=potable:factor_product:tableSize factor_product (pabc, struct ("domain", 2, "sizes", 3, "T", [1 2]))
+%!error id=potable:factor_product:missingField factor_product (pabc, struct ("domain", 2, "sizes", 3))
+%!error id=potable:factor_product:nargin factor_product (pabc)
+
+%!demo
+%! ## P(A, B, C) from P(A, B) and P(C | A)
+%! pab = struct ("domain", [1 2], "sizes", [2 3], "T", [0.10 0.20 0.05 0.25 0.15 0.25]);
+%! pca = struct ("domain", [1 3], "sizes", [2 2], "T", [0.9 0.3 0.1 0.7]);
+%! joint = struct ("domain", [1 2 3], "sizes", [2 3 2], "T", ones (1, 12));
+%! joint = factor_product (factor_product (joint, pab), pca);
+%! reshape (joint.T, 2, 3, 2)
+%! sum (joint.T)

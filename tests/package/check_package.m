@@ -1,0 +1,89 @@
+function check_package (tarball, prefix, list, root)
+  % Installs the package into prefix, checks it, uninstalls it; any
+  % failure ends Octave with status 1.
+  try
+    run_checks (tarball, prefix, list, root);
+  catch err
+    fprintf (2, "check_package: %s\n", err.message);
+    exit (1);
+  end
+end
+
+function run_checks (tarball, prefix, list, root)
+  names = read_modules (list);
+  % the names of the package's lists, kept by hand for their categories
+  check_same (names, index_names (fullfile (root, "package", "INDEX")), "package/INDEX");
+  check_same (names, contents_names (fullfile (root, "inst", "Contents.m")), "inst/Contents.m");
+
+  mkdir (prefix);
+  pkg ("prefix", fullfile (prefix, "share"), fullfile (prefix, "lib"));
+  pkg ("local_list", fullfile (prefix, "octave_packages"));
+  pkg ("install", "-local", tarball);
+  pkg ("load", "potable");
+
+  failed = {};
+  for i = 1:numel (names)
+    name = names{i};
+    where = which (name);
+    if (! strncmp (where, prefix, numel (prefix)) || ! strcmp (where(end-3:end), ".mex"))
+      failed{end+1} = sprintf ("%s resolves to %s, not the package's .mex", name, where);
+      continue;
+    end
+    lastwarn ("");
+    text = help (name);   % an error if it is not documented
+    if (! isempty (lastwarn ()) || any (text == "@"))
+      failed{end+1} = sprintf ("the Texinfo help of %s does not format cleanly", name);
+    end
+    for part = {"See also", name}
+      if (isempty (strfind (text, part{1})))
+        failed{end+1} = sprintf ("the help of %s lacks '%s'", name, part{1});
+      end
+    end
+    [n, nmax] = test (name, "quiet", stdout);
+    if (nmax == 0 || n < nmax)
+      failed{end+1} = sprintf ("test %s: %d of %d passed", name, n, nmax);
+    end
+    if (isempty (strfind (fileread ([where(1:end-4) ".m"]), "%!demo")))
+      failed{end+1} = sprintf ("%s has no demo", name);
+    end
+  end
+  demo ("build_fullmap");
+
+  pkg ("unload", "potable");
+  pkg ("uninstall", "-local", "potable");
+  if (! isempty (pkg ("list")))
+    failed{end+1} = "pkg uninstall left the package installed";
+  end
+  if (! isempty (failed))
+    error ("%s", strjoin (failed, "\n"));
+  end
+  printf ("package: %d functions documented and tested\n", numel (names));
+end
+
+function names = read_modules (list)
+  lines = strsplit (strtrim (fileread (list)), "\n");
+  names = cellfun (@(l) strtok (l), lines, "uniformoutput", false);
+end
+
+function names = index_names (file)
+  lines = strsplit (fileread (file), "\n");
+  names = {};
+  for i = 2:numel (lines)   % line 1 is the title
+    if (! isempty (lines{i}) && isspace (lines{i}(1)))
+      names = [names, strsplit(strtrim (lines{i}))];
+    end
+  end
+end
+
+function names = contents_names (file)
+  names = regexp (fileread (file), '(?m)^%   (\w+)\s+-', "tokens");
+  names = [names{:}];
+end
+
+function check_same (want, have, what)
+  missing = setdiff (want, have);
+  extra = setdiff (have, want);
+  if (! isempty (missing) || ! isempty (extra))
+    error ("%s: missing {%s}, not modules {%s}", what, strjoin (missing, ", "), strjoin (extra, ", "));
+  end
+end
