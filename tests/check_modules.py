@@ -26,6 +26,10 @@ LEGACY_HOST = {
     "mxCreateNumericArray", "mexErrMsgTxt", "mexWarnMsgTxt", "mxGetNaN",
     "mxGetClassID", "mxDestroyArray", "mxCalloc", "mxFree",
 }
+# The split map builder returns a struct; that host made structs with these
+# two, which none of the other modules needs.
+LEGACY_STRUCTS = {"mxCreateStructMatrix", "mxSetField"}
+STRUCT_MODULES = {"build_splitmap"}
 HOST_LIBRARY = {"mx": "libmx", "mex": "libmex"}
 WINDOWS_SYSTEM = {"kernel32.dll", "msvcrt.dll"}
 LINUX_RUNTIME = {"libc.so.6", "libm.so.6"}
@@ -42,15 +46,17 @@ def host_library(name):
     return None
 
 
-def check_host_imports(imports, legacy, faults):
+def check_host_imports(path, imports, legacy, faults):
     """imports: (library, function) pairs; library None where unknown (ELF)."""
+    module = path.rsplit("/", 1)[-1].split(".", 1)[0]
+    allowed = LEGACY_HOST | (LEGACY_STRUCTS if module in STRUCT_MODULES else set())
     for lib, fn in imports:
         want = host_library(fn)
         if want is None:
             continue
         if lib is not None and lib != want:
             faults.append(f"imports {fn} from {lib}, expected {want}")
-        if legacy and fn not in LEGACY_HOST:
+        if legacy and fn not in allowed:
             faults.append(f"imports {fn}, which the host of the 32-bit builds does not have")
 
 
@@ -107,7 +113,7 @@ def check_pe(path, legacy):
             continue
         for imp in entry.imports:
             imports.append((stem, imp.name.decode() if imp.name else f"#{imp.ordinal}"))
-    check_host_imports(imports, legacy, faults)
+    check_host_imports(path, imports, legacy, faults)
     return faults
 
 
@@ -140,7 +146,7 @@ def check_elf(path, legacy):
             lib = line.split("[", 1)[1].rstrip("]")
             if lib not in LINUX_RUNTIME and lib not in (HOST_LIBRARY["mx"] + ".so", HOST_LIBRARY["mex"] + ".so"):
                 faults.append(f"needs {lib}")
-    check_host_imports(imports, legacy, faults)
+    check_host_imports(path, imports, legacy, faults)
     return faults
 
 

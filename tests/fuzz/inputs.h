@@ -161,7 +161,17 @@ inline Call plausible(Bytes &in, const std::string &module) {
   c.nlhs = in.below(6) == 0 ? 0 : 1;
   auto add = [&](mxArray *a) { c.inputs.emplace_back(a); };
   const size_t n = 1 + in.below(24), m = 1 + in.below(6);
-  if (module.rfind("factor_", 0) == 0) {
+  if (module.rfind("build_", 0) == 0) {  // the map builders, whose names hold _full, _pattern, _split
+    std::vector<double> dom, sdom, sizes;
+    for (size_t i = 0, k = in.below(5); i < k; ++i) {
+      dom.push_back(static_cast<double>(1 + in.below(6)));
+      if (in.below(2)) sdom.push_back(dom.back());
+    }
+    for (size_t i = 0; i < 6; ++i) sizes.push_back(static_cast<double>(1 + in.below(3)));
+    add(row_of(in, dom));
+    add(row_of(in, sdom));
+    add(row_of(in, sizes));
+  } else if (module.rfind("factor_", 0) == 0) {
     std::vector<double> dom, sizes, sdom, ssizes;
     const size_t nb = in.below(5);
     for (size_t i = 0; i < nb; ++i) {
@@ -188,16 +198,6 @@ inline Call plausible(Bytes &in, const std::string &module) {
     mxSetField(s, 0, "small", map_values(in, 1, in.below(m + 1), static_cast<int32_t>(n)));
     mxSetField(s, 0, "diff", map_values(in, 1, in.below(4), static_cast<int32_t>(n)));
     add(s);
-  } else if (module.rfind("build_", 0) == 0) {  // the three map builders
-    std::vector<double> dom, sdom, sizes;
-    for (size_t i = 0, k = in.below(5); i < k; ++i) {
-      dom.push_back(static_cast<double>(1 + in.below(6)));
-      if (in.below(2)) sdom.push_back(dom.back());
-    }
-    for (size_t i = 0; i < 6; ++i) sizes.push_back(static_cast<double>(1 + in.below(3)));
-    add(row_of(in, dom));
-    add(row_of(in, sdom));
-    add(row_of(in, sizes));
   } else if (module == "offset_to_coords" || module == "coords_to_offset") {
     std::vector<double> sizes;
     size_t cells = 1;
