@@ -17,15 +17,5 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     check_record_sizes(gate, big, "the big record");
     check_record_sizes(gate, small, "the small record");
   }
-  // A record like the big one with a new table, written once.
-  mxArray *table = nullptr;
-  const PotentialStatus s = combine_potentials(big, small, [&] {
-    table = new_result_like(mxGetField(prhs[in_big], 0, "T"), Fill::written);
-    return result_doubles(table);
-  }, Multiply{});
-  if (s.code != PotentialStatus::ok) {
-    if (table) mxDestroyArray(table);
-    potential_error(gate, s, big, small);
-  }
-  plhs[0] = record_with(prhs[in_big], "T", table);
+  plhs[0] = combined_record(gate, prhs[in_big], big, small, Multiply{});
 }

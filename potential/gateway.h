@@ -69,6 +69,24 @@ inline void check_record_sizes(const Gate &gate, const PotentialParts &r, const 
   gate.fail("outOfMemory", "no memory for the scratch of %s", counted(big.n_domain, "variable").text);
 }
 
+// The result of both modules, from records whose parts have passed their
+// checks: a record like the big one (rec) whose table is new and written
+// once, each cell combined with its small cell by op.
+template <class Op>
+mxArray *combined_record(const Gate &gate, const mxArray *rec, const PotentialParts &big,
+                         const PotentialParts &small, Op op) {
+  mxArray *table = nullptr;
+  const PotentialStatus s = combine_potentials(big, small, [&] {
+    table = new_result_like(mxGetField(rec, 0, "T"), Fill::written);
+    return result_doubles(table);
+  }, op);
+  if (s.code != PotentialStatus::ok) {
+    if (table) mxDestroyArray(table);
+    potential_error(gate, s, big, small);
+  }
+  return record_with(rec, "T", table);
+}
+
 }  // namespace potable
 
 #endif

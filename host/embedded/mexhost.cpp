@@ -4,6 +4,7 @@
 // cleanly, as a real host ends one.
 #include "arrays.h"
 #include "mex.h"
+#include "classes.h"
 #include "mexhost_internal.h"
 
 #include <cmath>
@@ -278,26 +279,7 @@ void mxDestroyArray(mxArray *a) {
 
 mxClassID mxGetClassID(const mxArray *a) { return a->cls; }
 
-const char *mxGetClassName(const mxArray *a) {
-  switch (a->cls) {
-    case mxCELL_CLASS: return "cell";
-    case mxSTRUCT_CLASS: return "struct";
-    case mxLOGICAL_CLASS: return "logical";
-    case mxCHAR_CLASS: return "char";
-    case mxDOUBLE_CLASS: return "double";
-    case mxSINGLE_CLASS: return "single";
-    case mxINT8_CLASS: return "int8";
-    case mxUINT8_CLASS: return "uint8";
-    case mxINT16_CLASS: return "int16";
-    case mxUINT16_CLASS: return "uint16";
-    case mxINT32_CLASS: return "int32";
-    case mxUINT32_CLASS: return "uint32";
-    case mxINT64_CLASS: return "int64";
-    case mxUINT64_CLASS: return "uint64";
-    case mxFUNCTION_CLASS: return "function_handle";
-    default: return "unknown";
-  }
-}
+const char *mxGetClassName(const mxArray *a) { return potable::class_name(a); }
 
 bool mxIsDouble(const mxArray *a) { return a->cls == mxDOUBLE_CLASS; }
 bool mxIsSingle(const mxArray *a) { return a->cls == mxSINGLE_CLASS; }
