@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the C++ suites and the GNU Octave suites, then
-# the C++ suites again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds and runs every test: the C++ suites and the GNU Octave suites, the
+# C++ suites again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then the C++ suites of the 32-bit Linux, 32-bit Windows and 64-bit Windows
+# builds (the Windows ones under wine).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -14,3 +16,8 @@ ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$root/build-asan" -j "$jobs" --out
 
 echo "== tests (build)"
 ctest --test-dir "$root/build" -j "$jobs" --output-on-failure
+
+# the other targets, after the native build whose Lambert W results they match
+for target in linux32 win32 win64; do
+  bash "$root/scripts/cross.sh" "$target"
+done
