@@ -4,6 +4,7 @@
 #define POTABLE_OMEGA_GATEWAY_H
 
 #include "checks.h"
+#include "result.h"
 #include "omega/engine.h"
 
 #include <cstdio>
@@ -33,7 +34,7 @@ void omega_gateway(const char *module, int nlhs, mxArray *plhs[], int nrhs, cons
     gate.fail("notRealDouble", "1st arg must be a real non-sparse matrix.");
 
   const double *x = mxGetPr(a);
-  mxArray *result = mxCreateNumericArray(mxGetNumberOfDimensions(a), mxGetDimensions(a), mxDOUBLE_CLASS, mxREAL);
+  mxArray *result = new_result_like(a, Fill::written);  // every element is written below
   plhs[0] = result;  // also when no output was requested
   double *w = mxGetPr(result);
   const size_t n = static_cast<size_t>(mxGetNumberOfElements(a));

@@ -99,6 +99,26 @@
 %!   check (coords_to_offset (sz, got), sub2ind (sz, c{:}));
 %! endfor
 
+## Lambert W: 2^10 and 2^18 elements in the argument's own N-d shape, each
+## element as the module gives it alone; out-of-range elements are NaN.
+%!test
+%! warning ("off", "all", "local");
+%! for lg = [10 18]
+%!   rand ("state", lg);
+%!   x = reshape (4 * rand (1, 2^lg) - 1, 2, 2^(lg - 2), 2);
+%!   x(3:101:end) = -1;
+%!   a = 1 + 3 * abs (x);
+%!   for f = {@omegaup, @omegadown, @omegaup_exparg, @omegadown_exparg}
+%!     arg = x;
+%!     if (any (strcmp (func2str (f{1}), {"omegaup_exparg", "omegadown_exparg"})))
+%!       arg = a;
+%!     endif
+%!     got = f{1} (arg);
+%!     want = arrayfun (f{1}, arg);
+%!     check (got, want);
+%!   endfor
+%! endfor
+
 ## A user's own zeros (or one that fails) is never what makes a result.
 %!test
 %! d = tempname ();
