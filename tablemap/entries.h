@@ -46,6 +46,15 @@ struct MapStatus {
 
 namespace detail {
 
+// A result that is a copy of the big table: where the blocks change
+// nothing, or are single cells.
+template <class Make>
+double *unchanged(const double *big, size_t n, Make &make) {
+  double *out = make(Fill::written);
+  if (n) std::memcpy(out, big, n * sizeof(double));
+  return out;
+}
+
 inline MapStatus map_status(MapStatus::Code code) {
   MapStatus s;
   s.code = code;
@@ -197,8 +206,7 @@ MapStatus spread_pattern(const double *big, size_t n, const double *small, size_
     return s;
   }
   if (q == 0) {  // no block fits: nothing changes
-    double *out = make(Fill::written);
-    if (n) std::memcpy(out, big, n * sizeof(double));
+    detail::unchanged(big, n, make);
     return s;
   }
   int32_t hi;
@@ -232,8 +240,7 @@ MapStatus collapse_pattern(const double *big, size_t n, const int32_t *map, size
   const size_t q = n / k;
   MapStatus s;
   if (k == 1) {
-    double *out = make(Fill::written);
-    if (n) std::memcpy(out, big, n * sizeof(double));
+    detail::unchanged(big, n, make);
     return s;
   }
   if (q == 1) {
@@ -300,8 +307,7 @@ MapStatus spread_split(const double *big, size_t n, const double *small, size_t 
                        const int32_t *diff, size_t nd, Make make, Op op) {
   MapStatus s;
   if (ns == 0 || nd == 0) {  // no block has a cell: nothing changes
-    double *out = make(Fill::written);
-    if (n) std::memcpy(out, big, n * sizeof(double));
+    detail::unchanged(big, n, make);
     return s;
   }
   if (detail::small_short(m, ns, "the split map", &s)) return s;
@@ -319,8 +325,7 @@ MapStatus spread_split(const double *big, size_t n, const double *small, size_t 
     return s;
   }
   if (detail::split_outside(base, ns, diff, nd, n, &s)) return s;
-  double *out = make(Fill::written);
-  if (n) std::memcpy(out, big, n * sizeof(double));
+  double *out = detail::unchanged(big, n, make);
   SpreadBlock<Op> visit{out, small, out, op};
   split_walk<1, false>(base, ns, diff, nd, visit);
   return s;

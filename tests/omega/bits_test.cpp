@@ -23,18 +23,6 @@ namespace {
 
 const char *const evaluators[] = {"omegaup", "omegaup_exparg", "omegadown", "omegadown_exparg"};
 
-uint64_t bits_of(double x) {
-  uint64_t u;
-  std::memcpy(&u, &x, sizeof u);
-  return u;
-}
-
-double from_bits(uint64_t u) {
-  double x;
-  std::memcpy(&x, &u, sizeof x);
-  return x;
-}
-
 // The same sequence on every platform (std::mt19937_64 would do too, but its
 // distributions are not).
 uint64_t splitmix64(uint64_t &state) {

@@ -9,6 +9,7 @@
 // The arguments come from std::mt19937_64, whose sequence the standard
 // fixes, mapped by this toolbox's own exp, so they are the same on every
 // platform.
+#include "harness.h"
 #include "omega/engine.h"
 
 #include <gtest/gtest.h>
@@ -44,11 +45,8 @@ struct Family {
   double (*argument)(int kind, uint64_t bits, double u);
 };
 
-double from_bits(uint64_t b) {
-  double d;
-  std::memcpy(&d, &b, sizeof d);
-  return d;
-}
+using harness::bits_of;
+using harness::from_bits;
 
 bool near_x(double x) { return x > bp && x < -0.35; }
 
@@ -115,8 +113,7 @@ std::vector<double> evaluate(const Family &f, const std::vector<double> &x) {
 std::string hash(const std::vector<double> &w) {
   uint64_t h = 0xcbf29ce484222325ULL;
   for (double v : w) {
-    uint64_t b;
-    std::memcpy(&b, &v, sizeof b);
+    const uint64_t b = bits_of(v);
     for (int k = 0; k < 8; ++k) h = (h ^ ((b >> (8 * k)) & 0xff)) * 0x100000001b3ULL;
   }
   char text[17];

@@ -115,6 +115,18 @@ std::vector<size_t> dims(const mxArray *a) {
   return ::testing::AssertionSuccess() << r.error_text;
 }
 
+uint64_t bits_of(double x) {
+  uint64_t b;
+  std::memcpy(&b, &x, sizeof b);
+  return b;
+}
+
+double from_bits(uint64_t b) {
+  double x;
+  std::memcpy(&x, &b, sizeof x);
+  return x;
+}
+
 bool same_bits(double a, double b) {
   if (a != a && b != b) return true;
   return std::memcmp(&a, &b, sizeof a) == 0;

@@ -49,6 +49,10 @@ std::vector<size_t> dims(const mxArray *a);
 ::testing::AssertionResult succeeded(const CallResult &r);
 ::testing::AssertionResult raised(const CallResult &r, const std::string &id);
 
+// A double's 64 bits, and the double of 64 bits.
+uint64_t bits_of(double x);
+double from_bits(uint64_t b);
+
 // Bitwise equality of doubles, so NaN equals NaN and -0 differs from +0.
 bool same_bits(double a, double b);
 ::testing::AssertionResult same_doubles(const std::vector<double> &got, const std::vector<double> &want);

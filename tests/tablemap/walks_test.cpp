@@ -2,6 +2,7 @@
 // (NaN payloads included): the maximum by MaxFast with its fix-up, and
 // quotients through a divisor table, on every walk that uses them and on
 // both sides of their size limits.
+#include "harness.h"
 #include "tablemap/full.h"
 #include "tablemap/split.h"
 #include "tablemap/tiling.h"
@@ -18,12 +19,7 @@
 namespace {
 
 using namespace potable;
-
-double from_bits(uint64_t b) {
-  double d;
-  std::memcpy(&d, &b, sizeof d);
-  return d;
-}
+using harness::from_bits;
 
 // Values where the fast forms could go wrong: zeros of both signs, NaNs
 // quiet and signalling with payloads, infinities, a subnormal.
