@@ -155,6 +155,19 @@ inline bool tiling_collapse_by_blocks(const Tiling &t) {
   return t.contiguous_blocks() && static_cast<size_t>(t.count[0]) >= collapse_long_run;
 }
 
+// The tiling of t's digits from `low` up: the walk over the runs that its
+// lower digits span.
+inline Tiling digits_from(const Tiling &t, int low) {
+  Tiling u;
+  u.digits = t.digits > low ? t.digits - low : 0;
+  for (int i = low; i < t.digits; ++i) {
+    u.weight[i - low] = t.weight[i];
+    u.count[i - low] = t.count[i];
+    u.block[i - low] = t.block[i];
+  }
+  return u;
+}
+
 // Every cell onto its block's result cell, in storage order, which within a
 // block is the order of its offsets.  out holds the rule's starting value.
 // The walk runs over all digits but the lowest, and each step takes a run
@@ -166,24 +179,12 @@ inline bool tiling_collapse_by_blocks(const Tiling &t) {
 // processor.
 template <class Op>
 void tiling_collapse(const Tiling &t, const double *big, double *out, Op op) {
-  Tiling upper;
-  upper.digits = t.digits > 0 ? t.digits - 1 : 0;
-  for (int i = 1; i < t.digits; ++i) {
-    upper.weight[i - 1] = t.weight[i];
-    upper.count[i - 1] = t.count[i];
-    upper.block[i - 1] = t.block[i];
-  }
+  const Tiling upper = digits_from(t, 1);
   const int64_t run = t.digits > 0 ? t.count[0] : 1;
   if (t.digits >= 2 && t.block[0] && !t.block[1]) {
     // The runs repeat onto the same result cells: each step of a walk over
     // the digits above the second one folds count[1] periods.
-    Tiling above;
-    above.digits = t.digits - 2;
-    for (int i = 2; i < t.digits; ++i) {
-      above.weight[i - 2] = t.weight[i];
-      above.count[i - 2] = t.count[i];
-      above.block[i - 2] = t.block[i];
-    }
+    const Tiling above = digits_from(t, 2);
     const int64_t periods = t.count[1], span = run * periods;
     odometer_walk(above.shape(), [=](int64_t c, int64_t r) {
       fold_periods(big + c * span, static_cast<size_t>(run), static_cast<size_t>(periods), out + r * run, op);
