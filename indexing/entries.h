@@ -31,6 +31,9 @@ struct SizesShape {
 
 namespace detail {
 
+// Whether a bad value is whole (then it is out of range), for its message.
+inline bool is_whole(double v) { return v == v && std::trunc(v) == v; }
+
 // The subscripts through a table of every cell's; false, with nothing
 // written, without memory for it (the table only speeds things up).  A
 // function of its own, so that its scratch is not on the stack of the
@@ -62,7 +65,7 @@ CoordsStatus offsets_to_coords(const double *sizes, size_t n, SizesShape shape, 
     st.code = CoordsStatus::bad_index;
     st.value = index[bad];
     st.at = bad;
-    st.whole = st.value == st.value && std::trunc(st.value) == st.value;
+    st.whole = detail::is_whole(st.value);
     return st;
   }
   // The k x n doubles of the result must be countable in bytes.
@@ -112,7 +115,7 @@ CoordsStatus coords_to_offsets(const double *sizes, size_t n, SizesShape shape, 
       st.value = col[bad];
       st.at = bad;
       st.column = i;
-      st.whole = st.value == st.value && std::trunc(st.value) == st.value;
+      st.whole = detail::is_whole(st.value);
       return st;
     }
   }
