@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 function build_potable(outdir)
 % BUILD_POTABLE  Build every potable module with the host's own mex command.
 %   build_potable() builds into ./mex next to this file; build_potable(outdir)
@@ -67,11 +69,28 @@ for i = 1:size(modules, 1)
   built = built + 1;
 end
 % Both hosts read a MEX function's help from an M-file of its name beside it.
-copyfile(fullfile(root, 'inst', '*.m'), outdir);
+% Octave skips a leading license block when it looks for help; MATLAB shows
+% the first comment block, so its copies start at the help itself.
+if in_octave
+  copyfile(fullfile(root, 'inst', '*.m'), outdir);
+else
+  helps = dir(fullfile(root, 'inst', '*.m'));
+  for i = 1:numel(helps)
+    copy_help(fullfile(root, 'inst', helps(i).name), fullfile(outdir, helps(i).name));
+  end
+end
 fprintf('built %d modules into %s\n', built, outdir);
 end
 
 function restore_env(cxx, ld)
 setenv('CXXFLAGS', cxx);
 setenv('LDFLAGS', ld);
+end
+
+function copy_help(src, dst)
+text = fileread(src);
+text = regexprep(text, '^% SPDX-License-Identifier:[^\n]*\n\s*\n', '', 'once');
+fid = fopen(dst, 'w');
+fwrite(fid, text);
+fclose(fid);
 end

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: BSD-3-Clause
 # Runs a Windows test program under wine:  wine-run.sh prog.exe [args]
 # (the programs find the DLLs they need beside them, in build/bin).
 # The prefix lives beside the build (WINEPREFIX overrides it) and is made

@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 ## offset_to_coords and coords_to_offset: linear cell numbers of a table and
 ## the subscripts of those cells, both counting from 1, the first dimension
 ## varying fastest.  Assumes build/octave is on the path.

@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 ## demo_omega: the two real branches of the Lambert W function, the inverse
 ## of w*exp(w), element by element (assumes build/octave is on the path).
 

@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 ## Index maps: prepare the map for a pair of variable lists once, then
 ## multiply, divide and marginalise tables through it.  Assumes build/octave
 ## is on the path (scripts/demo.sh sets it).

@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 ## A short tour of potable on a small network, run by scripts/demo.sh.
 ## The modules are plain functions once build/octave is on the path.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Argument checks shared by every gateway.  Each failure raises a host error
 // with identifier potable:<module>:<reason> and a message naming the culprit
 // and what was expected; nothing here allocates, so a failed check leaves

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Class tests built on mxGetClassID alone: the host of the 32-bit builds
 // has no mxIsInt32, mxIsStruct, mxIsNumeric, mxIsLogical, mxIsChar or
 // mxGetClassName, and a module that imports a missing function does not

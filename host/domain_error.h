@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The one way a failed domain match becomes an error, for every module
 // that matches a small variable list against a big one.
 #ifndef POTABLE_DOMAIN_ERROR_H

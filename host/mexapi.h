@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /* The one header every module includes for the host interface.
  * A real host's build (MATLAB's mex defines MATLAB_MEX_FILE; the Octave
  * build defines POTABLE_HOST_OCTAVE) gets that host's mex.h; everything

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /* What differs between the platforms the modules are built for, in one
  * place; kernels and gateways use these names and test no platform macro.
  * Plain C, so the embedded host's mex.h and the C sources include it too.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The one place where a module speaks to the host: an error that ends the
 // call, or a warning that returns.  Every check and every warning goes
 // through here, so a host that lacks a facility (identifiers, say) changes

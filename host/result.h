@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The one way every module makes its result: a real double or int32 array
 // of given dimensions, either written in full by the kernel or handed to
 // it filled with zeros (for kernels that accumulate).  Each host gets the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // build_fullmap(bigdomain, smalldomain, sizes): the int32 full map of the
 // big table onto the small one, M rows by N/M columns, element c holding the
 // 0-based small cell of big cell c.  The small table is laid out in the order

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // build_patternmap(bigdomain, smalldomain, sizes): the int32 pattern map of
 // the pair, a 1 x N/M row of the big cells of small cell 0's block,
 // ascending.  Only for a small domain listed in the big domain's order: the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // build_splitmap(bigdomain, smalldomain, sizes): the split map of the pair,
 // a struct with int32 rows `small` (the first big cell of each small cell's
 // block, 1 x M) and `diff` (the offsets of a block's cells, 1 x N/M).  The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Linear cell indices to subscripts and back, for a dense table whose first
 // dimension varies fastest.  Indices and subscripts count from 1.  Plain
 // kernels on raw arrays; every function here trusts its caller to have

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // What offset_to_coords and coords_to_offset share: the check of the sizes
 // (here whole numbers are required; nothing is truncated) and the messages
 // of a bad index or subscript.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // coords_to_offset(sizes, subscripts): the 1-based linear index of each row
 // of 1-based subscripts in a table with the given dimension sizes, as a
 // column.  Columns beyond the sizes are not read.

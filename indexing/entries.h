@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The entries of offset_to_coords and coords_to_offset: each checks the
 // indices or subscripts it is handed, picks its path, owns its scratch and
 // reports a bad value as a CoordsStatus.  No host types: the gateways, the

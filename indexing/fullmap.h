@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The three maps of a big table onto a small table over a subset of its
 // variables, from (bigdomain, smalldomain, sizes): the full map (for every
 // big cell, the offset of the small cell it projects onto, found by the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // What the gateways of the three map builders share: the arguments
 // (bigdomain, smalldomain, sizes) checked as build_fullmap checks them, and
 // the one error for each status of a builder entry.

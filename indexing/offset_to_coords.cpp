@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // offset_to_coords(sizes, indices): the 1-based subscripts of each 1-based
 // linear index of a table with the given dimension sizes, one row per index
 // in the indices' storage order.  With no sizes the indices come back as a

@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 % potable: discrete potentials, index-map table kernels, index conversion and Lambert W
 %
 % Potentials (structs with fields domain, sizes, T)

@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 % BUILD_FULLMAP  Full index map of a table onto a smaller table over a subset of its variables.  -*- texinfo -*-
 % @deftypefn {} {@var{map} =} build_fullmap (@var{bigdomain}, @var{smalldomain}, @var{sizes})
 % Full index map of a table onto a smaller table over a subset of its

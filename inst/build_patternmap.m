@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 % BUILD_PATTERNMAP  Pattern map (the offsets of one block) of a table onto a smaller one.  -*- texinfo -*-
 % @deftypefn {} {@var{map} =} build_patternmap (@var{bigdomain}, @var{smalldomain}, @var{sizes})
 % Pattern map (the offsets of one block) of a table onto a smaller one.

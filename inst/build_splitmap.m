@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 % BUILD_SPLITMAP  Split map (block starts and offsets) of a table onto a smaller one.  -*- texinfo -*-
 % @deftypefn {} {@var{map} =} build_splitmap (@var{bigdomain}, @var{smalldomain}, @var{sizes})
 % Split map (block starts and offsets) of a table onto a smaller one.

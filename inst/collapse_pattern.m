@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 % COLLAPSE_PATTERN  Marginalise a table onto a smaller one through a pattern map, by sum or maximum.  -*- texinfo -*-
 % @deftypefn {} {@var{s} =} collapse_pattern (@var{big}, @var{maxflag}, @var{map})
 % Marginalise a table onto a smaller one through a pattern map, by sum or

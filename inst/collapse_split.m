@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 % COLLAPSE_SPLIT  Marginalise a table onto a smaller one through a split map, by sum or maximum.  -*- texinfo -*-
 % @deftypefn {} {@var{s} =} collapse_split (@var{big}, @var{maxflag}, @var{map})
 % Marginalise a table onto a smaller one through a split map, by sum or

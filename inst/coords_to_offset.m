@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 % COORDS_TO_OFFSET  Linear indices of rows of subscripts into a table, as a column.  -*- texinfo -*-
 % @deftypefn {} {@var{indices} =} coords_to_offset (@var{sizes}, @var{subs})
 % Linear indices of rows of subscripts into a table, as a column.

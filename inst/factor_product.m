@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 % FACTOR_PRODUCT  Product of a potential and a potential over a subset of its variables.  -*- texinfo -*-
 % @deftypefn {} {@var{r} =} factor_product (@var{big}, @var{small})
 % Product of a potential and a potential over a subset of its variables.

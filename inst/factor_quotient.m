@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 % FACTOR_QUOTIENT  Quotient of a potential by a potential over a subset of its variables.  -*- texinfo -*-
 % @deftypefn {} {@var{r} =} factor_quotient (@var{big}, @var{small})
 % Quotient of a potential by a potential over a subset of its variables.

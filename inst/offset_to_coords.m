@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 % OFFSET_TO_COORDS  Subscripts of linear indices into a table, one row per index.  -*- texinfo -*-
 % @deftypefn {} {@var{subs} =} offset_to_coords (@var{sizes}, @var{indices})
 % Subscripts of linear indices into a table, one row per index.

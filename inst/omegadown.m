@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 % OMEGADOWN  Lower branch W-1 of the Lambert W function, element by element.  -*- texinfo -*-
 % @deftypefn {} {@var{w} =} omegadown (@var{x})
 % Lower branch W-1 of the Lambert W function, element by element.

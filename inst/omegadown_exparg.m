@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 % OMEGADOWN_EXPARG  Negated lower branch of the Lambert W function at -exp(-a), element by element.  -*- texinfo -*-
 % @deftypefn {} {@var{w} =} omegadown_exparg (@var{a})
 % Negated lower branch of the Lambert W function at -exp(-a), element by

@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 % OMEGAUP  Principal branch W0 of the Lambert W function, element by element.  -*- texinfo -*-
 % @deftypefn {} {@var{w} =} omegaup (@var{x})
 % Principal branch W0 of the Lambert W function, element by element.

@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 % OMEGAUP_EXPARG  Principal branch of the Lambert W function at exp(-a), element by element.  -*- texinfo -*-
 % @deftypefn {} {@var{w} =} omegaup_exparg (@var{a})
 % Principal branch of the Lambert W function at exp(-a), element by element.

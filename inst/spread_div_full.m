@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 % SPREAD_DIV_FULL  Divide a table by a smaller one through a full map.  -*- texinfo -*-
 % @deftypefn {} {@var{r} =} spread_div_full (@var{big}, @var{small}, @var{map})
 % Divide a table by a smaller one through a full map.

@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 % SPREAD_MUL_FULL  Multiply a table by a smaller one through a full map.  -*- texinfo -*-
 % @deftypefn {} {@var{r} =} spread_mul_full (@var{big}, @var{small}, @var{map})
 % Multiply a table by a smaller one through a full map.

@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 % SPREAD_MUL_SPLIT  Multiply a table by a smaller one through a split map.  -*- texinfo -*-
 % @deftypefn {} {@var{r} =} spread_mul_split (@var{big}, @var{small}, @var{map})
 % Multiply a table by a smaller one through a split map.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The exponential and the natural logarithm of the Lambert W evaluators,
 // written once for a double and for vectors of doubles so that every lane of
 // a vector loop gets exactly the bits the scalar evaluator gets, whatever the

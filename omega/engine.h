@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The element loop of the Lambert W modules: the evaluator at every element
 // of an array, in storage order.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The scalar evaluators of the two real branches of the Lambert W function,
 // the inverse of w·e^w:
 //   omegaup(x)          = W0(x),          x >= -1/e

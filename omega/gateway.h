@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The gateway of the four Lambert W modules, written once: each module's
 // mexFunction calls omega_gateway with its evaluator.
 #ifndef POTABLE_OMEGA_GATEWAY_H

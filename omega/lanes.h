@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Doubles side by side: the types the Lambert W loops run on, one element per
 // lane, and the few lane operations that the arithmetic operators of GCC's
 // vector extension do not give.  Every function is written for a plain double

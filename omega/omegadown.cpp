@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // omegadown(A): W-1(x), the lower real branch of the inverse of w·e^w
 // (-1/e <= x <= 0),
 // at every element of the real double array A.

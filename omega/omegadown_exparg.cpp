@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // omegadown_exparg(A): -W-1(-e^-a) for a >= 1: the lower branch with the argument
 // given through an exponential,
 // at every element of the real double array A.

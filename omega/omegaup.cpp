@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // omegaup(A): W0(x), the principal branch of the inverse of w·e^w (x >= -1/e),
 // at every element of the real double array A.
 #include "omega/gateway.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // omegaup_exparg(A): W0(e^-a) for every real a: the principal branch with the argument
 // given through an exponential,
 // at every element of the real double array A.

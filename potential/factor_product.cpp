@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // factor_product(big, small): the big potential with each cell multiplied
 // by the small potential's cell over the shared variables.
 #include "potential/gateway.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // factor_quotient(big, small): the big potential with each cell divided by
 // the small potential's cell over the shared variables; a zero or NaN
 // divisor leaves its cells as they are.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // What factor_product and factor_quotient share: reading a potential
 // record, checking its sizes, and turning the entry's status into the host
 // error.

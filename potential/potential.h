@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Product and quotient of potential records: the kernels on raw tables and
 // the entry that factor_product and factor_quotient call, which differ only
 // in their cell operation.  No host types.

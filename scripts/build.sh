@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Configures and builds everything into build/: libmexhost, the modules for
 # the embedded host (build/modules) and for GNU Octave (build/octave), the
 # tests and the benchmarks.

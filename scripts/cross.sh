@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Builds one of the other targets into build-<target>/ and runs its tests:
 #   bash scripts/cross.sh linux32   # 32-bit Linux:   build-linux32/modules/*.mexglx
 #   bash scripts/cross.sh win32     # 32-bit Windows: build-win32/modules/*.dll (tests under wine)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Builds everything, then runs the demo of the toolbox in GNU Octave.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

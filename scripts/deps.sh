@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Makes sure what the build and the tests need is on the machine: as root it
 # installs the missing Debian packages; otherwise it says what to install.
 #   bash scripts/deps.sh [linux32|win32|win64]...

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Coverage-guided fuzzing of every module through the loader (libFuzzer,
 # AddressSanitizer, UndefinedBehaviorSanitizer):  bash scripts/fuzz.sh [seconds]
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Makes the GNU Octave package potable-<version>.tar.gz from this repository:
 #   bash scripts/package.sh [outdir]      (default: build/)
 # then, in Octave:  pkg install build/potable-<version>.tar.gz; pkg load potable

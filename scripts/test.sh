@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # Builds and runs every test: the C++ suites and the GNU Octave suites, the
 # C++ suites again under AddressSanitizer and UndefinedBehaviorSanitizer,
 # then the C++ suites of the 32-bit Linux, 32-bit Windows and 64-bit Windows

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // collapse_full(big, maxflag, map): the marginal of the big table onto the
 // small cells that the full map names, by sum (flag 0) or maximum, as a
 // column with one cell per map row.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // collapse_pattern(big, maxflag, map): the marginal of the big table over
 // the blocks that the pattern walk finds, by sum (flag 0) or maximum.
 #include "tablemap/gateway.h"

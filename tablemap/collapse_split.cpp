@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // collapse_split(big, maxflag, map): the marginal of the big table over the
 // blocks of the split map, by sum (flag 0) or maximum, one cell per base.
 #include "tablemap/gateway.h"

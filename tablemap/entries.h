@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The entries of the nine index-map kernels, one per family and direction:
 // each checks the counts and map values it is handed, picks its path, owns
 // its scratch, and reports a failure as a MapStatus.  No host types: the

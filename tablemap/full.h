@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Full-map kernels: one small-cell offset per big cell.  The range check of
 // the map is folded into the kernels' one pass, so a bad value is found
 // before it is ever used as an offset: the spreads test each chunk of the

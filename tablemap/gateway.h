@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // What the nine index-map gateways share: reading a split map, making the
 // result, and turning a kernel entry's MapStatus into the host error.  The
 // arguments' classes are checked before anything is allocated; counts and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Pattern-map kernels: the offsets of one block from its first cell, the
 // same for every block.  The walk finds each block's first cell itself, as
 // the lowest big cell that no earlier block reached, with a visited mask.

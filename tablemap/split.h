@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Split-map kernels: each block is base[s] + diff[d], the bases listed per
 // small cell and the offsets once for all blocks.  No scratch memory.
 #ifndef POTABLE_TABLEMAP_SPLIT_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // spread_div_full(big, small, map): the big table with each cell divided by
 // the small cell that its full-map element names; a zero or NaN divisor
 // leaves the cell as it is.

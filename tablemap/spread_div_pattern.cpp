@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // spread_div_pattern(big, small, map): the big table with each block, found
 // by the pattern walk, divided by its small cell; a zero or NaN divisor
 // leaves the block as it is.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // spread_div_split(big, small, map): the big table with block s of the split
 // map (map.small(s) + map.diff) divided by small cell s; a zero or NaN
 // divisor leaves the block as it is.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // spread_mul_full(big, small, map): the big table with each cell multiplied by
 // the small cell that its full-map element names.
 #include "tablemap/gateway.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // spread_mul_pattern(big, small, map): the big table with each block, found
 // by the pattern walk, multiplied by its small cell.
 #include "tablemap/gateway.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // spread_mul_split(big, small, map): the big table with block s of the split
 // map (map.small(s) + map.diff) multiplied by small cell s.
 #include "tablemap/gateway.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Block maps that partition the big table.  The maps built from two
 // variable lists split each cell number, in one mixed radix, into the small
 // variables' digits (which block) and the others' (where in the block).  A

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // What the block walks of the pattern and split maps do with each block:
 // spread its small cell over it, or collapse it onto its small cell.  The
 // walks call begin(g, s), then cell(g, p, fresh) for each big cell p of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The cell operations that every walk is templated on: each rule is
 // written once here and used by the potential modules and all map kernels.
 #ifndef POTABLE_CELLOPS_H

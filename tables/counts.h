@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Sizes as 32-bit state and cell counts, the one rule for every table.
 #ifndef POTABLE_COUNTS_H
 #define POTABLE_COUNTS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Matching a small variable list against a big one: where each small
 // identifier stands in the big list, and whether either list repeats one.
 // Identifiers are compared as doubles, exactly; a NaN matches nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The odometer walk: every cell of a big table in storage order, paired with
 // the cell of a small table over a subset of its dimensions, found by
 // per-dimension counters and precomputed strides (no division per cell).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Scratch memory of a kernel entry, the one way every entry takes it: on
 // the stack for ordinary sizes, else from the heap, released when the entry
 // returns (before any error is raised, so nothing is held when the host

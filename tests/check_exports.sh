@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: BSD-3-Clause
 # Each module must export exactly mexFunction@@MEX and mexVersion@@MEX.
 status=0
 [ $# -gt 0 ] || { echo "no modules given"; exit 1; }

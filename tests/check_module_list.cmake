@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # cmake -DLIST=<build>/potable_modules.txt -DSCRIPT=<source>/build_potable.m -P check_module_list.cmake
 # Fails unless build_potable.m builds the modules CMake builds, in the same
 # order and from the same folders.

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: BSD-3-Clause
 """Checks built modules the way a host sees them, from the files alone.
 
   check_modules.py [--legacy] module...

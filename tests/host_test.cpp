@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The embedded host and its loader: what the module tests stand on.
 #include "harness.h"
 

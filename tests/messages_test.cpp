@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Messages read as one voice across the modules: values printed one way
 // (NaN, Inf), counts with the right noun, records named with their article,
 // and each fault named for what it is.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """Writes the reference values of the Lambert W modules' accuracy test,
 computed with mpmath at 60 significant digits:
 

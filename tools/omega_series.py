@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """Writes omega/series_tables.h: the coefficients of the two branch-point
 series of the Lambert W evaluators, exact rationals rounded to the nearest
 double.

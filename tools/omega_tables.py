@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-3-Clause
 """Writes omega/elementary_tables.h: the table of the exponential and the
 polynomial of the logarithm that the Lambert W evaluators use, computed with
 mpmath.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // offset_to_coords and coords_to_offset: the entries the gateways call after
 // the sizes' check (which also picks the arithmetic): the check of every index
 // or subscript, the plan and the kernel, against a plain loop of the same

@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 ## offset_to_coords and coords_to_offset against Octave's ind2sub and
 ## sub2ind on the same inputs: k = 1, 10^3 and 10^6 random indices into
 ## tables of 2^8 to 2^30 cells of three kinds (general: sizes of 16 and one

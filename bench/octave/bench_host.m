@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 ## -*- texinfo -*-
 ## @deftypefn  {} {} bench_host ()
 ## @deftypefnx {} {} bench_host ("quick")

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Time per element of the four Lambert W evaluators, side by side with
 // Boost.Math (lambert_w0, lambert_wm1) and GSL (gsl_sf_lambert_W0,
 // gsl_sf_lambert_Wm1) on the same arguments, with the ratios printed at the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // factor_product: the kernel entry the gateway calls (domain match, walk,
 // on a copy of the big table) against a plain pass over the same bytes, and
 // the whole module call (argument checks, deep copy, walk) against the

@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 ## The three index-map kinds side by side as a user calls them in Octave:
 ## nanoseconds per big cell of each kernel and builder (best of 5), the
 ## Octave code a user would write instead, and the map's bytes per big cell.

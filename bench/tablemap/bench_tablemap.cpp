@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The nine index-map kernels and build_fullmap against a plain streaming
 // pass over the same bytes that allocates its result the way the module
 // must, all in one run; then each module called through the loader, to show

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # 32-bit x86 Linux with the host compiler (Debian g++-multilib):
 #   cmake -S . -B build-linux32 --toolchain cmake/toolchains/i686-linux.cmake
 set(CMAKE_SYSTEM_NAME Linux)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # 32-bit Windows (the .dll modules), tested under wine:
 #   cmake -S . -B build-win32 --toolchain cmake/toolchains/i686-w64-mingw32.cmake
 set(CMAKE_SYSTEM_PROCESSOR i686)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-3-Clause
 # Shared by the two Windows toolchain files: mingw-w64's -posix compilers
 # (GoogleTest does not build with the win32-threads flavour), windres, and
 # wine to run the tests (cmake/wine-run.sh).

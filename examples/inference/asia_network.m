@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 ## -*- texinfo -*-
 ## @deftypefn {} {@var{net} =} asia_network ()
 ## The "chest clinic" network of Lauritzen and Spiegelhalter (1988): eight

@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 ## -*- texinfo -*-
 ## @deftypefn {} {@var{p} =} cpt (@var{child}, @var{parents}, @var{sizes}, @var{P})
 ## The conditional probability table P(child | parents) as a potential.

@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 ## Junction-tree (Hugin) propagation with potable, next to the same
 ## propagation in plain vectorised Octave.
 ##

@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 ## -*- texinfo -*-
 ## @deftypefn {} {@var{marg} =} jt_brute_force (@var{net}, @var{evidence}, @var{maxprod})
 ## The marginals that @code{jt_toolbox_propagate} gives, by enumeration: the

@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 ## -*- texinfo -*-
 ## @deftypefn {} {@var{jt} =} jt_compile (@var{net})
 ## The junction tree of a network: moralise, triangulate by greedy

@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 ## -*- texinfo -*-
 ## @deftypefn {} {@var{pl} =} jt_plain_prepare (@var{net}, @var{jt})
 ## The one-time work for propagating in plain Octave: for every table pair

@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 ## -*- texinfo -*-
 ## @deftypefn {} {@var{marg} =} jt_plain_propagate (@var{pl}, @var{evidence}, @var{maxprod})
 ## The same Hugin propagation as @code{jt_toolbox_propagate}, step for step,

@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 ## -*- texinfo -*-
 ## @deftypefn {} {@var{tb} =} jt_toolbox_prepare (@var{net}, @var{jt})
 ## The one-time work for propagating through the toolbox: a full map for

@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 ## -*- texinfo -*-
 ## @deftypefn {} {@var{marg} =} jt_toolbox_propagate (@var{tb}, @var{evidence}, @var{maxprod})
 ## Hugin propagation through the toolbox's full-map kernels.  @var{evidence}

@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 ## -*- texinfo -*-
 ## @deftypefn {} {@var{view} =} jt_view (@var{big}, @var{small}, @var{sizes})
 ## How plain Octave sees a table over the sorted variables @var{big} against

@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 ## -*- texinfo -*-
 ## @deftypefn {} {@var{net} =} synthetic_network ()
 ## A random 36-variable network whose junction tree has eight cliques, the

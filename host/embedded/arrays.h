@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // What the embedded host's array layer offers its users beyond mex.h: deep
 // comparison and an allocation limit.  The loader and the tests use these;
 // modules see only mex.h.

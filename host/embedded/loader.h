@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The embedded host's loader: opens a module by file name and calls its
 // gateway as a host does, handing back the result, or the error, and the
 // warnings.  Tests, fuzzers and benchmarks drive the modules through it.

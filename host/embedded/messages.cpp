@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // libmex, the embedded host's messages: errors that end the call, warnings
 // that return.  A separate library from libmx (arrays), as in the host the
 // modules are built for, so a module links exactly as it would there.

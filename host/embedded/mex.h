@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 /* The embedded host: the host array interface the modules are written
  * against, served by libmexhost when no real host is present.  Names and
  * signatures follow the host's own mex.h so one source builds for both. */

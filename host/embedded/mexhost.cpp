@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // libmx, the embedded host's array library: a small host for the modules,
 // written from the host array interface they rely on.  Arrays own their
 // data; every array created during a call is tracked so the call can end

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Shared between libmx (arrays, loader) and libmex (messages); not for modules.
 #ifndef POTABLE_MEXHOST_INTERNAL_H
 #define POTABLE_MEXHOST_INTERNAL_H

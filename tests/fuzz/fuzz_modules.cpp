@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // libFuzzer entry: the first byte picks the module, the rest are its arguments.
 #include "inputs.h"
 

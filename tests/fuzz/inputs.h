@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Hostile argument lists for any module, decoded from a stream of bytes, so
 // the same generator serves the seeded robustness test and libFuzzer.
 #ifndef POTABLE_FUZZ_INPUTS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Every module against thousands of hostile argument lists: each call must
 // end in a result or in an error that names the module, and leave its
 // inputs as they were.  Run under the sanitizers, this also catches any

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // offset_to_coords and coords_to_offset: the documented cases, the kernels'
 // arithmetics and paths against one another and a slow reference, round
 // trips over random shapes, a huge table, and every rejected input.

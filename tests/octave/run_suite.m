@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 function run_suite (name)
   % Runs the %! blocks of one suite file and exits non-zero on any failure,
   % so each suite is one test for ctest.

@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 ## The host benchmark's smoke run: every module against its Octave peer at
 ## small sizes, results compared, so the script cannot fall out of step with
 ## the modules.  No timing is judged here.

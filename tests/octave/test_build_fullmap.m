@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 ## build_fullmap called by name in Octave: the documented maps, random
 ## domains against a map worked out from ind2sub, and every rejected input
 ## by its identifier.

@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 ## The three builders called by name in Octave on random pairs of domains:
 ## each map is its definition worked out from ind2sub, and spreads and
 ## collapses through the full, pattern and split maps of one pair agree.

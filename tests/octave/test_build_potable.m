@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 ## The host-side build script: every module built with Octave's own mex
 ## command, exporting only the gateway and the version string.
 

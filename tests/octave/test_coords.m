@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 ## offset_to_coords and coords_to_offset called by name in Octave, against
 ## Octave's own ind2sub and sub2ind.
 

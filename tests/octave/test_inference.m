@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 ## The inference example on the chest clinic network: Hugin propagation
 ## through the toolbox and in plain Octave against enumeration of the joint
 ## table, sum- and max-product.  The logical node "either" puts zeros in

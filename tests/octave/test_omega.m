@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 ## The Lambert W modules in GNU Octave: messages, warnings and values as
 ## Octave shows them.
 

@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 ## factor_product and factor_quotient called by name in Octave, against a
 ## plain Octave reference built from each cell's coordinates.
 

@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 ## Results made by Octave itself (big ones) and by the module (small ones)
 ## hold the same bits as plain Octave computes, on both sides of the size
 ## at which the modules switch, and a user's own zeros is never run.

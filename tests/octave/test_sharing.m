@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 ## Inputs whose data Octave shares with other variables stay unchanged.
 ## Octave copies lazily: after B2 = B, or a field assigned from a variable,
 ## both names point at one block of data.  A module that made its result by

@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 ## The nine index-map modules called by name in Octave: the documented
 ## cases, random pairs of domains against plain Octave (indexing and
 ## accumarray), and every rejected input by its identifier.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Accuracy of the four Lambert W modules against mpmath: the largest error in
 // ulps of the exact value, per evaluator and region, for the arguments of
 // tests/omega/data/omega_reference.txt (tools/omega_reference.py).  The

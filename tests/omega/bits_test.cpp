@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The four Lambert W modules give the same bits on every build: this program
 // writes the results of its build, at every argument of the accuracy
 // reference and at thousands of random bit patterns, to omega_bits.txt in

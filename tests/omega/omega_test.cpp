@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The Lambert W modules through the loader (argument checks, shapes, range
 // warnings, the documented values and hand-overs) and their shared unit
 // directly (the lane widths against the scalar evaluators, the exponential

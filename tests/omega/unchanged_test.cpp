@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Away from the branch point the Lambert W results are those of the build
 // before the branch-point paths came (they cover x below -0.35 for omegaup
 // and omegadown, a below 1.0625 for omegadown_exparg), bit for bit.  The

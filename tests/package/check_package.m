@@ -1,3 +1,5 @@
+% SPDX-License-Identifier: BSD-3-Clause
+
 function check_package (tarball, prefix, list, root)
   % Installs the package into prefix, checks it, uninstalls it; any
   % failure ends Octave with status 1.

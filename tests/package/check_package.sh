@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-3-Clause
 # The Octave package end to end: make the tarball, install it into a
 # temporary prefix, load it, read every function's help and run its
 # self-tests and demo there, then uninstall.

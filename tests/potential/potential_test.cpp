@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // factor_product and factor_quotient through the loader: the documented
 // cases, the rejected inputs, and a randomised check against a product
 // computed from each cell's coordinates.

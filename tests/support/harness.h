@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Test support: build host arrays, call modules through the loader, and
 // check that every call left its inputs exactly as they were.
 #ifndef POTABLE_TEST_HARNESS_H

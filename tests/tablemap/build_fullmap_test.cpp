@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The map builders through the loader: the documented maps and their
 // shapes, and every rejected input, the same for the three builders.  The
 // randomised check against coordinates is in tablemap_property_test.cpp,

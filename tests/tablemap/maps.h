@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Test helpers: the three index maps built straight from their definitions
 // (coordinates of every cell), and slow references of the nine operations
 // that follow the documented algorithms step by step on a copy.

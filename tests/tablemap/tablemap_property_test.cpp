@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // Random pairs of domains: the three builders give the maps of their
 // definitions, the full, pattern and split maps of the same pair give identical results
 // through their kernels, the spreads agree with factor_product and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The nine index-map modules through the loader: the documented cases, the
 // zero-divisor and max-flag rules, every rejected input, and odd but safe
 // maps against the step-by-step references of maps.h.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-3-Clause
 // The faster forms of the rules against the rules themselves, bit for bit
 // (NaN payloads included): the maximum by MaxFast with its fix-up, and
 // quotients through a divisor table, on every walk that uses them and on
