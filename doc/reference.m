@@ -14,7 +14,7 @@ function reference (root, outdir, version, guide)
       name = families(f).names{k};
       body = function_body (fullfile (root, "inst", [name ".m"]), name, names);
       nav = navigation (families(f), name, version);
-      head = sprintf ("<h1>%s</h1>\n<p class=\"version\">%s</p>\n", name, html_text (families(f).summaries{k}));
+      head = sprintf ("<h1>%s</h1>\n", name);
       write_page (fullfile (outdir, [name ".html"]), sprintf ("%s (potable %s)", name, version), style,
                   [nav, head, body]);
     end
