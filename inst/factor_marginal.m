@@ -123,10 +123,10 @@ function m = factor_marginal (rec, domain, maxflag)
   keep = sort (at);
   map = build_splitmap (1:n, keep, sizes);
   T = collapse_split (m.T, maxflag, map);
-  if (fix (maxflag) != 0 && any (m.T(:) < 0))
-    % The kernel's maximum starts from -1e-20: a block without a cell of at
-    % least 0 gets its largest cell here.
-    low = find (collapse_split (double (m.T >= 0), 1, map) < 1);
+  if (fix (maxflag) != 0)
+    % The kernel's maximum starts from -1e-20, so exactly the blocks whose
+    % cells all lie below it come out as -1e-20: take their largest cell.
+    low = find (T == -1e-20);
     if (! isempty (low))
       cells = double (map.small(low))(:) + double (map.diff(:)).' + 1;
       T(low) = max (m.T(cells), [], 2);
@@ -165,8 +165,9 @@ function sizes = record_sizes (given, n)
 end
 
 function check_repeats (ids, what)
-  [~, first] = unique (ids, "first");
-  if (numel (first) < numel (ids))
+  sorted = sort (ids);
+  if (any (sorted(2:end) == sorted(1:end-1)))
+    [~, first] = unique (ids, "first");
     k = setdiff (1:numel (ids), first)(1);
     j = find (ids == ids(k), 1);
     error ("potable:factor_marginal:repeatedId", "factor_marginal: %s lists variable %s twice (entries %d and %d)",
@@ -223,6 +224,9 @@ end
 %! assert (factor_marginal (p, 2, 1).T, max (reshape (logT, 2, 3), [], 1).');
 %! assert (factor_marginal (p, 1, 1).T, max (reshape (logT, 2, 3), [], 2));
 %! assert (factor_marginal (p, [], 1).T, log (2));
+%! ## blocks just below 0, at the kernel's start value and mixed
+%! q = struct ("domain", [1 2], "sizes", [2 4], "T", [-1e-30 -2 -1e-20 -3 -5 0 -4 1e-300]);
+%! assert (factor_marginal (q, 2, 1).T, [-1e-30; -1e-20; 0; 1e-300]);
 
 ## a record over no variable, sizes truncated, element 1 of a struct array
 %!assert (factor_marginal (struct ("domain", [], "sizes", [], "T", 5), []).T, 5)
