@@ -32,7 +32,10 @@
 % the sum adds each block's cells in storage order.  Unlike the collapses,
 % the maximum of a block whose cells are all negative is its largest cell
 % (the collapses start from 0 or -1e-20); those blocks are taken in plain
-% Octave.
+% Octave.  Checking the arguments and building the map cost a fixed
+% quarter of a millisecond or so in Octave's interpreter: to marginalise
+% many tables of the same pair of domains, build the split map once and
+% call @code{collapse_split} (or any collapse) with it.
 %
 % Traps:
 % @itemize
@@ -73,48 +76,63 @@
 % @end deftypefn
 
 function m = factor_marginal (rec, domain, maxflag)
+  % Plain MATLAB-compatible code: the function runs in either host.  The
+  % checks of the usual call are a few builtin calls; finding which
+  % argument failed is left to the error paths.
   if (nargin < 2 || nargin > 3)
-    error ("potable:factor_marginal:nargin", "factor_marginal: takes 2 or 3 input arguments (rec, domain, maxflag)");
+    error ('potable:factor_marginal:nargin', 'factor_marginal: takes 2 or 3 input arguments (rec, domain, maxflag)');
   end
   if (nargin < 3)
     maxflag = 0;
   end
-  if (! isstruct (rec) || isempty (rec))
-    error ("potable:factor_marginal:notStruct", "factor_marginal: the record must be a non-empty struct, got a %s",
-           described (rec));
+  if (~ (isstruct (rec) && ~ isempty (rec) && isfield (rec, 'domain') && isfield (rec, 'sizes') && isfield (rec, 'T')))
+    bad_record (rec);
   end
-  for field = {"domain", "sizes", "T"}
-    if (! isfield (rec, field{1}))
-      error ("potable:factor_marginal:missingField", "factor_marginal: the record has no field '%s'", field{1});
-    end
-    plain_double (rec(1).(field{1}), ["the record's " field{1}]);
+  m = rec(1);
+  ids = m.domain;
+  T = m.T;
+  if (~ (isa (ids, 'double') && isa (m.sizes, 'double') && isa (T, 'double') && isa (domain, 'double') ...
+         && isreal (ids) && isreal (m.sizes) && isreal (T) && isreal (domain) ...
+         && ~ issparse (ids) && ~ issparse (m.sizes) && ~ issparse (T) && ~ issparse (domain)))
+    not_plain ({ids, m.sizes, T, domain}, {'the record''s domain', 'the record''s sizes', 'the record''s T', 'the domain'});
   end
-  plain_double (domain, "the domain");
-  if (! (isscalar (maxflag) && (isnumeric (maxflag) || islogical (maxflag)) && isreal (maxflag)))
-    error ("potable:factor_marginal:badFlag",
-           "factor_marginal: the max flag must be a real numeric or logical scalar, got a %s", described (maxflag));
+  if (~ (isscalar (maxflag) && (isnumeric (maxflag) || islogical (maxflag)) && isreal (maxflag)))
+    error ('potable:factor_marginal:badFlag', ...
+           'factor_marginal: the max flag must be a real numeric or logical scalar, got a %s', described (maxflag));
   end
   if (isnan (maxflag))
-    error ("potable:factor_marginal:badFlag",
-           "factor_marginal: the max flag is NaN; expected 0 for the sum or 1 for the maximum");
+    error ('potable:factor_marginal:badFlag', ...
+           'factor_marginal: the max flag is NaN; expected 0 for the sum or 1 for the maximum');
   end
 
-  m = rec(1);
-  ids = m.domain(:).';
   n = numel (ids);
-  sizes = record_sizes (m.sizes, n);
-  if (numel (m.T) != prod (sizes))
-    error ("potable:factor_marginal:tableSize", "factor_marginal: the record's T has %s but its sizes give %d",
-           counted (numel (m.T), "cell"), prod (sizes));
+  if (numel (m.sizes) < n)
+    error ('potable:factor_marginal:badSize', 'factor_marginal: the record lists %s but only %s', ...
+           counted (n, 'variable'), counted (numel (m.sizes), 'size'));
   end
-  check_repeats (ids, "the record's domain");
-  check_repeats (domain(:).', "the domain");
-  [found, at] = ismember (domain(:).', ids);
-  if (! all (found))
-    k = find (! found, 1);
-    error ("potable:factor_marginal:notInDomain",
-           "factor_marginal: variable %s of the domain (entry %d) is not in the record's domain",
-           num2str (domain(k)), k);
+  sizes = reshape (fix (m.sizes(1:n)), 1, n);   % state counts, truncated toward zero
+  if (~ all (sizes >= 1 & sizes <= 2147483647))
+    bad_size (m.sizes, sizes);
+  end
+  if (numel (T) ~= prod (sizes))
+    error ('potable:factor_marginal:tableSize', 'factor_marginal: the record''s T has %s but its sizes give %d', ...
+           counted (numel (T), 'cell'), prod (sizes));
+  end
+  if (n > 1 && any (diff (sort (ids(:))) == 0))
+    repeated (ids, 'the record''s domain');
+  end
+  if (numel (domain) > 1 && any (diff (sort (domain(:))) == 0))
+    repeated (domain, 'the domain');
+  end
+  at = zeros (1, numel (domain));
+  for k = 1:numel (domain)
+    j = find (ids == domain(k), 1);
+    if (isempty (j))
+      error ('potable:factor_marginal:notInDomain', ...
+             'factor_marginal: variable %s of the domain (entry %d) is not in the record''s domain', ...
+             num2str (domain(k)), k);
+    end
+    at(k) = j;
   end
 
   % The builders take identifiers 1 .. n with sizes by identifier: the
@@ -122,68 +140,74 @@ function m = factor_marginal (rec, domain, maxflag)
   % lays the marginal out in the record's order.
   keep = sort (at);
   map = build_splitmap (1:n, keep, sizes);
-  T = collapse_split (m.T, maxflag, map);
-  if (fix (maxflag) != 0)
+  R = collapse_split (T, maxflag, map);
+  if (fix (maxflag) ~= 0)
     % The kernel's maximum starts from -1e-20, so exactly the blocks whose
     % cells all lie below it come out as -1e-20: take their largest cell.
-    low = find (T == -1e-20);
-    if (! isempty (low))
-      cells = double (map.small(low))(:) + double (map.diff(:)).' + 1;
-      T(low) = max (m.T(cells), [], 2);
+    low = find (R == -1e-20);
+    if (~ isempty (low))
+      starts = double (map.small(low));
+      cells = bsxfun (@plus, starts(:), double (reshape (map.diff, 1, []))) + 1;
+      R(low) = max (T(cells), [], 2);
     end
   end
   m.domain = m.domain(keep);
   m.sizes = m.sizes(keep);
-  m.T = T;
+  m.T = R;
 end
 
-function plain_double (x, what)
-  if (! (isa (x, "double") && isreal (x) && ! issparse (x)))
-    error ("potable:factor_marginal:notRealDouble", "factor_marginal: %s must be a real full double array, got a %s",
-           what, described (x));
+function bad_record (rec)
+  if (~ isstruct (rec) || isempty (rec))
+    error ('potable:factor_marginal:notStruct', 'factor_marginal: the record must be a non-empty struct, got a %s', ...
+           described (rec));
   end
+  fields = {'domain', 'sizes', 'T'};
+  missing = fields(~ isfield (rec, fields));
+  error ('potable:factor_marginal:missingField', 'factor_marginal: the record has no field ''%s''', missing{1});
 end
 
-% The first n sizes as state counts, truncated toward zero.
-function sizes = record_sizes (given, n)
-  if (numel (given) < n)
-    error ("potable:factor_marginal:badSize", "factor_marginal: the record lists %s but only %s",
-           counted (n, "variable"), counted (numel (given), "size"));
-  end
-  sizes = fix (given(1:n)(:).');
-  for i = 1:n
-    if (! (sizes(i) >= 1))
-      error ("potable:factor_marginal:badSize",
-             "factor_marginal: size %s of the record (entry %d) is not a state count of at least 1",
-             num2str (given(i)), i);
-    elseif (sizes(i) > intmax ("int32"))
-      error ("potable:factor_marginal:badSize",
-             "factor_marginal: size %s of the record (entry %d) is beyond the 32-bit range of a state count",
-             num2str (given(i)), i);
+function not_plain (values, names)
+  for i = 1:numel (values)
+    x = values{i};
+    if (~ (isa (x, 'double') && isreal (x) && ~ issparse (x)))
+      error ('potable:factor_marginal:notRealDouble', ...
+             'factor_marginal: %s must be a real full double array, got a %s', names{i}, described (x));
     end
   end
 end
 
-function check_repeats (ids, what)
-  sorted = sort (ids);
-  if (any (sorted(2:end) == sorted(1:end-1)))
-    [~, first] = unique (ids, "first");
-    k = setdiff (1:numel (ids), first)(1);
-    j = find (ids == ids(k), 1);
-    error ("potable:factor_marginal:repeatedId", "factor_marginal: %s lists variable %s twice (entries %d and %d)",
-           what, num2str (ids(k)), j, k);
+function bad_size (given, sizes)
+  i = find (~ (sizes >= 1 & sizes <= 2147483647), 1);
+  if (~ (sizes(i) >= 1))
+    error ('potable:factor_marginal:badSize', ...
+           'factor_marginal: size %s of the record (entry %d) is not a state count of at least 1', ...
+           num2str (given(i)), i);
+  end
+  error ('potable:factor_marginal:badSize', ...
+         'factor_marginal: size %s of the record (entry %d) is beyond the 32-bit range of a state count', ...
+         num2str (given(i)), i);
+end
+
+function repeated (ids, what)
+  for k = 2:numel (ids)
+    j = find (ids(1:k-1) == ids(k), 1);
+    if (~ isempty (j))
+      error ('potable:factor_marginal:repeatedId', ...
+             'factor_marginal: %s lists variable %s twice (entries %d and %d)', what, num2str (ids(k)), j, k);
+    end
   end
 end
 
 function s = counted (n, noun)
-  s = sprintf ("%d %s", n, noun);
-  if (n != 1)
-    s = [s "s"];
+  s = sprintf ('%d %s', n, noun);
+  if (n ~= 1)
+    s = [s 's'];
   end
 end
 
 function s = described (x)
-  s = sprintf ("%s %s", strjoin (arrayfun (@num2str, size (x), "uniformoutput", false), "x"), class (x));
+  dims = sprintf ('%dx', size (x));
+  s = sprintf ('%s %s', dims(1:end-1), class (x));
 end
 
 %!shared pabc
