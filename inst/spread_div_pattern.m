@@ -14,7 +14,7 @@
 % A divisor of 0, -0 or NaN never divides: the cells it meets keep their
 % values, so a zero divisor makes no Inf and no NaN.
 %
-% Traps (those of @code{spread_mul_pattern}, measured here too):
+% Traps:
 % @itemize
 % @item
 % As in @code{spread_mul_pattern}, further small cells are not read and a
