@@ -15,16 +15,32 @@ joint = struct ("domain", [1 2 3], "sizes", [2 3 2], "T", ones (1, 12));
 printf ("== factor_product: the joint P(A, B, C) = P(A, B) * P(C | A)\n");
 joint = factor_product (joint, pab);
 joint = factor_product (joint, pca);
-disp (reshape (joint.T, 2, 3, 2));
+## Octave shows every page of a 3-D array as ans(:,:,k): print each C page
+## under its own name instead.
+P = reshape (joint.T, 2, 3, 2);
+for c = 1:2
+  printf ("P(A, B, C = %d), A down, B across:\n", c);
+  disp (P(:, :, c));
+endfor
 printf ("total mass %.4f\n\n", sum (joint.T));
 
 printf ("== factor_quotient: P(A, B, C) / P(A, B) gives back P(C | A) on every B\n");
 back = factor_quotient (joint, pab);
-disp (reshape (back.T, 2, 3, 2));
+Q = reshape (back.T, 2, 3, 2);
+for c = 1:2
+  printf ("P(C = %d | A), A down, B across:\n", c);
+  disp (Q(:, :, c));
+endfor
 printf ("a zero divisor leaves cells alone: ");
 q = factor_quotient (struct ("domain", 1, "sizes", 2, "T", [4 6]), ...
                      struct ("domain", 1, "sizes", 2, "T", [2 0]));
 disp (q.T);
+
+printf ("\n== factor_marginal: P(C) and the max-marginal of C from the joint\n");
+pc = factor_marginal (joint, 3);
+printf ("P(C) over domain %d: [%s]\n", pc.domain, sprintf (" %.4f", pc.T));
+mc = factor_marginal (joint, 3, 1);
+printf ("max over A and B of P(A, B, C): [%s]\n", sprintf (" %.4f", mc.T));
 
 here = fileparts (mfilename ("fullpath"));
 for part = {"demo_tablemap", "demo_coords", "demo_omega"}

@@ -29,10 +29,14 @@ inline void check_ids(const Gate &gate, Span<double> ids, size_t count, const ch
       gate.fail("badId", "identifier %s of the %s domain (element %zu) names no size: the sizes vector is empty",
                 shown(v).text, which, i + 1);
     if (!(v >= 1.0 && v <= static_cast<double>(count) && v == std::floor(v)))
+      // A whole identifier past the end is most often sizes given in domain order.
       gate.fail("badId",
                 "identifier %s of the %s domain (element %zu) is not a whole number from 1 to %zu, "
-                "the length of the sizes vector",
-                shown(v).text, which, i + 1, count);
+                "the length of the sizes vector%s",
+                shown(v).text, which, i + 1, count,
+                std::isfinite(v) && v > static_cast<double>(count) && v == std::floor(v)
+                    ? "; sizes are indexed by variable identifier: sizes(v) is the state count of variable v"
+                    : "");
   }
 }
 

@@ -5,6 +5,7 @@
 % Potentials (structs with fields domain, sizes, T)
 %   factor_product     - Product of a potential and a potential over a subset of its variables.
 %   factor_quotient    - Quotient of a potential by a potential over a subset of its variables.
+%   factor_marginal    - Marginal of a potential onto a subset of its variables, by sum or maximum.
 %
 % Index maps
 %   build_fullmap      - Full index map of a table onto a smaller table over a subset of its variables.

@@ -43,7 +43,9 @@
 % Errors (identifier @code{potable:build_fullmap:@var{reason}}):
 % @code{nargin}; @code{nargout} (more than one output);
 % @code{notRealDouble}; @code{badId} (an identifier that is not a whole
-% number from 1 to @code{numel (@var{sizes})}); @code{repeatedId};
+% number from 1 to @code{numel (@var{sizes})}; for one beyond the end the
+% message adds that sizes are indexed by variable identifier, the usual
+% cause being sizes given in domain order); @code{repeatedId};
 % @code{notInDomain} (a small variable missing from the big domain);
 % @code{badSize} (a state count below 1); @code{tooManyCells} (more than
 % 2^31 - 1 big cells).
@@ -81,6 +83,9 @@
 %!error id=potable:build_fullmap:notRealDouble build_fullmap (int32 ([1 2]), 1, [2 2])
 %!error id=potable:build_fullmap:badId build_fullmap ([1 2.5], 1, [2 2 2])
 %!error id=potable:build_fullmap:badId build_fullmap ([1 3], 1, [2 2])
+## sizes given in domain order: the message says how sizes are indexed
+%!error <identifier 3 of the big domain \(element 1\) is not a whole number from 1 to 2, the length of the sizes vector; sizes are indexed by variable identifier: sizes\(v\) is the state count of variable v> build_fullmap ([3 4], 3, [2 2])
+%!error <the length of the sizes vector$> build_fullmap ([1 2.5], 1, [2 2 2])
 %!error id=potable:build_fullmap:notInDomain build_fullmap ([1 2], 3, [2 2 2])
 %!error id=potable:build_fullmap:repeatedId build_fullmap ([1 2 1], 1, [2 2])
 %!error id=potable:build_fullmap:badSize build_fullmap ([1 2], 1, [2 0])

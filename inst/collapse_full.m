@@ -34,6 +34,12 @@
 % @item
 % A NaN big cell makes its sum NaN.  In the maximum a NaN cell is taken
 % when met, and the next cell of the block replaces it whatever its value.
+% @item
+% A big table with more cells than the map has elements (a map made for
+% a smaller table) is accepted, and only its first @code{numel (@var{map})}
+% cells are collapsed: @code{collapse_full (1:8, 0, build_fullmap ([1 2],
+% 2, [2 2]))} returns @code{[3; 7]}.  A map longer than the table is an
+% error (@code{mapLength}).
 % @end itemize
 %
 % Errors (identifier @code{potable:collapse_full:@var{reason}}):
@@ -73,6 +79,9 @@
 ## the result's length is the map's row count
 %!assert (collapse_full (1:12, 0, map(:)), [9; 12; 27; 30; zeros(8, 1)])
 %!assert (collapse_full (1:12, 0, reshape (map(:), 4, [])), [9; 12; 27; 30])
+## lenient: maps and tables of another pair pass without an error, as the help says
+%!assert (collapse_full (1:8, 0, build_fullmap ([1 2], 2, [2 2])), [3; 7])
+
 %!error <beyond the map's rows> collapse_full (1:12, 0, map(:).')
 ## the marginal of a potential agrees with summing the reshaped table
 %!test

@@ -29,6 +29,14 @@
 % A map that is not the block of a valid pair (an overlapping one such as
 % @code{[0 2 6]} for a 2-by-3-by-2 table) can give values without an
 % error; build maps with @code{build_patternmap}.
+% @item
+% A map made for a smaller table returns more cells, one per block of the
+% whole big table: @code{collapse_pattern (1:8, 0, build_patternmap ([1 2],
+% 2, [2 2]))} returns @code{[3; 7; 11; 15]}, and when N is not a multiple
+% of K the last cells are not read (@code{collapse_pattern (1:7, 0, int32
+% ([0 1]))} returns @code{[3; 7; 11]}).  With the tables passed the wrong way
+% round, @code{collapse_pattern ([10 100], 0, int32 ([0 1]))} is one block
+% and returns @code{110}.
 % @end itemize
 %
 % Errors (identifier @code{potable:collapse_pattern:@var{reason}}):
@@ -62,6 +70,11 @@
 %!assert (collapse_pattern ([1 2 3 4], 1, int32 (0:3)), 4)
 %!assert (collapse_pattern ([1 2 3 4], 0, int32 (0:4)), zeros (0, 1))
 %!assert (collapse_pattern (1:5, 0, int32 ([0 1])), [3; 7])
+
+## lenient: maps and tables of another pair pass without an error, as the help says
+%!assert (collapse_pattern (1:8, 0, build_patternmap ([1 2], 2, [2 2])), [3; 7; 11; 15])
+%!assert (collapse_pattern (1:7, 0, int32 ([0 1])), [3; 7; 11])
+%!assert (collapse_pattern ([10 100], 0, int32 ([0 1])), 110)
 
 %!error id=potable:collapse_pattern:badFlag collapse_pattern (1:4, "x", int32 ([0 1]))
 %!error id=potable:collapse_pattern:emptyMap collapse_pattern (1:4, 0, int32 ([]))

@@ -23,6 +23,10 @@
 % cell first and add it back to the result.
 % @item
 % An empty @code{diff} gives 0 (sum) or -1e-20 (maximum) for every block.
+% @item
+% A split map made for a smaller table collapses only the cells of its
+% blocks; the others are not read: @code{collapse_split (1:8, 0,
+% build_splitmap ([1 2], 2, [2 2]))} returns @code{[3; 7]}.
 % @end itemize
 %
 % Errors (identifier @code{potable:collapse_split:@var{reason}}):
@@ -60,6 +64,9 @@
 %!assert (collapse_split ([1 2 3 4], 0, struct ("small", int32 ([2 0]), "diff", int32 ([0 1]))), [7; 3])
 %!assert (collapse_split ([1 2 3 4], 0.9, B), [3; 7])
 %!assert (collapse_split ([1 2 3 4], -1, B), [2; 4])
+
+## lenient: maps and tables of another pair pass without an error, as the help says
+%!assert (collapse_split (1:8, 0, build_splitmap ([1 2], 2, [2 2])), [3; 7])
 
 %!error id=potable:collapse_split:badFlag collapse_split (1:4, NaN, B)
 %!error id=potable:collapse_split:notStruct collapse_split (1:4, 0, int32 ([0 1]))

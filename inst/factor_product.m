@@ -36,7 +36,9 @@
 % Errors (identifier @code{potable:factor_product:@var{reason}}):
 % @code{nargin}, @code{nargout}, @code{notStruct}, @code{missingField},
 % @code{notRealDouble} for missing or malformed records; in the general case
-% also @code{notInDomain} (a small variable not in the big domain),
+% also @code{notInDomain} (a small variable not in the big domain; when the
+% small table has more cells than the big one the message adds that the
+% records may be swapped: the big record comes first),
 % @code{repeatedId}, @code{badSize}, @code{sizeMismatch}, @code{tableSize}
 % (@code{T} does not hold @code{prod (sizes)} cells) and @code{tooManyCells}
 % (more than 2^31 - 1 cells).
@@ -52,7 +54,28 @@
 % @end group
 % @end example
 %
-% @seealso{factor_quotient, spread_mul_full, build_fullmap}
+% A joint from conditional tables: start from a record of ones over every
+% variable and multiply each table in.  Here P(A, B, C) = P(A) P(B | A)
+% P(C | B) with two states each, every table laid out in the joint's
+% variable order (the conditioned variable's states fastest where it comes
+% first):
+%
+% @example
+% @group
+% joint = struct ("domain", [1 2 3], "sizes", [2 2 2], "T", ones (1, 8));
+% joint = factor_product (joint, struct ("domain", 1, "sizes", 2, "T", [0.3 0.7]));
+% joint = factor_product (joint, struct ("domain", [1 2], "sizes", [2 2], "T", [0.9 0.2 0.1 0.8]));
+% joint = factor_product (joint, struct ("domain", [2 3], "sizes", [2 2], "T", [0.6 0.1 0.4 0.9]));
+% sum (joint.T)
+%   @result{} ans = 1
+% factor_marginal (joint, 3).T       % P(C)
+%   @result{} ans =
+%         0.3050
+%         0.6950
+% @end group
+% @end example
+%
+% @seealso{factor_quotient, factor_marginal, spread_mul_full, build_fullmap}
 % @end deftypefn
 
 %!shared pabc
@@ -74,11 +97,23 @@
 %!assert (factor_product (pabc, struct ("domain", [], "sizes", [], "T", 2)).T, 2 * (1:12))
 %!assert (factor_product (pabc, struct ("domain", 9, "sizes", 12, "T", 12:-1:1)).T, (1:12) .* (12:-1:1))
 
+## the help's joint from conditional tables
+%!test
+%! joint = struct ("domain", [1 2 3], "sizes", [2 2 2], "T", ones (1, 8));
+%! joint = factor_product (joint, struct ("domain", 1, "sizes", 2, "T", [0.3 0.7]));
+%! joint = factor_product (joint, struct ("domain", [1 2], "sizes", [2 2], "T", [0.9 0.2 0.1 0.8]));
+%! joint = factor_product (joint, struct ("domain", [2 3], "sizes", [2 2], "T", [0.6 0.1 0.4 0.9]));
+%! assert (joint.T, [0.27 0.14 0.03 0.56 0.27 0.14 0.03 0.56] .* [0.6 0.6 0.1 0.1 0.4 0.4 0.9 0.9], eps);
+%! assert (factor_marginal (joint, 3).T, [0.305; 0.695], 4 * eps);
+
 %!error id=potable:factor_product:notInDomain factor_product (pabc, struct ("domain", 4, "sizes", 2, "T", [1 2]))
 %!error id=potable:factor_product:sizeMismatch factor_product (pabc, struct ("domain", 2, "sizes", 2, "T", [1 2]))
 %!error id=potable:factor_product:tableSize factor_product (pabc, struct ("domain", 2, "sizes", 3, "T", [1 2]))
 %!error id=potable:factor_product:missingField factor_product (pabc, struct ("domain", 2, "sizes", 3))
 %!error id=potable:factor_product:nargin factor_product (pabc)
+## a small record larger than the big one: the message names the likely swap
+%!error <variable 2 of the small record \(entry 2\) is not in the big record's domain; the records may be swapped: the small record has 12 cells, the big record 2 cells> factor_product (struct ("domain", 1, "sizes", 2, "T", [1 2]), pabc)
+%!error <is not in the big record's domain$> factor_product (pabc, struct ("domain", 4, "sizes", 2, "T", [1 2]))
 
 %!demo
 %! ## P(A, B, C) from P(A, B) and P(C | A)

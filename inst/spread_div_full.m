@@ -15,6 +15,17 @@
 % values, so a zero divisor makes no Inf and no NaN.  Every cell is tested
 % against its own divisor.
 %
+% Traps:
+% @itemize
+% @item
+% As in @code{spread_mul_full}, a map longer than @var{big} is read
+% only up to its N-th element, so tables passed the wrong way round give a
+% result of the first argument's cells without an error
+% (@code{spread_div_full ([10 100], 1:4, build_fullmap ([1 2], 2, [2 2]))}
+% returns @code{[10 100]}), and small cells that no map element names are
+% not read.
+% @end itemize
+%
 % Errors: those of @code{spread_mul_full}, with identifiers
 % @code{potable:spread_div_full:@var{reason}}.
 %
@@ -40,6 +51,9 @@
 %! big = struct ("domain", [1 2 3], "sizes", [2 3 2], "T", rand (1, 12));
 %! small = struct ("domain", [2 3], "sizes", [3 2], "T", [1 0 3 NaN 5 6]);
 %! assert (spread_div_full (big.T, small.T, map), factor_quotient (big, small).T);
+
+## lenient: maps and tables of another pair pass without an error, as the help says
+%!assert (spread_div_full ([10 100], 1:4, build_fullmap ([1 2], 2, [2 2])), [10 100])
 
 %!error id=potable:spread_div_full:notInt32 spread_div_full ([1 2 3 4], [2 0], [0 0 1 1])
 %!error id=potable:spread_div_full:mapLength spread_div_full ([1 2 3 4], [2 0], int32 ([0 0]))

@@ -14,6 +14,17 @@
 % A divisor of 0, -0 or NaN never divides: the cells it meets keep their
 % values, so a zero divisor makes no Inf and no NaN.
 %
+% Traps:
+% @itemize
+% @item
+% As in @code{spread_mul_pattern}, further small cells are not read and a
+% map made for a smaller table tiles the whole big table:
+% @code{spread_div_pattern (1:8, [10 100 1000 10000], build_patternmap ([1
+% 2], 2, [2 2]))} returns @code{[0.1 0.2 0.03 0.04 0.005 0.006 0.0007
+% 0.0008]}; tables passed the wrong way round can give a result without an
+% error.
+% @end itemize
+%
 % Errors: those of @code{spread_mul_pattern}, with identifiers
 % @code{potable:spread_div_pattern:@var{reason}}.
 %
@@ -36,6 +47,9 @@
 %! big = rand (2, 3, 2);
 %! small = [1 0 3 4];
 %! assert (spread_div_pattern (big, small, int32 ([0 2 4])), spread_div_full (big, small, build_fullmap ([1 2 3], [1 3], [2 3 2])));
+
+## lenient: maps and tables of another pair pass without an error, as the help says
+%!assert (spread_div_pattern (1:8, [10 100 1000 10000], build_patternmap ([1 2], 2, [2 2])), [0.1 0.2 0.03 0.04 0.005 0.006 0.0007 0.0008], eps)
 
 %!error id=potable:spread_div_pattern:emptyMap spread_div_pattern (1:4, [1 2], int32 (zeros (1, 0)))
 %!error id=potable:spread_div_pattern:walkRange spread_div_pattern (1:4, [1 2], int32 ([0 3]))

@@ -15,6 +15,15 @@
 % A divisor of 0, -0 or NaN never divides: the cells it meets keep their
 % values, so a zero divisor makes no Inf and no NaN.
 %
+% Traps:
+% @itemize
+% @item
+% As in @code{spread_mul_split}, a split map made for a smaller table
+% leaves the cells beyond its blocks as they are (@code{spread_div_split
+% (1:8, [10 100], build_splitmap ([1 2], 2, [2 2]))} returns @code{[0.1 0.2
+% 0.03 0.04 5 6 7 8]}), and further small cells are not read.
+% @end itemize
+%
 % Errors: those of @code{spread_mul_split}, with identifiers
 % @code{potable:spread_div_split:@var{reason}}.
 %
@@ -37,6 +46,9 @@
 %! small = [1 0 NaN 4];
 %! assert (spread_div_split (big, small, struct ("small", int32 ([0 1 6 7]), "diff", int32 ([0 2 4]))), ...
 %!         spread_div_full (big, small, build_fullmap ([1 2 3], [1 3], [2 3 2])));
+
+## lenient: maps and tables of another pair pass without an error, as the help says
+%!assert (spread_div_split (1:8, [10 100], build_splitmap ([1 2], 2, [2 2])), [0.1 0.2 0.03 0.04 5 6 7 8], eps)
 
 %!error id=potable:spread_div_split:mapRange spread_div_split (1:4, [1 2], struct ("small", int32 ([0 3]), "diff", int32 ([0 1])))
 %!error id=potable:spread_div_split:missingField spread_div_split (1:4, [1 2], struct ("diff", int32 ([0 1])))

@@ -20,6 +20,22 @@
 % least N elements (further ones are not read) or exactly one, each from 0
 % to @code{numel (@var{small}) - 1}.
 %
+% Traps:
+% @itemize
+% @item
+% A map with more elements than @var{big} has cells is accepted, and
+% only its first N elements are read.  So the tables passed the wrong way
+% round, @code{spread_mul_full (@var{msg}, @var{T}, @var{map})} with the
+% map made for @var{T}, give a result of @code{numel (@var{msg})} cells
+% without an error: @code{spread_mul_full ([10 100], 1:4, build_fullmap
+% ([1 2], 2, [2 2]))} returns @code{[10 100]}.  The big table comes first.
+% @item
+% A small table longer than the map needs is accepted; its cells that
+% no map element names are not read: @code{spread_mul_full (1:4, [10 100
+% 1000], build_fullmap ([1 2], 2, [2 2]))} returns @code{[10 20 300
+% 400]}.
+% @end itemize
+%
 % Errors (identifier @code{potable:spread_mul_full:@var{reason}}):
 % @code{nargin}; @code{nargout} (more than one output); @code{notRealDouble}
 % (@var{big} or @var{small}); @code{notInt32} (@var{map}); @code{mapLength}
@@ -52,6 +68,10 @@
 %! big = struct ("domain", [1 2 3], "sizes", [2 3 2], "T", rand (1, 12));
 %! small = struct ("domain", [1 3], "sizes", [2 2], "T", rand (1, 4));
 %! assert (spread_mul_full (big.T, small.T, map), factor_product (big, small).T);
+
+## lenient: maps and tables of another pair pass without an error, as the help says
+%!assert (spread_mul_full ([10 100], 1:4, build_fullmap ([1 2], 2, [2 2])), [10 100])
+%!assert (spread_mul_full (1:4, [10 100 1000], build_fullmap ([1 2], 2, [2 2])), [10 20 300 400])
 
 %!error id=potable:spread_mul_full:notInt32 spread_mul_full ([1 2 3 4], [10 100], [0 0 1 1])
 %!error id=potable:spread_mul_full:mapLength spread_mul_full ([1 2 3 4], [10 100], int32 ([0 0 1]))

@@ -33,6 +33,18 @@
 % @code{[0 2 6]} for a 2-by-3-by-2 table): the walk then reaches some cells
 % twice and gives values without an error.  Build maps with
 % @code{build_patternmap}.
+% @item
+% A small table longer than the walk needs (floor(N/K) cells) is
+% accepted; its further cells are not read.
+% @item
+% A map made for a smaller table tiles the whole big table: the walk
+% pairs floor(N/K) blocks with as many small cells (fewer is the error
+% @code{smallLength}): @code{spread_mul_pattern (1:8, [10 100 1000 10000],
+% build_patternmap ([1 2], 2, [2 2]))} returns @code{[10 20 300 400 5000
+% 6000 70000 80000]}.  With the tables passed the wrong way round,
+% @code{spread_mul_pattern ([10 100], 1:4, int32 ([0 1]))} (the map of the
+% 4-cell table) is one block and returns @code{[10 100]} without an
+% error.
 % @end itemize
 %
 % Errors (identifier @code{potable:spread_mul_pattern:@var{reason}}):
@@ -66,6 +78,11 @@
 %!assert (spread_mul_pattern ([1 2 3 4], 5, int32 (0:4)), [1 2 3 4])
 ## a fifth cell outside every block is left alone
 %!assert (spread_mul_pattern (1:5, [10 100], int32 ([0 1])), [10 20 300 400 5])
+
+## lenient: maps and tables of another pair pass without an error, as the help says
+%!assert (spread_mul_pattern (1:8, [10 100 1000 10000], build_patternmap ([1 2], 2, [2 2])), [10 20 300 400 5000 6000 70000 80000])
+%!assert (spread_mul_pattern ([10 100], 1:4, int32 ([0 1])), [10 100])
+%!assert (spread_mul_pattern (1:4, [10 100 1000], int32 ([0 1])), [10 20 300 400])
 
 %!error id=potable:spread_mul_pattern:emptyMap spread_mul_pattern (1:4, [1 2], int32 ([]))
 %!error id=potable:spread_mul_pattern:notInt32 spread_mul_pattern (1:4, [1 2], [0 1])

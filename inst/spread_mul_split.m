@@ -21,6 +21,18 @@
 % As every block's start is listed, a split map needs no walk and no
 % scratch memory, and its blocks may come in any order.
 %
+% Traps:
+% @itemize
+% @item
+% A split map made for a smaller table leaves the big cells beyond its
+% blocks as they are: @code{spread_mul_split (1:8, [10 100],
+% build_splitmap ([1 2], 2, [2 2]))} returns @code{[10 20 300 400 5 6 7
+% 8]}, without an error.
+% @item
+% A small table with more cells than @code{small} has entries is
+% accepted; its further cells are not read.
+% @end itemize
+%
 % Errors (identifier @code{potable:spread_mul_split:@var{reason}}):
 % @code{nargin}; @code{nargout} (more than one output);
 % @code{notRealDouble}; @code{notStruct}; @code{missingField};
@@ -58,6 +70,10 @@
 %!assert (spread_mul_split ([1 2; 3 4], [10 100], split ([], [0 1])), [1 2; 3 4])
 ## only the first element of a struct array
 %!assert (spread_mul_split ([1 2 3 4], [10 100], struct ("small", {int32([0 2]), 1}, "diff", {int32([0 1]), 2})), [10 20 300 400])
+
+## lenient: maps and tables of another pair pass without an error, as the help says
+%!assert (spread_mul_split (1:8, [10 100], build_splitmap ([1 2], 2, [2 2])), [10 20 300 400 5 6 7 8])
+%!assert (spread_mul_split (1:4, [10 100 1000], build_splitmap ([1 2], 2, [2 2])), [10 20 300 400])
 
 %!error id=potable:spread_mul_split:mapRange spread_mul_split (1:4, [1 2], split ([0 3], [0 1]))
 %!error id=potable:spread_mul_split:mapRange spread_mul_split (1:4, [1 2], split ([0 2], [-1 0]))

@@ -60,9 +60,17 @@ inline void check_record_sizes(const Gate &gate, const PotentialParts &r, const 
 
 [[noreturn]] inline void potential_error(const Gate &gate, const PotentialStatus &s, const PotentialParts &big,
                                          const PotentialParts &small) {
-  if (s.code == PotentialStatus::domain)
+  if (s.code == PotentialStatus::domain) {
+    // A small table larger than the big one is what passing the records in
+    // the wrong order looks like.
+    char hint[256] = "";
+    if (small.n_table > big.n_table)
+      std::snprintf(hint, sizeof hint, "; the records may be swapped: the small record has %s, the big record %s",
+                    counted(small.n_table, "cell").text, counted(big.n_table, "cell").text);
     domain_error(gate, s.match, big.domain, small.domain,
-                 {"the small record", "the big record's domain", "the small record's domain", "entry", "entries"});
+                 {"the small record", "the big record's domain", "the small record's domain", "entry", "entries"},
+                 hint);
+  }
   if (s.code == PotentialStatus::size_mismatch)
     gate.fail("sizeMismatch", "variable %s has %d states in the small record but %d in the big record",
               shown(small.domain[s.at]).text, static_cast<int32_t>(small.sizes[s.at]),

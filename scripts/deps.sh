@@ -3,13 +3,15 @@
 # Makes sure what the build and the tests need is on the machine: as root it
 # installs the missing Debian packages; otherwise it says what to install.
 #   bash scripts/deps.sh [linux32|win32|win64]...
-# No argument: the native build.  A target adds its cross toolchain and what
-# its tests run on (the i386 libraries, wine, pefile).
+# No argument: the native build and its tests (the function reference's
+# test too).  A target adds its cross toolchain and what its tests run on
+# (the i386 libraries, wine, pefile); docs is what scripts/docs.sh needs.
 set -euo pipefail
 
 pkgs=(cmake make)
 if [ $# -eq 0 ]; then
   pkgs+=(g++ libgtest-dev libgmock-dev libbenchmark-dev octave octave-dev libboost-math-dev libgsl-dev)
+  pkgs+=(texinfo python3-markdown)
 fi
 i386=no
 for target in "$@"; do
@@ -17,7 +19,8 @@ for target in "$@"; do
     linux32) pkgs+=(g++-multilib libgtest-dev:i386 libbenchmark-dev:i386 libboost-math-dev python3); i386=yes ;;
     win32) pkgs+=(g++-mingw-w64-i686-posix binutils-mingw-w64-i686 googletest wine wine32:i386 python3-pefile); i386=yes ;;
     win64) pkgs+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest wine wine64 python3-pefile) ;;
-    *) echo "unknown target $target (linux32, win32, win64)" >&2; exit 2 ;;
+    docs) pkgs+=(octave texinfo python3 python3-markdown) ;;
+    *) echo "unknown target $target (linux32, win32, win64, docs)" >&2; exit 2 ;;
   esac
 done
 

@@ -9,8 +9,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(mkdir -p "${1:-$root/build}" && cd "${1:-$root/build}" && pwd)
 
-version=$(sed -n 's/^project(potable VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
-[ -n "$version" ] || { echo "package.sh: no version in CMakeLists.txt" >&2; exit 1; }
+version=$(bash "$root/scripts/version.sh")
 name=potable-$version
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -38,6 +37,8 @@ for folder in $(cut -d' ' -f2 "$list" | sort -u); do
   cp "$root/$folder"/*.h "$pkg/src/$folder/" 2>/dev/null || true
 done
 cp "$root"/inst/*.m "$pkg/src/help/"
+# help potable: the function the CMake configuration wrote from Contents.m
+cp "$work/cmake/potable.m" "$pkg/src/help/"
 
 tar -C "$work" -czf "$out/$name.tar.gz" "$name"
 echo "$out/$name.tar.gz"

@@ -183,7 +183,8 @@ auto divide_walk(Walk walk, const double *small, size_t m, size_t n) {
   if (m > divisor_stack_cells)
     table = m <= n / divisor_table_ratio ? static_cast<double *>(std::malloc(m * sizeof(double))) : nullptr;
   bool nan_seen = false;
-  if (!table) return walk(Divide{}, small, &nan_seen);
+  // no small cell, no divisor to read: the table would stay unwritten
+  if (!table || m == 0) return walk(Divide{}, small, &nan_seen);
   const bool replaced = make_divisors(small, m, table);
   auto done = walk(DivideBy{}, static_cast<const double *>(table), &nan_seen);
   if (table != local) std::free(table);

@@ -59,6 +59,10 @@ TEST(Messages, SayWhatIsWrongInOneVoice) {
       {"NaN variable", "factor_quotient",
        [&] { return list(potential({1, 2}, {2, 3}, t6), potential({1, nan}, {2, 1}, {1, 2})); },
        "notInDomain", "variable NaN of the small record (entry 2) is not in the big record's domain"},
+      {"records swapped", "factor_product",
+       [&] { return list(potential({1}, {2}, {10, 100}), potential({1, 2}, {2, 3}, t6)); },
+       "notInDomain", "variable 2 of the small record (entry 2) is not in the big record's domain; "
+       "the records may be swapped: the small record has 6 cells, the big record 2 cells"},
       {"one small cell too few", "spread_mul_pattern",
        [] { return list(row({1, 2, 3, 4}), row({5}), int32_row({0, 1})); },
        "smallLength", "the small table has 1 cell but the pattern walk pairs 2 with it"},
@@ -76,6 +80,11 @@ TEST(Messages, SayWhatIsWrongInOneVoice) {
        [&] { return list(row({1, nan}), row({1}), row({2, 2})); },
        "badId", "identifier NaN of the big domain (element 2) is not a whole number from 1 to 2, "
        "the length of the sizes vector"},
+      {"sizes in domain order", "build_patternmap",
+       [] { return list(row({3, 4}), row({4}), row({2, 5})); },
+       "badId", "identifier 3 of the big domain (element 1) is not a whole number from 1 to 2, "
+       "the length of the sizes vector; sizes are indexed by variable identifier: "
+       "sizes(v) is the state count of variable v"},
       {"infinite state count", "build_fullmap",
        [&] { return list(row({1}), row({1}), row({inf})); },
        "tooManyCells", "the big domain's state counts give more than 2147483647 cells"},

@@ -17,7 +17,8 @@
 ## @code{.*} or @code{./} after @code{reshape} (the divisor has no zeros, so
 ## the zero-divisor rule changes nothing and plain @code{./} is the peer);
 ## @item collapses: @code{sum} or @code{max} over the dropped dimensions,
-## adjacent ones merged by @code{reshape};
+## adjacent ones merged by @code{reshape}; for @code{factor_marginal} the
+## same inside the kept variables' record;
 ## @item @code{build_fullmap}: @code{zeros (N, 1, "int32")};
 ## @item @code{offset_to_coords}, @code{coords_to_offset} at 10^6 indices:
 ## @code{ind2sub}, @code{sub2ind};
@@ -55,7 +56,8 @@ function bench_host (mode = "full")
            "spread_mul_pattern", 1.1; "spread_div_pattern", 1.1; "collapse_pattern sum", 1.0;
            "collapse_pattern max", 1.0; "spread_mul_split", 1.1; "spread_div_split", 1.1;
            "collapse_split sum", 1.0; "collapse_split max", 1.0; "factor_product", 1.1;
-           "factor_quotient", 1.1; "build_fullmap", 1.25};
+           "factor_quotient", 1.1; "factor_marginal sum", 1.5; "factor_marginal max", 1.5;
+           "build_fullmap", 1.25};
   ratio = NaN (rows (goals), rows (layouts), numel (o.log2n));
   for i = 1:numel (o.log2n)
     t0 = tic;
@@ -118,6 +120,9 @@ function r = table_ratios (o, log2n, kept, names)
   ## what a user writes for a potential: replace the table of a copy
   prod_peer = @() with_table (B, reshape (B.T, shape) .* reshape (S.T, sshape));
   quot_peer = @() with_table (B, reshape (B.T, shape) ./ reshape (S.T, sshape));
+  ## and for a marginal: the kept variables' record around sum or max
+  sum_peer = @() setfield (S, "T", add ()(:));
+  max_peer = @() setfield (S, "T", top ()(:));
 
   ## each row: module call, peer, how to compare their results
   cases = {
@@ -135,6 +140,8 @@ function r = table_ratios (o, log2n, kept, names)
     @() collapse_split(big, 1, split),             top, "exact"
     @() factor_product(B, S),                      prod_peer, "record"
     @() factor_quotient(B, S),                     quot_peer, "record"
+    @() factor_marginal(B, kept),                  sum_peer, "record sum"
+    @() factor_marginal(B, kept, 1),               max_peer, "record"
     @() build_fullmap(1:nv, kept, sizes),          @() zeros (n, 1, "int32"), "none"
   };
   assert (rows (cases), numel (names));
@@ -195,7 +202,10 @@ function check (got, want, how, name, kept)
       return;
     case "record"
       got = got.T;  want = want.T;
-    case "sum"
+    case {"sum", "record sum"}
+      if (strcmp (how, "record sum"))
+        got = got.T;  want = want.T;
+      endif
       ## the summation orders differ: round-off only
       err = max (abs (got(:) - want(:)) ./ abs (want(:)));
       if (err > 1e-12)

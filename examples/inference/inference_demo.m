@@ -37,7 +37,11 @@ endfor
 tb = jt_toolbox_prepare (net, jt);
 pl = jt_plain_prepare (net, jt);
 
-## A visitor to Asia with a positive x-ray and shortness of breath.
+## A visitor to Asia with a positive x-ray and shortness of breath.  The
+## first column is each variable's own posterior (sum-product); the second
+## is its state in the single most probable assignment of all eight
+## variables together (max-product), which need not be each variable's own
+## most probable state.
 yes = 1;  no = 2;
 evidence = zeros (1, 8);
 evidence([1 7 8]) = yes;
@@ -50,6 +54,10 @@ for v = 1:8
   [~, s] = max (mpe{v});
   printf ("%-8s %10.4f %12s\n", net.names{v}, post{v}(1), states{s});
 endfor
+printf ("P(yes | e): each variable's own posterior, from sum-product.\n");
+printf ("most likely: its state in the jointly most probable assignment of all\n");
+printf ("eight variables, from max-product; it need not be the state each\n");
+printf ("variable's own posterior favours (lung = yes beside P < 0.5 is no fault).\n");
 
 ## the toolbox, plain Octave and enumeration agree on several evidence sets
 cases = [0 0 0 0 0 0 0 0; 1 0 0 0 0 0 1 1; 0 2 0 0 0 0 1 0; 0 0 1 2 0 0 0 0; 2 1 0 0 1 0 2 1];

@@ -12,7 +12,10 @@ function check_package (tarball, prefix, list, root)
 end
 
 function run_checks (tarball, prefix, list, root)
-  names = read_modules (list);
+  modules = read_modules (list);
+  % the functions written in M, beside the modules' help files
+  mfiles = setdiff (strrep ({dir(fullfile (root, "inst", "*.m")).name}, ".m", ""), [modules, {"Contents"}]);
+  names = [modules, mfiles];
   % the names of the package's lists, kept by hand for their categories
   check_same (names, index_names (fullfile (root, "package", "INDEX")), "package/INDEX");
   check_same (names, contents_names (fullfile (root, "inst", "Contents.m")), "inst/Contents.m");
@@ -22,13 +25,23 @@ function run_checks (tarball, prefix, list, root)
   pkg ("local_list", fullfile (prefix, "octave_packages"));
   pkg ("install", "-local", tarball);
   pkg ("load", "potable");
+  % help potable lists every function
+  listed = help ("potable");
+  unlisted = names(cellfun (@(n) isempty (strfind (listed, n)), names));
+  if (! isempty (unlisted))
+    error ("help potable does not list {%s}", strjoin (unlisted, ", "));
+  end
 
   failed = {};
   for i = 1:numel (names)
     name = names{i};
     where = which (name);
-    if (! strncmp (where, prefix, numel (prefix)) || ! strcmp (where(end-3:end), ".mex"))
-      failed{end+1} = sprintf ("%s resolves to %s, not the package's .mex", name, where);
+    kind = ".mex";
+    if (any (strcmp (name, mfiles)))
+      kind = ".m";
+    end
+    if (! strncmp (where, prefix, numel (prefix)) || ! strcmp (where(end-numel (kind)+1:end), kind))
+      failed{end+1} = sprintf ("%s resolves to %s, not the package's %s", name, where, kind);
       continue;
     end
     lastwarn ("");
@@ -45,7 +58,7 @@ function run_checks (tarball, prefix, list, root)
     if (nmax == 0 || n < nmax)
       failed{end+1} = sprintf ("test %s: %d of %d passed", name, n, nmax);
     end
-    if (isempty (strfind (fileread ([where(1:end-4) ".m"]), "%!demo")))
+    if (isempty (strfind (fileread ([where(1:end-numel (kind)) ".m"]), "%!demo")))
       failed{end+1} = sprintf ("%s has no demo", name);
     end
   end
@@ -86,6 +99,6 @@ function check_same (want, have, what)
   missing = setdiff (want, have);
   extra = setdiff (have, want);
   if (! isempty (missing) || ! isempty (extra))
-    error ("%s: missing {%s}, not modules {%s}", what, strjoin (missing, ", "), strjoin (extra, ", "));
+    error ("%s: missing {%s}, not functions {%s}", what, strjoin (missing, ", "), strjoin (extra, ", "));
   end
 end
