@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // The DEFUN of one module's oct-file: the build names the module
-// (POTABLE_MODULE) and the header that holds its help (POTABLE_DOC_HEADER,
-// made from the module's help M-file, defining potable_doc).
+// (POTABLE_MODULE) and puts the header that holds its help first on the
+// include path (potable_doc.h, made from the module's help M-file).
 #include "layer.h"
 
-#include POTABLE_DOC_HEADER
+#include "potable_doc.h"
 
 #define POTABLE_PASTE_(a, b) a##b
 #define POTABLE_PASTE(a, b) POTABLE_PASTE_(a, b)

@@ -27,14 +27,17 @@ function run_checks (tarball, prefix, list, root)
   for i = 1:numel (names)
     name = names{i};
     where = which (name);
-    if (! strncmp (where, prefix, numel (prefix)) || ! strcmp (where(end-3:end), ".mex"))
-      failed{end+1} = sprintf ("%s resolves to %s, not the package's .mex", name, where);
+    if (! strncmp (where, prefix, numel (prefix)) || ! strcmp (where(end-3:end), ".oct"))
+      failed{end+1} = sprintf ("%s resolves to %s, not the package's .oct", name, where);
       continue;
     end
     lastwarn ("");
     text = help (name);   % an error if it is not documented
     if (! isempty (lastwarn ()) || any (text == "@"))
       failed{end+1} = sprintf ("the Texinfo help of %s does not format cleanly", name);
+    end
+    if (! strcmp (get_help_text (name), get_help_text_from_file ([where(1:end-4) ".m"])))
+      failed{end+1} = sprintf ("the help of %s is not that of its help M-file", name);
     end
     for part = {"See also", name}
       if (isempty (strfind (text, part{1})))
