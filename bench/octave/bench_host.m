@@ -9,8 +9,9 @@
 ## write instead, and print the ratios (module time over the Octave time)
 ## beside their goals.
 ##
-## The tables are over four variables A, B, C, D of equal state counts, at
-## 2^16, 2^20, 2^22 and 2^24 cells, with small tables over (A, C), (A, B),
+## The tables are over four variables A, B, C, D of equal state counts (at
+## 2^22 cells A and C have 64 states, B and D 32), at 2^16, 2^20, 2^22 and
+## 2^24 cells, with small tables over (A, C), (A, B),
 ## (C, D), (B, D) and C alone.  Each figure is the best of several timed
 ## runs, the two builds and the Octave peer interleaved in the same process:
 ## the MEX functions are reached through handles made while their folder
@@ -139,8 +140,7 @@ endfunction
 ## one column per build (oct, mex).
 function r = table_ratios (o, H, log2n, kept, names)
   nv = 4;
-  s = 2 ^ (log2n / nv);
-  sizes = s * ones (1, nv);
+  sizes = table_sizes (log2n);
   n = prod (sizes);
   kept = sort (kept);
   m = prod (sizes(kept));
@@ -219,6 +219,12 @@ function r = table_ratios (o, H, log2n, kept, names)
   endfor
   t = race ([oct(:, 1), mex(:, 1), oct(:, 2)], o);
   r = [t(:, 1) ./ t(:, 3), t(:, 2) ./ t(:, 3)];
+endfunction
+
+## State counts of four variables for 2^log2n cells: equal where 4 divides
+## log2n, else A and C (and B) have twice the states of the others.
+function sizes = table_sizes (log2n)
+  sizes = 2 .^ (floor (log2n / 4) + (mod (log2n, 4) > [0 2 1 3]));
 endfunction
 
 ## The bits of a result (a record's table), for comparing the builds.
@@ -342,7 +348,7 @@ function r = coords_table (o, H)
   printf (" %7s  %s\n", "goal", "verdict");
   r = NaN (2, numel (o.log2n), 2);
   for i = 1:numel (o.log2n)
-    sizes = 2 ^ (o.log2n(i) / 4) * ones (1, 4);
+    sizes = table_sizes (o.log2n(i));
     idx = randi (prod (sizes), o.ncoords, 1);
     subs = offset_to_coords (sizes, idx);
     cols = num2cell (subs, 1);
