@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,11 @@ class mxArray {
   // `full` is it made full where its own storage is not a full array.
   octave_value val;
   mutable octave_value full;
+  // a struct value's fields, read once: `map` for a struct array, `scalar`
+  // for a single struct (map_kind 2 and 1; 0 before the first field)
+  mutable octave_map map;
+  mutable octave_scalar_map scalar;
+  mutable int map_kind = 0;
   // Kind::numeric: a real double or int32 buffer of count() elements;
   // Kind::record: a struct array whose element e holds field f at
   // fields[e * names.size() + f].
@@ -76,17 +82,25 @@ namespace {
 
 class Frame {
  public:
-  explicit Frame(const char *name) : name_(name), outer_(current_) {
-    arrays_.reserve(8);
-    current_ = this;
+  explicit Frame(const char *name) : name_(name), outer_(current_) { current_ = this; }
+  ~Frame() {
+    for (int i = used_ - 1; i >= 0; --i) slot(i)->~mxArray();
+    current_ = outer_;
   }
-  ~Frame() { current_ = outer_; }
   Frame(const Frame &) = delete;
   Frame &operator=(const Frame &) = delete;
 
-  mxArray *keep(std::unique_ptr<mxArray> a) {
-    arrays_.push_back(std::move(a));
-    return arrays_.back().get();
+  // A new array of this call: in the frame itself for the first few (a
+  // call's usual count), on the heap after them.
+  template <class... A>
+  mxArray *make(A &&...args) {
+    if (used_ < inline_count) {
+      mxArray *a = new (slot(used_)) mxArray(std::forward<A>(args)...);
+      ++used_;
+      return a;
+    }
+    more_.push_back(std::make_unique<mxArray>(std::forward<A>(args)...));
+    return more_.back().get();
   }
 
   static Frame &current() {
@@ -96,9 +110,14 @@ class Frame {
   const char *name() const { return name_; }
 
  private:
+  static constexpr int inline_count = 8;
+  mxArray *slot(int i) { return reinterpret_cast<mxArray *>(inline_ + static_cast<size_t>(i) * sizeof(mxArray)); }
+
   const char *name_;
   Frame *outer_;
-  std::vector<std::unique_ptr<mxArray>> arrays_;
+  alignas(mxArray) unsigned char inline_[inline_count * sizeof(mxArray)];
+  int used_ = 0;
+  std::vector<std::unique_ptr<mxArray>> more_;
   static Frame *current_;
 };
 
@@ -106,7 +125,7 @@ Frame *Frame::current_ = nullptr;
 
 template <class... A>
 mxArray *make(A &&...args) {
-  return Frame::current().keep(std::make_unique<mxArray>(std::forward<A>(args)...));
+  return Frame::current().make(std::forward<A>(args)...);
 }
 
 // A request no gateway makes: a fault of the build, never a fallback.
@@ -116,6 +135,18 @@ mxArray *make(A &&...args) {
 }
 
 bool is_value(const mxArray *a) { return a->kind == mxArray::Kind::value; }
+
+// A struct value's fields, read from Octave once per call.
+void read_fields(const mxArray *a) {
+  if (a->map_kind) return;
+  if (a->val.numel() == 1) {
+    a->scalar = a->val.scalar_map_value();
+    a->map_kind = 1;
+  } else {
+    a->map = a->val.map_value();
+    a->map_kind = 2;
+  }
+}
 
 const std::vector<mwSize> &dims_of(const mxArray *a) {
   if (!a->have_dims) {
@@ -200,21 +231,41 @@ octave_value_list call(Gateway gateway, const char *name, const octave_value_lis
   octave_quit();
   Frame frame(name);
   const int nargin = args.length();
-  std::vector<const mxArray *> in(static_cast<size_t>(nargin));
-  for (int i = 0; i < nargin; ++i) in[static_cast<size_t>(i)] = make(args(i));
-  std::vector<mxArray *> out(static_cast<size_t>(nargout == 0 ? 1 : nargout), nullptr);
-  gateway(nargout, out.data(), nargin, in.data());
+  const int nout = nargout == 0 ? 1 : nargout;
+  const mxArray *in_few[4];
+  mxArray *out_few[4] = {nullptr, nullptr, nullptr, nullptr};
+  std::vector<const mxArray *> in_many;
+  std::vector<mxArray *> out_many;
+  const mxArray **in = in_few;
+  mxArray **out = out_few;
+  if (nargin > 4) {
+    in_many.resize(static_cast<size_t>(nargin));
+    in = in_many.data();
+  }
+  if (nout > 4) {
+    out_many.assign(static_cast<size_t>(nout), nullptr);
+    out = out_many.data();
+  }
+  for (int i = 0; i < nargin; ++i) in[i] = frame.make(args(i));
+  gateway(nargout, out, nargin, in);
   if (nargout == 0 && out[0]) nargout = 1;  // for ans
   octave_value_list r;
   r.resize(nargout);
   for (int i = 0; i < nargout; ++i)
-    if (out[static_cast<size_t>(i)]) r(i) = to_value(out[static_cast<size_t>(i)]);
+    if (out[i]) r(i) = to_value(out[i]);
   return r;
 }
 
 mxArray *record_with(const mxArray *rec, const char *field, mxArray *table) {
   if (!is_value(rec) || !rec->val.isstruct() || rec->val.isempty()) unsupported("records other than struct arguments");
-  octave_map m = rec->val.map_value();
+  read_fields(rec);
+  if (rec->map_kind == 1) {
+    if (!rec->scalar.isfield(field)) return nullptr;
+    octave_scalar_map m = rec->scalar;  // shares every field's value
+    m.setfield(field, to_value(table));
+    return make(octave_value(m));
+  }
+  octave_map m = rec->map;
   if (!m.isfield(field)) return nullptr;
   Cell c = m.contents(field);  // shares every element's value
   c(0) = to_value(table);
@@ -263,6 +314,9 @@ void mxDestroyArray(mxArray *a) {
   a->fields.clear();
   a->val = octave_value();
   a->full = octave_value();
+  a->map = octave_map();
+  a->scalar = octave_scalar_map();
+  a->map_kind = 0;
 }
 
 mxClassID mxGetClassID(const mxArray *a) {
@@ -347,13 +401,13 @@ mxArray *mxGetField(const mxArray *a, mwIndex i, const char *name) {
   if (!is_value(a) || !a->val.isstruct()) unsupported("fields of anything but a struct");
   const octave_value &v = a->val;
   if (i < 0 || i >= v.numel()) return nullptr;
-  if (v.numel() == 1) {
-    const octave_value f = v.scalar_map_value().getfield(name);
+  potable::oct::read_fields(a);
+  if (a->map_kind == 1) {
+    const octave_value f = a->scalar.getfield(name);
     return f.is_defined() ? make(f) : nullptr;
   }
-  const octave_map m = v.map_value();
-  if (!m.isfield(name)) return nullptr;
-  return make(m.contents(name)(i));
+  if (!a->map.isfield(name)) return nullptr;
+  return make(a->map.contents(name)(i));
 }
 
 void mxSetField(mxArray *a, mwIndex i, const char *name, mxArray *value) {
