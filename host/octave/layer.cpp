@@ -196,8 +196,19 @@ octave_value to_value(mxArray *a) {
     case mxArray::Kind::value:
       return a->val;
     case mxArray::Kind::numeric: {
-      const dim_vector dv = dim_vector_of(a->dims);
       octave_value v;
+      if (a->dims.size() == 2 && a->dims[0] == 1 && a->dims[1] == 1) {
+        // Octave holds a scalar by value: no array to adopt
+        if (a->cls == mxINT32_CLASS)
+          v = octave_value(*static_cast<octave_int32 *>(a->data));
+        else
+          v = octave_value(*static_cast<double *>(a->data));
+        a->release();
+        a->kind = mxArray::Kind::value;
+        a->val = v;
+        return v;
+      }
+      const dim_vector dv = dim_vector_of(a->dims);
       if (a->cls == mxINT32_CLASS)
         v = octave_value(int32NDArray(Array<octave_int32>(static_cast<octave_int32 *>(a->data), dv)));
       else
