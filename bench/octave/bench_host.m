@@ -35,8 +35,10 @@
 ## 1 - (C++ ns per element) / (Octave ns per element).
 ## @end itemize
 ##
-## Last it prints the table of goals: per goal the worst ratio over every
-## size and layout, for each build, and whether the oct-files meet it.
+## Then one propagation of the inference example's junction tree with every
+## map kind, against plain Octave, in each build.  Last it prints the table
+## of goals: per goal the worst ratio over every size and layout, for each
+## build, and whether the oct-files meet it.
 ##
 ## With @qcode{"quick"} it runs at small sizes in a few seconds and checks
 ## every result of both builds against its peer: a smoke run, its ratios
@@ -102,7 +104,8 @@ function bench_host (mode = "full")
   call = call_table (o, H);
   coords = coords_table (o, H);
   omega_table (o, quick);
-  goal_table (goals, ratio, call, coords, o);
+  tree = tree_table (o, H, root, quick);
+  goal_table (goals, ratio, call, coords, tree, o);
   if (quick)
     printf ("quick run: sizes too small for the ratios to mean anything\n");
   endif
@@ -127,6 +130,9 @@ function H = builds (build)
   rmpath (mexdir);
   addpath (octdir);
   clear (names{:});
+  H.names = names;
+  H.dir.oct = octdir;
+  H.dir.mex = mexdir;
   for i = 1:numel (names)
     H.oct.(names{i}) = str2func (names{i});
     file = functions (H.oct.(names{i})).file;
@@ -386,6 +392,9 @@ function r = call_table (o, H)
   oct = {@() spread_mul_full(a, b, m); @() spread_mul_pattern(a, b, m); @() spread_mul_split(a, b, split);
          @() collapse_full(a, 0, m); @() factor_product(A, Bs)};
   mex = calls (H.mex);
+  ## the host's own cost of a call by name: Octave's builtin for .*
+  oct{end+1, 1} = @() times(a, b);
+  mex{end+1, 1} = @() times(a, b);
   peer = @() a .* b;
   more = o;
   more.trials = 3 * o.trials;   # short calls among noisy neighbours
@@ -396,10 +405,73 @@ function r = call_table (o, H)
     printf ("%-22s %10.2f %10.2f %10.2f %6.2fx  %s (oct %.2f, mex %.2f)\n", names{k}, 1e6 * t(k, :), 1.5, ...
             verdict (r(k, 1) <= 1.5), r(k, 1), r(k, 2));
   endfor
+  printf ("%-22s %10.2f %21.2f %7s  %.2f: Octave's own builtin called by name\n", "times (a, b)", 1e6 * t(end, 1), ...
+          1e6 * t(end, 3), "", r(end, 1));
+  r = r(1:end-1, :);
+endfunction
+
+## One junction-tree propagation (the inference example's 36-variable
+## network, sum-product, four queries) with every map kind of each build,
+## over that of plain vectorised Octave; rows: kinds, columns: builds.
+## Each build is put first on the path in turn, its modules looked up
+## afresh, as the example calls them by name.
+function r = tree_table (o, H, root, quick)
+  addpath (fullfile (root, "examples", "inference"));
+  if (quick)
+    net = asia_network ();
+  else
+    net = synthetic_network ();
+  endif
+  jt = jt_compile (net);
+  pl = jt_plain_prepare (net, jt);
+  rand ("state", 9);
+  queries = zeros (4, numel (net.sizes));
+  for q = 1:rows (queries)
+    seen = randperm (numel (net.sizes), 6);
+    queries(q, seen) = arrayfun (@(v) randi (net.sizes(v)), seen);
+  endfor
+  kinds = {"full", "pattern", "split", "records"};
+  kinds_of = {"oct", "mex"};
+  r = NaN (numel (kinds), 2);
+  for b = 1:2
+    addpath (H.dir.(kinds_of{b}));   # first on the path
+    clear (H.names{:});
+    unwind_protect
+      [~, ~, ext] = fileparts (which ("spread_mul_full"));
+      if (! strcmp (ext, ["." kinds_of{b}]))
+        error ("bench_host: the %s pass resolves spread_mul_full to a %s file", kinds_of{b}, ext);
+      endif
+      fs = cell (numel (kinds) + 1, 1);
+      for k = 1:numel (kinds)
+        tb = jt_toolbox_prepare (net, jt, kinds{k});
+        fs{k} = @() propagate_all (@jt_toolbox_propagate, tb, queries);
+      endfor
+      fs{end} = @() propagate_all (@jt_plain_propagate, pl, queries);
+      more = o;
+      more.trials = 3;
+      t = race (fs, more);
+      r(:, b) = t(1:end-1) / t(end);
+    unwind_protect_cleanup
+      if (b == 2)
+        rmpath (H.dir.mex);
+      endif
+      clear (H.names{:});
+    end_unwind_protect
+  endfor
+  printf ("\n%-40s %6s %6s\n", "junction tree, one propagation / plain", "oct", "mex");
+  for k = 1:numel (kinds)
+    printf ("%-40s %6.2f %6.2f\n", kinds{k}, r(k, :));
+  endfor
+endfunction
+
+function x = propagate_all (f, tb, queries)
+  for q = 1:rows (queries)
+    x = f (tb, queries(q, :), false);
+  endfor
 endfunction
 
 ## The goals, each as its worst ratio over every size and layout.
-function goal_table (goals, ratio, call, coords, o)
+function goal_table (goals, ratio, call, coords, tree, o)
   groups = {"pattern and split spreads, factor_product, factor_quotient", "broadcast", 1.05
             "full-map spreads", "broadcast", 1.25
             "pattern and split collapses (sum, max)", "sum / max", 1.0
@@ -421,7 +493,10 @@ function goal_table (goals, ratio, call, coords, o)
   w = max (call, [], 1);
   printf ("%-58s %-22s %6.2f %6.2f %6.2f  %s\n", "a call on 1-cell tables", "scalar .*", 1.5, w(1), w(2), ...
           met (w(1) <= 1.5));
-  printf ("(junction tree: examples/inference/inference_demo.m)\n");
+  printf ("%-58s %-22s %6.2f %6.2f %6.2f  %s\n", "junction tree (36 variables; quick: 8): best kind", "plain Octave", 0.67, ...
+          min (tree(:, 1)), min (tree(:, 2)), met (min (tree(:, 1)) <= 0.67));
+  printf ("%-58s %-22s %6.2f %6.2f %6.2f  %s\n", "junction tree (36 variables; quick: 8): full maps", "plain Octave", 1.0, ...
+          tree(1, 1), tree(1, 2), met (tree(1, 1) <= 1.0));
 endfunction
 
 function v = met (ok)
