@@ -4,7 +4,10 @@
 // it filled with zeros (for kernels that accumulate).  Each host gets the
 // cheapest array that is right for it:
 //
-// - GNU Octave copies a module-made array element by element into one of
+// - GNU Octave's oct-files (POTABLE_HOST_OCT) hand Octave the module's
+//   buffer, which its array adopts as it is: uninitialised where the
+//   kernel writes every element, else zero-filled.
+// - GNU Octave's MEX interface copies a module-made array element by element into one of
 //   its own when the call returns, but hands back an array that it made
 //   itself as it is.  Big results are therefore made by the host, through
 //   builtin ('zeros', ...) so that a user's own zeros is never run; smaller
@@ -115,7 +118,10 @@ inline mxArray *new_result_like(const mxArray *a, Fill fill) {
 // data; nothing is copied to be overwritten.  Null when rec has no such
 // field.
 inline mxArray *record_with(const mxArray *rec, const char *field, mxArray *table) {
-#if defined(POTABLE_LEGACY_HOST)
+#if defined(POTABLE_HOST_OCT)
+  // Octave's values share their data: the other fields are rec's own.
+  return oct::record_with(rec, field, table);
+#elif defined(POTABLE_LEGACY_HOST)
   // That host cannot build a struct field by field: copy the record and
   // the new table into its copy.
   const mxArray *old = mxGetField(rec, 0, field);

@@ -4,7 +4,8 @@
 #   bash scripts/package.sh [outdir]      (default: build/)
 # then, in Octave:  pkg install build/potable-<version>.tar.gz; pkg load potable
 # The module list is the CMake build's own (potable_modules.txt); the
-# version is the CMake project's.
+# version is the CMake project's.  Needs octave-cli, which makes each
+# module's docstring from its help M-file.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(mkdir -p "${1:-$root/build}" && cd "${1:-$root/build}" && pwd)
@@ -39,6 +40,14 @@ done
 cp "$root"/inst/*.m "$pkg/src/help/"
 # help potable: the function the CMake configuration wrote from Contents.m
 cp "$work/cmake/potable.m" "$pkg/src/help/"
+# each module's docstring, made from its help M-file as the CMake build makes it
+mkdir -p "$pkg/src/doc"
+octave-cli --no-history --no-gui --norc --quiet --eval "addpath ('$root/host/octave');
+  for m = strsplit (strtrim (fileread ('$list')), '\n')
+    name = strtok (m{1});
+    mkdir (['$pkg/src/doc/' name]);
+    potable_docstring (['$root/inst/' name '.m'], ['$pkg/src/doc/' name '/potable_doc.h']);
+  end" </dev/null
 
 tar -C "$work" -czf "$out/$name.tar.gz" "$name"
 echo "$out/$name.tar.gz"

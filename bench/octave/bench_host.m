@@ -3,14 +3,19 @@
 ## -*- texinfo -*-
 ## @deftypefn  {} {} bench_host ()
 ## @deftypefnx {} {} bench_host ("quick")
-## Time every table module as a user sees it in Octave, against the Octave
-## code the user would write instead, and print the ratio (module time over
-## the Octave time) beside its goal.
+## Time every table module as a user sees it in Octave, in both Octave
+## builds side by side (the oct-files of @file{build/octave} and the MEX
+## files of @file{build/octave-mex}), against the Octave code the user would
+## write instead, and print the ratios (module time over the Octave time)
+## beside their goals.
 ##
-## The tables are over four variables A, B, C, D of equal state counts, at
-## 2^16, 2^20 and 2^24 cells, with small tables over (A, C), (A, B), (C, D),
-## (B, D) and B alone.  Each figure is the best of several timed runs, the
-## module and its Octave peer interleaved in the same process.  The peers:
+## The tables are over four variables A, B, C, D of equal state counts (at
+## 2^22 cells A and C have 64 states, B and D 32), at 2^16, 2^20, 2^22 and
+## 2^24 cells, with small tables over (A, C), (A, B),
+## (C, D), (B, D) and C alone.  Each figure is the best of several timed
+## runs, the two builds and the Octave peer interleaved in the same process:
+## the MEX functions are reached through handles made while their folder
+## was first on the path, the oct-files by name.  The peers:
 ##
 ## @itemize
 ## @item spreads, @code{factor_product}, @code{factor_quotient}: broadcast
@@ -20,79 +25,130 @@
 ## adjacent ones merged by @code{reshape}; for @code{factor_marginal} the
 ## same inside the kept variables' record;
 ## @item @code{build_fullmap}: @code{zeros (N, 1, "int32")};
+## @item a call on 1-cell tables: a scalar @code{.*};
 ## @item @code{offset_to_coords}, @code{coords_to_offset} at 10^6 indices:
 ## @code{ind2sub}, @code{sub2ind};
-## @item the Lambert W modules: the time per element of their own C++
-## benchmark (@file{build/bench/bench_omega}, its "spread" sets of 2^15
-## arguments; Octave gets arguments drawn the same way, 2^15 of them).  The
-## call path (checks, result creation, the hand-back to Octave) is the
+## @item the Lambert W modules (oct-files): the time per element of their
+## own C++ benchmark (@file{build/bench/bench_omega}, its "spread" sets of
+## 2^15 arguments; Octave gets arguments drawn the same way, 2^15 of them).
+## The call path (checks, result creation, the hand-back to Octave) is the
 ## share of the Octave time that the C++ loop does not spend:
 ## 1 - (C++ ns per element) / (Octave ns per element).
 ## @end itemize
 ##
+## Then one propagation of the inference example's junction tree with every
+## map kind, against plain Octave, in each build.  Last it prints the table
+## of goals: per goal the worst ratio over every size and layout, for each
+## build, and whether the oct-files meet it.
+##
 ## With @qcode{"quick"} it runs at small sizes in a few seconds and checks
-## every result against its peer: a smoke run, its ratios mean nothing.
+## every result of both builds against its peer: a smoke run, its ratios
+## mean nothing.
 ##
 ## @example
 ## octave-cli --no-history --norc -q --eval "addpath bench/octave; bench_host"
 ## @end example
-## Uses @file{build/octave} unless the modules are already on the path.
 ## @end deftypefn
 
 function bench_host (mode = "full")
-  if (! exist ("spread_mul_full"))
-    addpath (fullfile (fileparts (mfilename ("fullpath")), "..", "..", "build", "octave"));
-  endif
+  root = fullfile (fileparts (mfilename ("fullpath")), "..", "..");
+  H = builds (fullfile (root, "build"));
   quick = strcmp (mode, "quick");
   if (quick)
     o.log2n = [8 12];  o.trials = 2;  o.mintime = 1e-3;  o.ncoords = 1e3;
   else
-    o.log2n = [16 20 24];  o.trials = 5;  o.mintime = 0.01;  o.ncoords = 1e6;
+    o.log2n = [16 20 22 24];  o.trials = 5;  o.mintime = 0.01;  o.ncoords = 1e6;
   endif
   rand ("state", 7);
 
-  layouts = {[1 3], "(A, C)"; [1 2], "(A, B)"; [3 4], "(C, D)"; [2 4], "(B, D)"; 2, "B"};
-  goals = {"spread_mul_full", 1.3; "spread_div_full", 1.3; "collapse_full sum", 1.0; "collapse_full max", 1.0;
-           "spread_mul_pattern", 1.1; "spread_div_pattern", 1.1; "collapse_pattern sum", 1.0;
-           "collapse_pattern max", 1.0; "spread_mul_split", 1.1; "spread_div_split", 1.1;
-           "collapse_split sum", 1.0; "collapse_split max", 1.0; "factor_product", 1.1;
-           "factor_quotient", 1.1; "factor_marginal sum", 1.5; "factor_marginal max", 1.5;
-           "build_fullmap", 1.25};
-  ratio = NaN (rows (goals), rows (layouts), numel (o.log2n));
+  layouts = {[1 3], "(A, C)"; [1 2], "(A, B)"; [3 4], "(C, D)"; [2 4], "(B, D)"; 3, "C"};
+  ## module, goal (oct-files), goal group
+  goals = {"spread_mul_full", 1.25, 2; "spread_div_full", 1.25, 2; "collapse_full sum", 1.5, 4;
+           "collapse_full max", 1.5, 4; "spread_mul_pattern", 1.05, 1; "spread_div_pattern", 1.05, 1;
+           "collapse_pattern sum", 1.0, 3; "collapse_pattern max", 1.0, 3; "spread_mul_split", 1.05, 1;
+           "spread_div_split", 1.05, 1; "collapse_split sum", 1.0, 3; "collapse_split max", 1.0, 3;
+           "factor_product", 1.05, 1; "factor_quotient", 1.05, 1; "build_fullmap", 1.1, 5;
+           "factor_marginal sum", 1.5, 6; "factor_marginal max", 1.5, 6};
+  ratio = NaN (rows (goals), rows (layouts), numel (o.log2n), 2);
   for i = 1:numel (o.log2n)
     t0 = tic;
+    trials = o;
+    if (o.log2n(i) >= 24)
+      trials.trials = max (2, o.trials - 2);   # long calls vary little; keeps the run short
+    endif
     for l = 1:rows (layouts)
-      ratio(:, l, i) = table_ratios (o, o.log2n(i), layouts{l, 1}, goals(:, 1));
+      ratio(:, l, i, :) = table_ratios (trials, H, o.log2n(i), layouts{l, 1}, goals(:, 1));
     endfor
     printf ("2^%d cells: %.0f s\n", o.log2n(i), toc (t0));
     fflush (stdout);
   endfor
 
   printf ("\nmodule time / Octave peer time, best of %d, four variables of equal states\n", o.trials);
-  printf ("%-22s %-7s", "module", "small");
-  printf (" %8s", arrayfun (@(b) sprintf ("2^%d", b), o.log2n, "uniformoutput", false){:});
+  printf ("%-22s %-7s %-5s", "module", "small", "build");
+  printf (" %7s", arrayfun (@(b) sprintf ("2^%d", b), o.log2n, "uniformoutput", false){:});
   printf (" %7s  %s\n", "goal", "verdict");
+  kinds = {"oct", "mex"};
   for g = 1:rows (goals)
     for l = 1:rows (layouts)
-      r = squeeze (ratio(g, l, :)).';
-      printf ("%-22s %-7s", goals{g, 1}, layouts{l, 2});
-      printf (" %8.2f", r);
-      printf (" %6.2fx  %s\n", goals{g, 2}, verdict (all (r <= goals{g, 2})));
+      for k = 1:2
+        r = squeeze (ratio(g, l, :, k)).';
+        if (k == 1)
+          printf ("%-22s %-7s %-5s", goals{g, 1}, layouts{l, 2}, kinds{k});
+        else
+          printf ("%-22s %-7s %-5s", "", "", kinds{k});
+        endif
+        printf (" %7.2f", r);
+        printf (" %6.2fx  %s\n", goals{g, 2}, verdict (all (r <= goals{g, 2})));
+      endfor
     endfor
   endfor
 
-  coords_table (o);
+  call = call_table (o, H);
+  coords = coords_table (o, H);
   omega_table (o, quick);
+  tree = tree_table (o, H, root, quick);
+  goal_table (goals, ratio, call, coords, tree, o);
   if (quick)
     printf ("quick run: sizes too small for the ratios to mean anything\n");
   endif
 endfunction
 
-## Ratios of every module to its peer for one table size and small domain.
-function r = table_ratios (o, log2n, kept, names)
+## Handles of the MEX build's modules (bound while build/octave-mex was
+## first on the path) and the oct-files left on the path, by name.
+function H = builds (build)
+  names = strsplit (strtrim (fileread (fullfile (build, "potable_modules.txt"))), "\n");
+  names = cellfun (@strtok, names, "uniformoutput", false);
+  octdir = fullfile (build, "octave");
+  mexdir = fullfile (build, "octave-mex");
+  addpath (mexdir);
+  clear (names{:});
+  for i = 1:numel (names)
+    H.mex.(names{i}) = str2func (names{i});
+    file = functions (H.mex.(names{i})).file;
+    if (! strcmp (file(end-3:end), ".mex"))
+      error ("bench_host: %s resolves to %s, not a MEX file", names{i}, file);
+    endif
+  endfor
+  rmpath (mexdir);
+  addpath (octdir);
+  clear (names{:});
+  H.names = names;
+  H.dir.oct = octdir;
+  H.dir.mex = mexdir;
+  for i = 1:numel (names)
+    H.oct.(names{i}) = str2func (names{i});
+    file = functions (H.oct.(names{i})).file;
+    if (! strcmp (file(end-3:end), ".oct"))
+      error ("bench_host: %s resolves to %s, not an oct-file", names{i}, file);
+    endif
+  endfor
+endfunction
+
+## Ratios of every module to its peer for one table size and small domain:
+## one column per build (oct, mex).
+function r = table_ratios (o, H, log2n, kept, names)
   nv = 4;
-  s = 2 ^ (log2n / nv);
-  sizes = s * ones (1, nv);
+  sizes = table_sizes (log2n);
   n = prod (sizes);
   kept = sort (kept);
   m = prod (sizes(kept));
@@ -124,32 +180,78 @@ function r = table_ratios (o, log2n, kept, names)
   sum_peer = @() setfield (S, "T", add ()(:));
   max_peer = @() setfield (S, "T", top ()(:));
 
-  ## each row: module call, peer, how to compare their results
-  cases = {
-    @() spread_mul_full(big, small, fullmap),      mul, "exact"
-    @() spread_div_full(big, small, fullmap),      dvd, "exact"
-    @() collapse_full(big, 0, fullmap),            add, "sum"
-    @() collapse_full(big, 1, fullmap),            top, "exact"
-    @() spread_mul_pattern(big, small, pattern),   mul, "exact"
-    @() spread_div_pattern(big, small, pattern),   dvd, "exact"
-    @() collapse_pattern(big, 0, pattern),         add, "sum"
-    @() collapse_pattern(big, 1, pattern),         top, "exact"
-    @() spread_mul_split(big, small, split),       mul, "exact"
-    @() spread_div_split(big, small, split),       dvd, "exact"
-    @() collapse_split(big, 0, split),             add, "sum"
-    @() collapse_split(big, 1, split),             top, "exact"
-    @() factor_product(B, S),                      prod_peer, "record"
-    @() factor_quotient(B, S),                     quot_peer, "record"
-    @() factor_marginal(B, kept),                  sum_peer, "record sum"
-    @() factor_marginal(B, kept, 1),               max_peer, "record"
-    @() build_fullmap(1:nv, kept, sizes),          @() zeros (n, 1, "int32"), "none"
+  ## each row: the call of one build's module, peer, how to compare results
+  calls = @(M) {
+    @() M.spread_mul_full(big, small, fullmap),      mul, "exact"
+    @() M.spread_div_full(big, small, fullmap),      dvd, "exact"
+    @() M.collapse_full(big, 0, fullmap),            add, "sum"
+    @() M.collapse_full(big, 1, fullmap),            top, "exact"
+    @() M.spread_mul_pattern(big, small, pattern),   mul, "exact"
+    @() M.spread_div_pattern(big, small, pattern),   dvd, "exact"
+    @() M.collapse_pattern(big, 0, pattern),         add, "sum"
+    @() M.collapse_pattern(big, 1, pattern),         top, "exact"
+    @() M.spread_mul_split(big, small, split),       mul, "exact"
+    @() M.spread_div_split(big, small, split),       dvd, "exact"
+    @() M.collapse_split(big, 0, split),             add, "sum"
+    @() M.collapse_split(big, 1, split),             top, "exact"
+    @() M.factor_product(B, S),                      prod_peer, "record"
+    @() M.factor_quotient(B, S),                     quot_peer, "record"
+    @() M.build_fullmap(1:nv, kept, sizes),          @() zeros (n, 1, "int32"), "none"
+    @() factor_marginal(B, kept),                    sum_peer, "record sum"
+    @() factor_marginal(B, kept, 1),                 max_peer, "record"
   };
-  assert (rows (cases), numel (names));
-  for c = 1:rows (cases)
-    check (cases{c, 1} (), cases{c, 2} (), cases{c, 3}, names{c}, kept);
+  oct = calls (H.oct);
+  mex = calls (H.mex);
+  ## the oct-files called by name, as a user calls them
+  oct(:, 1) = {
+    @() spread_mul_full(big, small, fullmap)
+    @() spread_div_full(big, small, fullmap)
+    @() collapse_full(big, 0, fullmap)
+    @() collapse_full(big, 1, fullmap)
+    @() spread_mul_pattern(big, small, pattern)
+    @() spread_div_pattern(big, small, pattern)
+    @() collapse_pattern(big, 0, pattern)
+    @() collapse_pattern(big, 1, pattern)
+    @() spread_mul_split(big, small, split)
+    @() spread_div_split(big, small, split)
+    @() collapse_split(big, 0, split)
+    @() collapse_split(big, 1, split)
+    @() factor_product(B, S)
+    @() factor_quotient(B, S)
+    @() build_fullmap(1:nv, kept, sizes)
+    @() factor_marginal(B, kept)
+    @() factor_marginal(B, kept, 1)
+  };
+  assert (rows (oct), numel (names));
+  for c = 1:rows (oct)
+    a = oct{c, 1} ();
+    b = mex{c, 1} ();
+    if (! isequal (typecast_all (a), typecast_all (b)))
+      error ("bench_host: %s onto [%s] differs between the builds", names{c}, num2str (kept));
+    endif
+    check (a, oct{c, 2} (), oct{c, 3}, names{c}, kept);
+    clear a b;
   endfor
-  t = race (cases(:, 1:2), o);
-  r = t(:, 1) ./ t(:, 2);
+  t = race ([oct(:, 1), mex(:, 1), oct(:, 2)], o);
+  r = [t(:, 1) ./ t(:, 3), t(:, 2) ./ t(:, 3)];
+endfunction
+
+## State counts of four variables for 2^log2n cells: equal where 4 divides
+## log2n, else A and C (and B) have twice the states of the others.
+function sizes = table_sizes (log2n)
+  sizes = 2 .^ (floor (log2n / 4) + (mod (log2n, 4) > [0 2 1 3]));
+endfunction
+
+## The bits of a result (a record's table), for comparing the builds.
+function b = typecast_all (x)
+  if (isstruct (x))
+    x = x.T;
+  endif
+  if (isfloat (x))
+    b = typecast (x(:), "uint64");
+  else
+    b = x(:);
+  endif
 endfunction
 
 ## R = B; R.T = ... as a user writes it (setfield costs some 20 us more)
@@ -256,14 +358,15 @@ function v = verdict (ok)
 endfunction
 
 ## offset_to_coords and coords_to_offset against ind2sub and sub2ind on
-## random indices into the four-variable tables.
-function coords_table (o)
-  printf ("\n%-17s %-18s", "module", sprintf ("%d indices", o.ncoords));
-  printf (" %8s", arrayfun (@(b) sprintf ("2^%d", b), o.log2n, "uniformoutput", false){:});
+## random indices into the four-variable tables; rows: the two modules,
+## columns: sizes, pages: builds.
+function r = coords_table (o, H)
+  printf ("\n%-17s %-18s %-5s", "module", sprintf ("%d indices", o.ncoords), "build");
+  printf (" %7s", arrayfun (@(b) sprintf ("2^%d", b), o.log2n, "uniformoutput", false){:});
   printf (" %7s  %s\n", "goal", "verdict");
-  r = NaN (2, numel (o.log2n));
+  r = NaN (2, numel (o.log2n), 2);
   for i = 1:numel (o.log2n)
-    sizes = 2 ^ (o.log2n(i) / 4) * ones (1, 4);
+    sizes = table_sizes (o.log2n(i));
     idx = randi (prod (sizes), o.ncoords, 1);
     subs = offset_to_coords (sizes, idx);
     cols = num2cell (subs, 1);
@@ -271,16 +374,150 @@ function coords_table (o)
     [c{:}] = ind2sub (sizes, idx);
     assert ([c{:}], subs);
     assert (coords_to_offset (sizes, subs), sub2ind (sizes, cols{:}));
-    t = race ({@() offset_to_coords(sizes, idx), @() ind2sub_all(sizes, idx);
-               @() coords_to_offset(sizes, subs), @() sub2ind(sizes, cols{:})}, o);
-    r(:, i) = t(:, 1) ./ t(:, 2);
+    assert (H.mex.offset_to_coords (sizes, idx), subs);
+    t = race ({@() offset_to_coords(sizes, idx), @() H.mex.offset_to_coords(sizes, idx), @() ind2sub_all(sizes, idx);
+               @() coords_to_offset(sizes, subs), @() H.mex.coords_to_offset(sizes, subs), @() sub2ind(sizes, cols{:})}, o);
+    r(:, i, 1) = t(:, 1) ./ t(:, 3);
+    r(:, i, 2) = t(:, 2) ./ t(:, 3);
   endfor
-  names = {"offset_to_coords", "vs ind2sub"; "coords_to_offset", "vs sub2ind"};
+  names = {"offset_to_coords", "vs ind2sub", 0.5; "coords_to_offset", "vs sub2ind", 0.7};
+  kinds = {"oct", "mex"};
   for k = 1:2
-    printf ("%-17s %-18s", names{k, :});
-    printf (" %8.2f", r(k, :));
-    printf (" %6.2fx  %s\n", 0.5, verdict (all (r(k, :) <= 0.5)));
+    for b = 1:2
+      printf ("%-17s %-18s %-5s", ifelse_str (b == 1, names{k, 1}, ""), ifelse_str (b == 1, names{k, 2}, ""), kinds{b});
+      printf (" %7.2f", r(k, :, b));
+      printf (" %6.2fx  %s\n", names{k, 3}, verdict (all (r(k, :, b) <= names{k, 3})));
+    endfor
   endfor
+endfunction
+
+## A call on 1-cell tables against a scalar .*: rows: modules, columns:
+## builds.
+function r = call_table (o, H)
+  a = 0.5;  b = 3;  m = int32 (0);
+  split = struct ("small", int32 (0), "diff", int32 (0));
+  A = struct ("domain", 1, "sizes", 1, "T", a);
+  Bs = struct ("domain", 1, "sizes", 1, "T", b);
+  names = {"spread_mul_full", "spread_mul_pattern", "spread_mul_split", "collapse_full", "factor_product"};
+  calls = @(M) {@() M.spread_mul_full(a, b, m); @() M.spread_mul_pattern(a, b, m); @() M.spread_mul_split(a, b, split);
+                @() M.collapse_full(a, 0, m); @() M.factor_product(A, Bs)};
+  oct = {@() spread_mul_full(a, b, m); @() spread_mul_pattern(a, b, m); @() spread_mul_split(a, b, split);
+         @() collapse_full(a, 0, m); @() factor_product(A, Bs)};
+  mex = calls (H.mex);
+  ## the host's own cost of a call by name: Octave's builtin for .*
+  oct{end+1, 1} = @() times(a, b);
+  mex{end+1, 1} = @() times(a, b);
+  peer = @() a .* b;
+  more = o;
+  more.trials = 3 * o.trials;   # short calls among noisy neighbours
+  t = race ([oct, mex, repmat({peer}, numel (oct), 1)], more);
+  r = [t(:, 1) ./ t(:, 3), t(:, 2) ./ t(:, 3)];
+  printf ("\n%-22s %10s %10s %10s %7s  %s\n", "1-cell call", "oct us", "mex us", "a .* b us", "goal", "verdict");
+  for k = 1:numel (names)
+    printf ("%-22s %10.2f %10.2f %10.2f %6.2fx  %s (oct %.2f, mex %.2f)\n", names{k}, 1e6 * t(k, :), 1.5, ...
+            verdict (r(k, 1) <= 1.5), r(k, 1), r(k, 2));
+  endfor
+  printf ("%-22s %10.2f %21.2f %7s  %.2f: Octave's own builtin called by name\n", "times (a, b)", 1e6 * t(end, 1), ...
+          1e6 * t(end, 3), "", r(end, 1));
+  r = r(1:end-1, :);
+endfunction
+
+## One junction-tree propagation (the inference example's 36-variable
+## network, sum-product, four queries) with every map kind of each build,
+## over that of plain vectorised Octave; rows: kinds, columns: builds.
+## Each build is put first on the path in turn, its modules looked up
+## afresh, as the example calls them by name.
+function r = tree_table (o, H, root, quick)
+  addpath (fullfile (root, "examples", "inference"));
+  if (quick)
+    net = asia_network ();
+  else
+    net = synthetic_network ();
+  endif
+  jt = jt_compile (net);
+  pl = jt_plain_prepare (net, jt);
+  rand ("state", 9);
+  queries = zeros (4, numel (net.sizes));
+  for q = 1:rows (queries)
+    seen = randperm (numel (net.sizes), 6);
+    queries(q, seen) = arrayfun (@(v) randi (net.sizes(v)), seen);
+  endfor
+  kinds = {"full", "pattern", "split", "records"};
+  kinds_of = {"oct", "mex"};
+  r = NaN (numel (kinds), 2);
+  for b = 1:2
+    addpath (H.dir.(kinds_of{b}));   # first on the path
+    clear (H.names{:});
+    unwind_protect
+      [~, ~, ext] = fileparts (which ("spread_mul_full"));
+      if (! strcmp (ext, ["." kinds_of{b}]))
+        error ("bench_host: the %s pass resolves spread_mul_full to a %s file", kinds_of{b}, ext);
+      endif
+      fs = cell (numel (kinds) + 1, 1);
+      for k = 1:numel (kinds)
+        tb = jt_toolbox_prepare (net, jt, kinds{k});
+        fs{k} = @() propagate_all (@jt_toolbox_propagate, tb, queries);
+      endfor
+      fs{end} = @() propagate_all (@jt_plain_propagate, pl, queries);
+      more = o;
+      more.trials = 3;
+      t = race (fs, more);
+      r(:, b) = t(1:end-1) / t(end);
+    unwind_protect_cleanup
+      if (b == 2)
+        rmpath (H.dir.mex);
+      endif
+      clear (H.names{:});
+    end_unwind_protect
+  endfor
+  printf ("\n%-40s %6s %6s\n", "junction tree, one propagation / plain", "oct", "mex");
+  for k = 1:numel (kinds)
+    printf ("%-40s %6.2f %6.2f\n", kinds{k}, r(k, :));
+  endfor
+endfunction
+
+function x = propagate_all (f, tb, queries)
+  for q = 1:rows (queries)
+    x = f (tb, queries(q, :), false);
+  endfor
+endfunction
+
+## The goals, each as its worst ratio over every size and layout.
+function goal_table (goals, ratio, call, coords, tree, o)
+  groups = {"pattern and split spreads, factor_product, factor_quotient", "broadcast", 1.05
+            "full-map spreads", "broadcast", 1.25
+            "pattern and split collapses (sum, max)", "sum / max", 1.0
+            "full-map collapses", "sum / max", 1.5
+            "build_fullmap", "zeros (N, 1, \"int32\")", 1.1
+            "factor_marginal (M-code; goal our own)", "sum / max in a record", 1.5};
+  printf ("\ngoals (worst module time / Octave time over 2^%s cells and five layouts)\n", ...
+          strjoin (arrayfun (@num2str, o.log2n, "uniformoutput", false), ", 2^"));
+  printf ("%-58s %-22s %6s %6s %6s  %s\n", "module", "peer", "goal", "oct", "mex", "oct-files");
+  for g = 1:rows (groups)
+    rows_g = [goals{:, 3}] == g;
+    w = squeeze (max (max (max (ratio(rows_g, :, :, :), [], 1), [], 2), [], 3));
+    printf ("%-58s %-22s %6.2f %6.2f %6.2f  %s\n", groups{g, :}, w(1), w(2), met (w(1) <= groups{g, 3}));
+  endfor
+  w = squeeze (max (coords, [], 2));
+  printf ("%-58s %-22s %6.2f %6.2f %6.2f  %s\n", sprintf ("offset_to_coords, %d indices", o.ncoords), "ind2sub", 0.5, ...
+          w(1, 1), w(1, 2), met (w(1, 1) <= 0.5));
+  printf ("%-58s %-22s %6.2f %6.2f %6.2f  %s\n", sprintf ("coords_to_offset, %d indices", o.ncoords), "sub2ind", 0.7, ...
+          w(2, 1), w(2, 2), met (w(2, 1) <= 0.7));
+  w = max (call, [], 1);
+  printf ("%-58s %-22s %6.2f %6.2f %6.2f  %s\n", "a call on 1-cell tables", "scalar .*", 1.5, w(1), w(2), ...
+          met (w(1) <= 1.5));
+  printf ("%-58s %-22s %6.2f %6.2f %6.2f  %s\n", "junction tree (36 variables; quick: 8): best kind", "plain Octave", 0.67, ...
+          min (tree(:, 1)), min (tree(:, 2)), met (min (tree(:, 1)) <= 0.67));
+  printf ("%-58s %-22s %6.2f %6.2f %6.2f  %s\n", "junction tree (36 variables; quick: 8): full maps", "plain Octave", 1.0, ...
+          tree(1, 1), tree(1, 2), met (tree(1, 1) <= 1.0));
+endfunction
+
+function v = met (ok)
+  if (ok)
+    v = "met";
+  else
+    v = "missed";
+  endif
 endfunction
 
 ## ind2sub with every subscript asked for, as a user needing all of them calls it

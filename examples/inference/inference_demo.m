@@ -10,7 +10,9 @@
 ##    enumeration of the joint table.
 ## 2. A 36-variable network with cliques of up to 2^22 cells: the one-time
 ##    preparation (maps, initial clique tables) timed apart from the
-##    propagation that is repeated for every new set of evidence.
+##    propagation that is repeated for every new set of evidence, and one
+##    line per map kind (full, pattern, split, records) against plain
+##    Octave.  The example uses pattern maps, the fastest kind there.
 ##
 ## Every table is a column in the layout of its sorted variable list, the
 ## first variable fastest.  Uses build/octave unless the modules are already
@@ -95,9 +97,14 @@ cells = cellfun (@(c) prod (net.sizes(c)), jt.cliques);
 printf ("\nsynthetic network: %d variables, %d cliques of 2^[%s] cells\n", numel (net.sizes), ...
         numel (jt.cliques), strtrim (sprintf ("%.1f ", log2 (cells))));
 
-tic; tb = jt_toolbox_prepare (net, jt); t_tb = toc;
+kinds = {"full", "pattern", "split", "records"};
+for k = 1:numel (kinds)
+  tic; tbs{k} = jt_toolbox_prepare (net, jt, kinds{k}); t_tb(k) = toc;
+endfor
+tb = tbs{2};   # pattern maps: the fastest kind below
 tic; pl = jt_plain_prepare (net, jt); t_pl = toc;
-printf ("one-time preparation: toolbox %.2f s (maps and initial tables), plain Octave %.2f s\n", t_tb, t_pl);
+printf ("one-time preparation: toolbox %.2f s (pattern maps and initial tables), plain Octave %.2f s\n", ...
+        t_tb(2), t_pl);
 
 ## four queries, each observing six variables at random
 rand ("state", 9);
@@ -142,3 +149,25 @@ for k = 1:2
   printf ("%-12s %10.3f %10.3f %8.2f\n", names{k}, best(1, k), best(2, k), best(1, k) / best(2, k));
 endfor
 printf ("ratio: toolbox time / plain Octave time (below 1: the toolbox is faster)\n");
+
+## every map kind, sum-product, against plain Octave; best of three runs,
+## interleaved
+best = Inf (1, numel (kinds) + 1);
+for trial = 1:3
+  for k = 1:numel (kinds) + 1
+    tic;
+    for q = 1:rows (queries)
+      if (k <= numel (kinds))
+        a = jt_toolbox_propagate (tbs{k}, queries(q, :), false);
+      else
+        a = jt_plain_propagate (pl, queries(q, :), false);
+      endif
+    endfor
+    best(k) = min (best(k), toc / rows (queries));
+  endfor
+endfor
+printf ("\none sum-product propagation by map kind, best of 3:\n");
+printf ("%-12s %10s %10s %8s %10s\n", "kind", "toolbox s", "plain s", "ratio", "prepare s");
+for k = 1:numel (kinds)
+  printf ("%-12s %10.3f %10.3f %8.2f %10.2f\n", kinds{k}, best(k), best(end), best(k) / best(end), t_tb(k));
+endfor

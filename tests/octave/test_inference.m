@@ -5,11 +5,13 @@
 ## table, sum- and max-product.  The logical node "either" puts zeros in
 ## the clique tables, so separators hold zeros and the 0/0 rule is used.
 
-%!shared net, tb, pl
+%!shared net, tbs, pl
 %! addpath (fullfile (fileparts (which ("test_inference")), "..", "..", "examples", "inference"));
 %! net = asia_network ();
 %! jt = jt_compile (net);
-%! tb = jt_toolbox_prepare (net, jt);
+%! ## every map kind the example offers, and its default
+%! tbs = cellfun (@(k) jt_toolbox_prepare (net, jt, k), {"full", "pattern", "split", "records"}, "uniformoutput", false);
+%! tbs{end+1} = jt_toolbox_prepare (net, jt);
 %! pl = jt_plain_prepare (net, jt);
 
 %!test
@@ -20,7 +22,9 @@
 %! for k = 1:rows (cases)
 %!   for maxprod = [false true]
 %!     want = vertcat (jt_brute_force (net, cases(k, :), maxprod){:});
-%!     assert (vertcat (jt_toolbox_propagate (tb, cases(k, :), maxprod){:}), want, 1e-14);
+%!     for t = 1:numel (tbs)
+%!       assert (vertcat (jt_toolbox_propagate (tbs{t}, cases(k, :), maxprod){:}), want, 1e-14);
+%!     endfor
 %!     assert (vertcat (jt_plain_propagate (pl, cases(k, :), maxprod){:}), want, 1e-14);
 %!   endfor
 %! endfor

@@ -153,3 +153,29 @@
 %!   end_try_catch
 %! endfor
 %! assert (spread_div_full (ones (1, 2^18), [1 2], int32 (ones (1, 2^18))), 0.5 * ones (1, 2^18));
+
+## A call that fails after it made its result, or a full copy of a range
+## argument, leaves nothing behind: 40 such calls of 8 MiB each would hold
+## some 640 MiB.
+%!test
+%! rss = @() str2double (regexp (fileread ("/proc/self/status"), 'VmRSS:\s*(\d+)', "tokens", "once"){1}) * 1024;
+%! n = 2^20;
+%! bad = int32 ([zeros(1, n - 1) 5]);
+%! big = rand (1, n);
+%! calls = {@() spread_mul_full(big, [1 2], bad), @() spread_mul_full(1:n, [1 2], bad), ...
+%!          @() factor_product (struct ("domain", [1 2], "sizes", [n / 2, 2], "T", big), ...
+%!                              struct ("domain", 2, "sizes", 3, "T", [1 2 3]))};
+%! for warm = 1:2
+%!   before = rss ();
+%!   for r = 1:40
+%!     for c = 1:numel (calls)
+%!       try
+%!         calls{c} ();
+%!         error ("the call did not fail");
+%!       catch err
+%!         assert (strncmp (err.identifier, "potable:", 8), err.message);
+%!       end_try_catch
+%!     endfor
+%!   endfor
+%! endfor
+%! assert (rss () - before < 64 * 2^20);

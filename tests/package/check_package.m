@@ -36,7 +36,7 @@ function run_checks (tarball, prefix, list, root)
   for i = 1:numel (names)
     name = names{i};
     where = which (name);
-    kind = ".mex";
+    kind = ".oct";
     if (any (strcmp (name, mfiles)))
       kind = ".m";
     end
@@ -48,6 +48,9 @@ function run_checks (tarball, prefix, list, root)
     text = help (name);   % an error if it is not documented
     if (! isempty (lastwarn ()) || any (text == "@"))
       failed{end+1} = sprintf ("the Texinfo help of %s does not format cleanly", name);
+    end
+    if (! strcmp (get_help_text (name), get_help_text_from_file ([where(1:end-numel (kind)) ".m"])))
+      failed{end+1} = sprintf ("the help of %s is not that of its help M-file", name);
     end
     for part = {"See also", name}
       if (isempty (strfind (text, part{1})))
