@@ -9,7 +9,8 @@
 %!test
 %! folder = fileparts (which ("spread_mul_full"));
 %! files = dir (fullfile (folder, "*.m"));
-%! names = setdiff (regexprep ({files.name}, '\.m$', ""), {"Contents"});
+%! ## Contents and potable hold the list of functions, not a function
+%! names = setdiff (regexprep ({files.name}, '\.m$', ""), {"Contents", "potable"});
 %! assert (numel (names) >= 20);
 %! for i = 1:numel (names)
 %!   name = names{i};
