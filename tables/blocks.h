@@ -183,7 +183,7 @@ auto divide_walk(Walk walk, const double *small, size_t m, size_t n) {
   if (m > divisor_stack_cells)
     table = m <= n / divisor_table_ratio ? static_cast<double *>(std::malloc(m * sizeof(double))) : nullptr;
   bool nan_seen = false;
-  if (!table) return walk(Divide{}, small, &nan_seen);
+  if (!table || m == 0) return walk(Divide{}, small, &nan_seen);
   const bool replaced = make_divisors(small, m, table);
   auto done = walk(DivideBy{}, static_cast<const double *>(table), &nan_seen);
   if (table != local) std::free(table);
@@ -193,21 +193,34 @@ auto divide_walk(Walk walk, const double *small, size_t m, size_t n) {
 
 // Every big cell against its small cell as the odometer walk pairs them, in
 // storage order: the result is written once, front to back (out may be big
-// itself).  With DivideBy (small a divisor table, divide_walk) *nan_seen is
-// set when a big cell is NaN.
+// itself).  Each run of the walk is one loop, against one small cell or a
+// run of neighbouring ones.  With DivideBy (small a divisor table,
+// divide_walk) *nan_seen is set when a big cell is NaN.
 template <class Op>
 void odometer_spread(const OdometerShape &shape, const double *big, const double *small, double *out, Op op,
                      bool *nan_seen = nullptr) {
-  if constexpr (std::is_same_v<Op, DivideBy>) {
-    bool nan = false;
-    odometer_walk(shape, [&](int64_t c, int64_t r) {
-      nan |= big[c] != big[c];
-      out[c] = op(big[c], small[r]);
-    });
-    if (nan_seen) *nan_seen |= nan;
-  } else {
-    odometer_walk(shape, [=](int64_t c, int64_t r) { out[c] = op(big[c], small[r]); });
-  }
+  constexpr bool watch = std::is_same_v<Op, DivideBy>;
+  int nan = 0;
+  odometer_runs(shape, [&](int64_t c, int64_t r, int64_t len, int64_t step) {
+    const double *b = big + c;
+    double *o = out + c;
+    int seen = 0;
+    if (step) {
+      const double *s = small + r;
+      for (int64_t x = 0; x < len; ++x) {
+        if constexpr (watch) seen |= b[x] != b[x];
+        o[x] = op(b[x], s[x]);
+      }
+    } else {
+      const double f = small[r];
+      for (int64_t x = 0; x < len; ++x) {
+        if constexpr (watch) seen |= b[x] != b[x];
+        o[x] = op(b[x], f);
+      }
+    }
+    nan |= seen;
+  });
+  if (watch && nan_seen) *nan_seen |= nan != 0;
 }
 
 // The spread's walk(op, small, nan_seen) with its rule: a quotient through
