@@ -153,11 +153,20 @@ inline bool make_divisors(const double *small, size_t m, double *d) {
   return replaced;
 }
 
+// Not 0 exactly when v is NaN: the bits of 1.0 or of 0.0.  OR-ed over a
+// loop this becomes vector code, where a test OR-ed into a bool does not.
+inline uint64_t nan_bits(double v) {
+  const double d = v != v ? 1.0 : 0.0;
+  uint64_t b;
+  std::memcpy(&b, &d, sizeof b);
+  return b;
+}
+
 // Whether any of v[0 .. n-1] is NaN.
 inline bool any_nan(const double *v, size_t n) {
-  bool any = false;
-  for (size_t i = 0; i < n; ++i) any |= v[i] != v[i];
-  return any;
+  uint64_t any = 0;
+  for (size_t i = 0; i < n; ++i) any |= nan_bits(v[i]);
+  return any != 0;
 }
 
 // Small tables with at most this many cells get a divisor table on the
@@ -200,21 +209,21 @@ template <class Op>
 void odometer_spread(const OdometerShape &shape, const double *big, const double *small, double *out, Op op,
                      bool *nan_seen = nullptr) {
   constexpr bool watch = std::is_same_v<Op, DivideBy>;
-  int nan = 0;
+  uint64_t nan = 0;
   odometer_runs(shape, [&](int64_t c, int64_t r, int64_t len, int64_t step) {
     const double *b = big + c;
     double *o = out + c;
-    int seen = 0;
+    uint64_t seen = 0;
     if (step) {
       const double *s = small + r;
       for (int64_t x = 0; x < len; ++x) {
-        if constexpr (watch) seen |= b[x] != b[x];
+        if constexpr (watch) seen |= nan_bits(b[x]);
         o[x] = op(b[x], s[x]);
       }
     } else {
       const double f = small[r];
       for (int64_t x = 0; x < len; ++x) {
-        if constexpr (watch) seen |= b[x] != b[x];
+        if constexpr (watch) seen |= nan_bits(b[x]);
         o[x] = op(b[x], f);
       }
     }
