@@ -200,34 +200,45 @@ auto divide_walk(Walk walk, const double *small, size_t m, size_t n) {
   return done;
 }
 
+namespace detail {
+
+// One run of a spread: out[x] = op(big[x], small[x]) (step 1) or op(big[x],
+// small[0]) (step 0) for x < len; with Watch, the NaN bits of the big cells
+// OR-ed.  Parameters that overlap nothing, so the loops need no test of
+// overlap: short runs cost little more than long ones.
+template <bool Watch, class Op>
+inline uint64_t spread_run(const double *__restrict big, const double *__restrict small, int64_t step, int64_t len,
+                           double *__restrict out, Op op) {
+  uint64_t seen = 0;
+  if (step) {
+    for (int64_t x = 0; x < len; ++x) {
+      if constexpr (Watch) seen |= nan_bits(big[x]);
+      out[x] = op(big[x], small[x]);
+    }
+  } else {
+    const double f = small[0];
+    for (int64_t x = 0; x < len; ++x) {
+      if constexpr (Watch) seen |= nan_bits(big[x]);
+      out[x] = op(big[x], f);
+    }
+  }
+  return seen;
+}
+
+}  // namespace detail
+
 // Every big cell against its small cell as the odometer walk pairs them, in
-// storage order: the result is written once, front to back (out may be big
-// itself).  Each run of the walk is one loop, against one small cell or a
-// run of neighbouring ones.  With DivideBy (small a divisor table,
-// divide_walk) *nan_seen is set when a big cell is NaN.
+// storage order: the result, a new table that overlaps neither input, is
+// written once, front to back, a run of the walk at a time.  With DivideBy
+// (small a divisor table, divide_walk) *nan_seen is set when a big cell is
+// NaN.
 template <class Op>
 void odometer_spread(const OdometerShape &shape, const double *big, const double *small, double *out, Op op,
                      bool *nan_seen = nullptr) {
   constexpr bool watch = std::is_same_v<Op, DivideBy>;
   uint64_t nan = 0;
   odometer_runs(shape, [&](int64_t c, int64_t r, int64_t len, int64_t step) {
-    const double *b = big + c;
-    double *o = out + c;
-    uint64_t seen = 0;
-    if (step) {
-      const double *s = small + r;
-      for (int64_t x = 0; x < len; ++x) {
-        if constexpr (watch) seen |= nan_bits(b[x]);
-        o[x] = op(b[x], s[x]);
-      }
-    } else {
-      const double f = small[r];
-      for (int64_t x = 0; x < len; ++x) {
-        if constexpr (watch) seen |= nan_bits(b[x]);
-        o[x] = op(b[x], f);
-      }
-    }
-    nan |= seen;
+    nan |= detail::spread_run<watch>(big + c, small + r, step, len, out + c, op);
   });
   if (watch && nan_seen) *nan_seen |= nan != 0;
 }

@@ -4,6 +4,7 @@
 // quotients through a divisor table, on every walk that uses them and on
 // both sides of their size limits.
 #include "harness.h"
+#include "indexing/fullmap.h"
 #include "tablemap/entries.h"
 #include "tablemap/full.h"
 #include "tablemap/split.h"
@@ -227,7 +228,7 @@ std::vector<double> one_nan(std::vector<double> v, bool finite = false) {
   return v;
 }
 
-TEST(FullTiling, PairMapsAndNearMissesGiveThePlainLoopsBits) {
+TEST(FullTiling, PairMapsAreWrittenAndRecognisedAndNearMissesGiveThePlainLoopsBits) {
   // Pairs whose lowest dimension is longer than a tile (small or not), the
   // small table over nothing or everything, and interleaved ones.
   const struct {
@@ -248,6 +249,11 @@ TEST(FullTiling, PairMapsAndNearMissesGiveThePlainLoopsBits) {
     size_t m;
     const std::vector<int32_t> pair_map = defined_full_map(p.e, p.small, &m);
     const size_t n = pair_map.size();
+    // build_fullmap's writer makes the same map, a tile at a time.
+    std::vector<int32_t> se(p.e.size()), built(n, -1);
+    for (size_t i = 0; i < se.size(); ++i) se[i] = p.small[i] ? p.e[i] : 1;
+    fill_fullmap(built.data(), n, m, odometer_shape(p.e.data(), se.data(), se.size()));
+    EXPECT_EQ(built, pair_map) << p.name;
     // The map itself, then maps that differ from it in one late element or
     // in two swapped ones: the first are recognised, the others are not.
     std::vector<std::vector<int32_t>> candidates{pair_map};
