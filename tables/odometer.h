@@ -127,7 +127,7 @@ inline bool odometer_tiles(const OdometerShape &s, Stretch &&stretch) {
     t *= static_cast<size_t>(s.extent[low++]);
   int32_t tile[odometer_tile];
   if (low == 0) {
-    const int32_t step = s.stride[0];
+    const int32_t step = s.n > 0 ? s.stride[0] : 0;
     for (size_t j = 0; j < odometer_tile; ++j) tile[j] = step * static_cast<int32_t>(j);
     const int32_t *tp = tile;
     return odometer_runs(s, [&stretch, tp](int64_t c, int64_t r, int64_t len, int64_t st) {
