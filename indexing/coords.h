@@ -305,50 +305,57 @@ inline bool coords_use_table(const CoordsPlan &p, size_t k) {
 // dimension's size.  Terms are whole numbers below 2^31, so the sums in
 // double precision are exact in any order.
 inline bool offsets(const CoordsPlan &p, const double *subs, size_t m, double *out) {
-  // Longer runs of each column than the other direction's blocks: the
-  // prefetcher then has a few pages of each column to follow.
-  constexpr size_t block = 2048;
-  double acc[block];
-  for (size_t j0 = 0; j0 < m; j0 += block) {
-    const size_t b = std::min(block, m - j0);
-    std::fill(acc, acc + b, 1.0);
-    uint64_t bad = 0;
-    size_t d = 0;  // the next dimension that moves
-    for (size_t i = 0; i < p.n; ++i) {
-      const double *u = subs + i * m + j0;
-      if (d == p.moving || p.dim[d].column != i) {  // one state: the subscript must be 1
-        for (size_t j = 0; j < b; ++j) bad |= detail::bits(u[j] == 1.0 ? 0.0 : 1.0);
-        continue;
-      }
-      const CoordsPlan::Dim &dim = p.dim[d++];
-      const double hi = dim.size, t = dim.stride;
-      switch (p.arith) {
-        case Arithmetic::two_state: {  // bit i set where the subscript is 2
-          const double bit = static_cast<double>(uint32_t{1} << dim.shift);
-          for (size_t j = 0; j < b; ++j) {
-            bad |= detail::bits(detail::one_or_two(u[j]) ? 0.0 : 1.0);
-            acc[j] += u[j] == 2.0 ? bit : 0.0;
-          }
-          break;
+  // The sums build up in the result itself, one whole column after
+  // another, the first column that moves starting them from 1.  Blocks of
+  // rows, which keep the sums in a cache, ran 2-2.5x slower (10^6 and 4 x
+  // 10^6 rows of four columns, blocks of 2^12 to 2^19 rows): each column is
+  // best read in one run.
+  double *__restrict acc = out;
+  if (p.moving == 0) std::fill(acc, acc + m, 1.0);
+  uint64_t bad = 0;
+  size_t d = 0;  // the next dimension that moves
+  for (size_t i = 0; i < p.n; ++i) {
+    const double *u = subs + i * m;
+    if (d == p.moving || p.dim[d].column != i) {  // one state: the subscript must be 1
+      for (size_t j = 0; j < m; ++j) bad |= detail::bits(u[j] == 1.0 ? 0.0 : 1.0);
+      continue;
+    }
+    const bool first = d == 0;
+    const CoordsPlan::Dim &dim = p.dim[d++];
+    const double hi = dim.size, t = dim.stride;
+    switch (p.arith) {
+      case Arithmetic::two_state: {  // bit i set where the subscript is 2
+        const double bit = static_cast<double>(uint32_t{1} << dim.shift);
+        for (size_t j = 0; j < m; ++j) {
+          bad |= detail::bits(detail::one_or_two(u[j]) ? 0.0 : 1.0);
+          acc[j] = (first ? 1.0 : acc[j]) + (u[j] == 2.0 ? bit : 0.0);
         }
-        case Arithmetic::mixed:  // the stride where the subscript is not 1
-          for (size_t j = 0; j < b; ++j) {
-            bad |= detail::bits(detail::one_or_two(u[j]) ? 0.0 : 1.0);
-            acc[j] += u[j] == 1.0 ? 0.0 : t;
-          }
-          break;
-        case Arithmetic::general:
-          for (size_t j = 0; j < b; ++j) {
-            bad |= outside_bits(u[j], hi);
-            acc[j] += (u[j] - 1.0) * t;
-          }
-          break;
+        break;
+      }
+      case Arithmetic::mixed:  // the stride where the subscript is not 1
+        for (size_t j = 0; j < m; ++j) {
+          bad |= detail::bits(detail::one_or_two(u[j]) ? 0.0 : 1.0);
+          acc[j] = (first ? 1.0 : acc[j]) + (u[j] == 1.0 ? 0.0 : t);
+        }
+        break;
+      case Arithmetic::general: {
+        // x = u - 1 is exact wherever u might pass; clamped to 0 .. hi-1
+        // and rounded to a whole number, it stays x exactly when u is a
+        // whole number from 1 to hi (NaN never stays).  Fewer operations
+        // than outside_bits, on the term's own difference.
+        const double last = hi - 1.0;
+        for (size_t j = 0; j < m; ++j) {
+          const double x = u[j] - 1.0;
+          const double low = x < 0.0 ? 0.0 : x;
+          const double in = low > last ? last : low;
+          bad |= detail::bits((in + 0x1p52) - 0x1p52 == x ? 0.0 : 1.0);
+          acc[j] = (first ? 1.0 : acc[j]) + x * t;
+        }
+        break;
       }
     }
-    if (bad != 0) return false;
-    std::copy(acc, acc + b, out + j0);
   }
-  return true;
+  return bad == 0;
 }
 
 // The 1-based linear index of one row of n subscripts u[0], u[step], ...,

@@ -19,17 +19,20 @@
 namespace potable {
 
 // Writes map[0 .. n-1] for a big table of n cells and a small table of m
-// cells (m divides n) whose walk is shape.
+// cells (m divides n) whose walk is shape: a stretch at a time, each the
+// walk's tile plus its first cell's small cell, one vectorised addition
+// per element.
 inline void fill_fullmap(int32_t *map, size_t n, size_t m, const OdometerShape &shape) {
   if (m == 1) {
     std::fill(map, map + n, 0);
     return;
   }
-  if (m == n) {  // every variable that moves the big cell is small
-    for (size_t c = 0; c < n; ++c) map[c] = static_cast<int32_t>(c);
-    return;
-  }
-  odometer_walk(shape, [map](int64_t c, int64_t r) { map[c] = static_cast<int32_t>(r); });
+  odometer_tiles(shape, [map](int64_t c, int64_t len, const int32_t *tile, int64_t r) {
+    int32_t *__restrict o = map + c;
+    const int32_t v = static_cast<int32_t>(r);
+    for (int64_t j = 0; j < len; ++j) o[j] = tile[j] + v;
+    return true;
+  });
 }
 
 // Writes, ascending, the numbers of the big cells whose coordinate is 0 on

@@ -158,6 +158,14 @@ MapStatus spread_full(const double *big, size_t n, const double *small, size_t m
     return s;
   }
   double *out = make(Fill::written);
+  Tiling tiling;
+  if (full_tiling(map, n, m, &tiling)) {  // the map of a pair: walked as its blocks
+    spread_with(op, [&](auto o, const double *d, bool *nan) {
+      tiling_spread(tiling, big, d, out, o, nan);
+      return true;
+    }, small, m, n);
+    return MapStatus{};
+  }
   const size_t bad = spread_with(op, [&](auto o, const double *d, bool *nan) {
     return full_spread(big, d, m, map, n, out, o, nan);
   }, small, m, n);
@@ -176,6 +184,14 @@ MapStatus collapse_full(const double *big, size_t n, const int32_t *map, size_t 
   }
   double *out = make(Fill::zeros);
   // Both rules start from the zeros of the new column.
+  Tiling tiling;
+  if (full_tiling(map, k, rows, &tiling) && !tiling_collapse_by_blocks(tiling)) {
+    collapse_with(max, [&](auto rule) {
+      tiling_collapse(tiling, big, out, rule);
+      return true;
+    }, out, rows, 0.0, big, k);
+    return MapStatus{};
+  }
   size_t bad = k;
   collapse_with(max, [&](auto rule) {
     bad = full_collapse(big, map, k, out, rows, rule);

@@ -153,11 +153,20 @@ inline bool make_divisors(const double *small, size_t m, double *d) {
   return replaced;
 }
 
+// Not 0 exactly when v is NaN: the bits of 1.0 or of 0.0.  OR-ed over a
+// loop this becomes vector code, where a test OR-ed into a bool does not.
+inline uint64_t nan_bits(double v) {
+  const double d = v != v ? 1.0 : 0.0;
+  uint64_t b;
+  std::memcpy(&b, &d, sizeof b);
+  return b;
+}
+
 // Whether any of v[0 .. n-1] is NaN.
 inline bool any_nan(const double *v, size_t n) {
-  bool any = false;
-  for (size_t i = 0; i < n; ++i) any |= v[i] != v[i];
-  return any;
+  uint64_t any = 0;
+  for (size_t i = 0; i < n; ++i) any |= nan_bits(v[i]);
+  return any != 0;
 }
 
 // Small tables with at most this many cells get a divisor table on the
@@ -192,23 +201,47 @@ auto divide_walk(Walk walk, const double *small, size_t m, size_t n) {
   return done;
 }
 
+namespace detail {
+
+// One run of a spread: out[x] = op(big[x], small[x]) (step 1) or op(big[x],
+// small[0]) (step 0) for x < len; with Watch, the NaN bits of the big cells
+// OR-ed.  Parameters that overlap nothing, so the loops need no test of
+// overlap: short runs cost little more than long ones.
+template <bool Watch, class Op>
+inline uint64_t spread_run(const double *__restrict big, const double *__restrict small, int64_t step, int64_t len,
+                           double *__restrict out, Op op) {
+  uint64_t seen = 0;
+  if (step) {
+    for (int64_t x = 0; x < len; ++x) {
+      if constexpr (Watch) seen |= nan_bits(big[x]);
+      out[x] = op(big[x], small[x]);
+    }
+  } else {
+    const double f = small[0];
+    for (int64_t x = 0; x < len; ++x) {
+      if constexpr (Watch) seen |= nan_bits(big[x]);
+      out[x] = op(big[x], f);
+    }
+  }
+  return seen;
+}
+
+}  // namespace detail
+
 // Every big cell against its small cell as the odometer walk pairs them, in
-// storage order: the result is written once, front to back (out may be big
-// itself).  With DivideBy (small a divisor table, divide_walk) *nan_seen is
-// set when a big cell is NaN.
+// storage order: the result, a new table that overlaps neither input, is
+// written once, front to back, a run of the walk at a time.  With DivideBy
+// (small a divisor table, divide_walk) *nan_seen is set when a big cell is
+// NaN.
 template <class Op>
 void odometer_spread(const OdometerShape &shape, const double *big, const double *small, double *out, Op op,
                      bool *nan_seen = nullptr) {
-  if constexpr (std::is_same_v<Op, DivideBy>) {
-    bool nan = false;
-    odometer_walk(shape, [&](int64_t c, int64_t r) {
-      nan |= big[c] != big[c];
-      out[c] = op(big[c], small[r]);
-    });
-    if (nan_seen) *nan_seen |= nan;
-  } else {
-    odometer_walk(shape, [=](int64_t c, int64_t r) { out[c] = op(big[c], small[r]); });
-  }
+  constexpr bool watch = std::is_same_v<Op, DivideBy>;
+  uint64_t nan = 0;
+  odometer_runs(shape, [&](int64_t c, int64_t r, int64_t len, int64_t step) {
+    nan |= detail::spread_run<watch>(big + c, small + r, step, len, out + c, op);
+  });
+  if (watch && nan_seen) *nan_seen |= nan != 0;
 }
 
 // The spread's walk(op, small, nan_seen) with its rule: a quotient through

@@ -5,8 +5,10 @@
 #ifndef POTABLE_ODOMETER_H
 #define POTABLE_ODOMETER_H
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace potable {
 
@@ -24,36 +26,65 @@ struct OdometerShape {
 // big_extent[i] >= 1 for each of the n big dimensions, and small_extent[i]
 // the small table's extent along it (1 where the dimension is not in the
 // small table, else equal to big_extent[i]).  The product of the big
-// extents must fit in int32_t: the caller has checked it.
+// extents must fit in int32_t: the caller has checked it.  Neighbouring
+// dimensions of the same kind merge into one (two small ones are then one
+// small dimension of their product's extent, two others one other), which
+// changes no pair the walk makes but lengthens its runs; so the innermost
+// dimension's stride is 1 (a small dimension) or 0.
 inline OdometerShape odometer_shape(const int32_t *big_extent, const int32_t *small_extent, size_t n) {
   OdometerShape s;
   int32_t small_stride = 1;
   for (size_t i = 0; i < n; ++i) {
     if (big_extent[i] >= 2) {
-      s.extent[s.n] = big_extent[i];
-      s.stride[s.n] = small_extent[i] >= 2 ? small_stride : 0;
-      ++s.n;
+      const int32_t stride = small_extent[i] >= 2 ? small_stride : 0;
+      if (s.n > 0 && (stride == 0) == (s.stride[s.n - 1] == 0)) {
+        s.extent[s.n - 1] *= big_extent[i];  // a factor of the cell count, so it fits
+      } else {
+        s.extent[s.n] = big_extent[i];
+        s.stride[s.n] = stride;
+        ++s.n;
+      }
     }
     small_stride *= small_extent[i];
   }
   return s;
 }
 
-// Calls visit(c, r) for big cells c = 0, 1, ... in storage order, r being
-// the small cell of c.  The innermost dimension runs as a plain loop; the
-// others advance once per run, carrying on wrap.
-template <class Visit>
-inline void odometer_walk(const OdometerShape &s, Visit &&visit) {
-  if (s.n == 0) {  // a single cell
-    visit(int64_t{0}, int64_t{0});
-    return;
+// Dimensions from .. to-1 of s: the walk of the cells that those
+// dimensions span (the lower ones fixed at 0), counted in its own cells.
+inline OdometerShape odometer_dims(const OdometerShape &s, int from, int to) {
+  OdometerShape d;
+  for (int i = from; i < to; ++i) {
+    d.extent[d.n] = s.extent[i];
+    d.stride[d.n] = s.stride[i];
+    ++d.n;
   }
-  const int64_t run = s.extent[0], step = s.stride[0];
+  return d;
+}
+
+// Calls run(c, r, len, step) for the runs of the innermost dimension in
+// storage order: big cells c .. c+len-1, paired with small cells r, r +
+// step, ... (step 0 or 1).  The other dimensions advance once per run,
+// carrying on wrap.  A run that returns bool stops the walk with false;
+// the walk returns whether it went to the end.
+template <class Run>
+inline bool odometer_runs(const OdometerShape &s, Run &&run) {
+  constexpr bool stops = std::is_same_v<decltype(run(int64_t{}, int64_t{}, int64_t{}, int64_t{})), bool>;
+  auto go = [&run](int64_t c, int64_t r, int64_t len, int64_t step) {
+    if constexpr (stops) {
+      return run(c, r, len, step);
+    } else {
+      run(c, r, len, step);
+      return true;
+    }
+  };
+  if (s.n == 0) return go(int64_t{0}, int64_t{0}, int64_t{1}, int64_t{0});  // a single cell
+  const int64_t len = s.extent[0], step = s.stride[0];
   int32_t counter[odometer_max_dims] = {};
   int64_t c = 0, r = 0;
   for (;;) {
-    for (int64_t x = 0; x < run; ++x) visit(c + x, r + x * step);
-    c += run;
+    if (!go(c, r, len, step)) return false;
+    c += len;
     int i = 1;
     for (; i < s.n; ++i) {
       if (++counter[i] < s.extent[i]) {
@@ -63,8 +94,59 @@ inline void odometer_walk(const OdometerShape &s, Visit &&visit) {
       counter[i] = 0;
       r -= static_cast<int64_t>(s.extent[i] - 1) * s.stride[i];
     }
-    if (i == s.n) return;  // every counter wrapped: the walk is done
+    if (i == s.n) return true;  // every counter wrapped: the walk is done
   }
+}
+
+// Calls visit(c, r) for big cells c = 0, 1, ... in storage order, r being
+// the small cell of c.
+template <class Visit>
+inline void odometer_walk(const OdometerShape &s, Visit &&visit) {
+  odometer_runs(s, [&visit](int64_t c, int64_t r, int64_t len, int64_t step) {
+    for (int64_t x = 0; x < len; ++x) visit(c + x, r + x * step);
+  });
+}
+
+// Cells of the tile that odometer_tiles hands out: small enough to stay in
+// the first-level cache beside the streams of a pass.
+constexpr size_t odometer_tile = 2048;
+
+// The walk's pairs a stretch at a time, for passes over a full map (one
+// small cell per big cell): calls stretch(c, len, tile, r) for big cells c
+// .. c+len-1 in storage order, big cell c + j being paired with small cell
+// tile[j] + r.  The tile is the map of the lowest dimensions, as many as fit
+// in it, made once; every stretch after the first is the same tile shifted
+// by its first cell's small cell.  Lowest dimensions longer than a tile
+// come in pieces of a tile of 0s or of 0, 1, 2, ...  A stretch that returns
+// false stops the walk; returns whether it went to the end.
+template <class Stretch>
+inline bool odometer_tiles(const OdometerShape &s, Stretch &&stretch) {
+  int low = 0;
+  size_t t = 1;
+  while (low < s.n && t * static_cast<size_t>(s.extent[low]) <= odometer_tile)
+    t *= static_cast<size_t>(s.extent[low++]);
+  int32_t tile[odometer_tile];
+  if (low == 0) {
+    const int32_t step = s.n > 0 ? s.stride[0] : 0;
+    for (size_t j = 0; j < odometer_tile; ++j) tile[j] = step * static_cast<int32_t>(j);
+    const int32_t *tp = tile;
+    return odometer_runs(s, [&stretch, tp](int64_t c, int64_t r, int64_t len, int64_t st) {
+      for (int64_t x = 0; x < len; x += static_cast<int64_t>(odometer_tile))
+        if (!stretch(c + x, std::min(static_cast<int64_t>(odometer_tile), len - x), tp, r + x * st)) return false;
+      return true;
+    });
+  }
+  odometer_walk(odometer_dims(s, 0, low), [&tile](int64_t c, int64_t r) { tile[c] = static_cast<int32_t>(r); });
+  const int32_t *tp = tile;
+  const int64_t len = static_cast<int64_t>(t);
+  const OdometerShape upper = odometer_dims(s, low, s.n);
+  if (upper.n == 0) return stretch(int64_t{0}, len, tp, int64_t{0});
+  // the upper walk's runs, one stretch per cell
+  return odometer_runs(upper, [&stretch, tp, len](int64_t c, int64_t r, int64_t n, int64_t st) {
+    for (int64_t x = 0; x < n; ++x)
+      if (!stretch((c + x) * len, len, tp, r + x * st)) return false;
+    return true;
+  });
 }
 
 }  // namespace potable

@@ -7,12 +7,15 @@
 //
 // Tables: four variables A B C D of about equal extent, 2^10 .. 2^24 cells.
 // The small table is over A and C (interleaved blocks) at every size, and
-// at 2^24 also over A and B (neighbouring cells in different blocks) and
-// over C and D (contiguous blocks); the collapses also onto B and D (runs
-// of one small cell, neighbouring runs in different blocks) and onto one
-// variable, A or D (very few small cells).  "kernel" times the kernel entry the
-// gateway calls, with its result allocated through the host; "module" the
-// whole call through the loader.
+// at 2^16, 2^20, 2^22 and 2^24 also over A and B (neighbouring cells in
+// different blocks), over C and D (contiguous blocks), over B and D (runs
+// of one small cell, neighbouring runs in different blocks) and over C
+// alone; the collapses also onto one variable, A or D (very few small
+// cells).  "kernel" times the kernel entry the gateway calls, writing a
+// result that was written before (a host that adopts the result pays the
+// same fresh pages for its own operators, so they are left out of both
+// sides); "module" the whole call through the loader.  The table ends with
+// each kernel's nanoseconds per big cell beside the streaming pass's.
 #include "indexing/fullmap.h"
 #include "arrays.h"
 #include "loader.h"
@@ -49,11 +52,12 @@ const Placement placements[] = {{"AC", {true, false, true, false}},
                                 {"AB", {true, true, false, false}},
                                 {"CD", {false, false, true, true}},
                                 {"BD", {false, true, false, true}},
+                                {"C", {false, false, true, false}},
                                 {"A", {true, false, false, false}},
                                 {"D", {false, false, false, true}}};
 constexpr int placement_count = sizeof placements / sizeof placements[0];
 // From here on only the collapses, whose walks these layouts change most.
-constexpr int first_collapse_only = 3;
+constexpr int first_collapse_only = 5;
 
 mxArray *int32_array(size_t m, size_t n, const std::vector<int32_t> &v) {
   mxArray *a = mxCreateNumericMatrix(m, n, mxINT32_CLASS, mxREAL);
@@ -71,6 +75,8 @@ struct Fixture {
   const int32_t *full_p, *pattern_p, *base_p;
   size_t k = 0;
   int32_t pattern_hi = 0;
+  mutable std::vector<double> out;  // a result written before, for the kernels
+  mutable std::vector<int32_t> out_map;
 
   Fixture(int log2cells, const Placement &where) {
     for (int i = 0; i < 4; ++i) {
@@ -120,6 +126,8 @@ struct Fixture {
     base_p = static_cast<const int32_t *>(mxGetData(mxGetField(split.get(), 0, "small")));
     k = pat.size();
     pattern_hi = pat.back();
+    out.assign(n, 1.0);
+    out_map.assign(n, 1);
   }
 };
 
@@ -130,7 +138,12 @@ const Fixture &fixture(int log2cells, int where) {
   return *f;
 }
 
-mxArray *new_like_big(const Fixture &f) { return mxCreateDoubleMatrix(1, f.n, mxREAL); }
+// The kernels' result: cells written before, zeroed where the kernel
+// accumulates.
+double *warm(const Fixture &f, size_t cells, potable::Fill fill) {
+  if (fill == potable::Fill::zeros) std::fill(f.out.begin(), f.out.begin() + cells, 0.0);
+  return f.out.data();
+}
 
 // ---- the streaming passes -------------------------------------------------
 
@@ -138,14 +151,13 @@ mxArray *new_like_big(const Fixture &f) { return mxCreateDoubleMatrix(1, f.n, mx
 void stream_spread(benchmark::State &st, int log2cells, bool with_map) {
   const Fixture &f = fixture(log2cells, 0);
   for (auto _ : st) {
-    mxArray *out = new_like_big(f);
-    double *o = mxGetPr(out);
+    double *o = f.out.data();
     if (with_map)
       for (size_t j = 0; j < f.n; ++j) o[j] = f.big_p[j] + f.full_p[j];
     else
       for (size_t j = 0; j < f.n; ++j) o[j] = f.big_p[j] * 0.5;
     benchmark::DoNotOptimize(o);
-    mxDestroyArray(out);
+    benchmark::ClobberMemory();
   }
 }
 
@@ -170,11 +182,10 @@ void stream_collapse(benchmark::State &st, int log2cells, bool with_map) {
 void stream_build(benchmark::State &st, int log2cells) {
   const Fixture &f = fixture(log2cells, 0);
   for (auto _ : st) {
-    mxArray *out = mxCreateNumericMatrix(f.m, f.n / f.m, mxINT32_CLASS, mxREAL);
-    int32_t *o = static_cast<int32_t *>(mxGetData(out));
+    int32_t *o = f.out_map.data();
     for (size_t c = 0; c < f.n; ++c) o[c] = static_cast<int32_t>(c & 1023);
     benchmark::DoNotOptimize(o);
-    mxDestroyArray(out);
+    benchmark::ClobberMemory();
   }
 }
 
@@ -184,26 +195,20 @@ template <class Op>
 void spread_full(benchmark::State &st, int log2cells, int where) {
   const Fixture &f = fixture(log2cells, where);
   for (auto _ : st) {
-    mxArray *out = nullptr;
     const potable::MapStatus s = potable::spread_full(f.big_p, f.n, f.small_p, f.m, f.full_p, f.n, [&](potable::Fill fill) {
-      out = potable::new_result(mxDOUBLE_CLASS, 1, f.n, fill);
-      return mxGetPr(out);
+      return warm(f, 1 * f.n, fill);
     }, Op{});
     if (s.code != potable::MapStatus::ok) st.SkipWithError("bad map");
-    mxDestroyArray(out);
   }
 }
 
 void collapse_full(benchmark::State &st, int log2cells, int where, bool max) {
   const Fixture &f = fixture(log2cells, where);
   for (auto _ : st) {
-    mxArray *out = nullptr;
     const potable::MapStatus s = potable::collapse_full(f.big_p, f.n, f.full_p, f.n, f.m, [&](potable::Fill fill) {
-      out = potable::new_result(mxDOUBLE_CLASS, f.m, 1, fill);
-      return mxGetPr(out);
+      return warm(f, f.m * 1, fill);
     }, max);
     if (s.code != potable::MapStatus::ok) st.SkipWithError("bad map");
-    mxDestroyArray(out);
   }
 }
 
@@ -213,11 +218,10 @@ void spread_full_checked_first(benchmark::State &st, int log2cells, int where) {
   const Fixture &f = fixture(log2cells, where);
   for (auto _ : st) {
     if (!potable::offsets_below(f.full_p, f.n, f.m)) st.SkipWithError("bad map");
-    mxArray *out = new_like_big(f);
-    double *o = mxGetPr(out);
+    double *o = f.out.data();
     for (size_t j = 0; j < f.n; ++j) o[j] = f.small_p[f.full_p[j]] * f.big_p[j];
     benchmark::DoNotOptimize(o);
-    mxDestroyArray(out);
+    benchmark::ClobberMemory();
   }
 }
 
@@ -238,26 +242,20 @@ template <class Op>
 void spread_pattern(benchmark::State &st, int log2cells, int where) {
   const Fixture &f = fixture(log2cells, where);
   for (auto _ : st) {
-    mxArray *out = nullptr;
     const potable::MapStatus s = potable::spread_pattern(f.big_p, f.n, f.small_p, f.m, f.pattern_p, f.k, [&](potable::Fill fill) {
-      out = potable::new_result(mxDOUBLE_CLASS, 1, f.n, fill);
-      return mxGetPr(out);
+      return warm(f, 1 * f.n, fill);
     }, Op{});
     if (s.code != potable::MapStatus::ok) st.SkipWithError("bad map");
-    mxDestroyArray(out);
   }
 }
 
 void collapse_pattern(benchmark::State &st, int log2cells, int where, bool max) {
   const Fixture &f = fixture(log2cells, where);
   for (auto _ : st) {
-    mxArray *out = nullptr;
     const potable::MapStatus s = potable::collapse_pattern(f.big_p, f.n, f.pattern_p, f.k, [&](potable::Fill fill) {
-      out = potable::new_result(mxDOUBLE_CLASS, f.m, 1, fill);
-      return mxGetPr(out);
+      return warm(f, f.m * 1, fill);
     }, max);
     if (s.code != potable::MapStatus::ok) st.SkipWithError("bad map");
-    mxDestroyArray(out);
   }
 }
 
@@ -280,27 +278,21 @@ template <class Op>
 void spread_split(benchmark::State &st, int log2cells, int where) {
   const Fixture &f = fixture(log2cells, where);
   for (auto _ : st) {
-    mxArray *out = nullptr;
     const potable::MapStatus s =
         potable::spread_split(f.big_p, f.n, f.small_p, f.m, f.base_p, f.m, f.pattern_p, f.k, [&](potable::Fill fill) {
-          out = potable::new_result(mxDOUBLE_CLASS, 1, f.n, fill);
-          return mxGetPr(out);
+          return warm(f, 1 * f.n, fill);
         }, Op{});
     if (s.code != potable::MapStatus::ok) st.SkipWithError("bad map");
-    mxDestroyArray(out);
   }
 }
 
 void collapse_split(benchmark::State &st, int log2cells, int where, bool max) {
   const Fixture &f = fixture(log2cells, where);
   for (auto _ : st) {
-    mxArray *out = nullptr;
     const potable::MapStatus s = potable::collapse_split(f.big_p, f.n, f.base_p, f.m, f.pattern_p, f.k, [&](potable::Fill fill) {
-      out = potable::new_result(mxDOUBLE_CLASS, f.m, 1, fill);
-      return mxGetPr(out);
+      return warm(f, f.m * 1, fill);
     }, max);
     if (s.code != potable::MapStatus::ok) st.SkipWithError("bad map");
-    mxDestroyArray(out);
   }
 }
 
@@ -308,15 +300,13 @@ void build_fullmap(benchmark::State &st, int log2cells, int where) {
   const Fixture &f = fixture(log2cells, where);
   const mxArray *big = f.big_domain.get(), *small = f.small_domain.get();
   for (auto _ : st) {
-    mxArray *out = nullptr;
     const potable::BuildStatus s = potable::build_fullmap(
         mxGetPr(big), mxGetNumberOfElements(big), mxGetPr(small), mxGetNumberOfElements(small), mxGetPr(f.sizes.get()),
         [&](size_t rows, size_t cols) {
-          out = potable::new_result(mxINT32_CLASS, rows, cols, potable::Fill::written);
-          return static_cast<int32_t *>(mxGetData(out));
+          (void)rows, (void)cols;
+          return f.out_map.data();
         });
     if (s.code != potable::BuildStatus::ok) st.SkipWithError("bad domains");
-    mxDestroyArray(out);
   }
 }
 
@@ -392,6 +382,7 @@ struct Entry {
   std::string kernel, baseline;  // benchmark names
   std::string module;            // "" when not run through the loader
   std::string label;
+  size_t cells;
 };
 std::vector<Entry> entries;
 std::map<std::string, double> best;  // fastest real time per benchmark name
@@ -418,7 +409,7 @@ void register_all() {
     add("stream:read table" + at, [L](benchmark::State &st) { stream_collapse(st, L, false); });
     add("stream:write int32" + at, [L](benchmark::State &st) { stream_build(st, L); });
     for (int w = 0; w < placement_count; ++w) {
-      if (w > 0 && L != 24) continue;
+      if (w > 0 && L != 16 && L != 20 && L != 22 && L != 24) continue;
       const std::string tag = std::string("/") + placements[w].name + at;
       struct K {
         const char *name, *module;
@@ -458,18 +449,18 @@ void register_all() {
         const char family = k.family;
         const bool max = k.max;
         add(mname, [=](benchmark::State &st) { through_module(st, module, family, max, L, w); });
-        entries.push_back({kname, std::string(k.baseline) + at, mname, std::string(k.name) + tag});
+        entries.push_back({kname, std::string(k.baseline) + at, mname, std::string(k.name) + tag, size_t{1} << L});
       }
       if (w >= first_collapse_only) continue;
       const std::string first = "kernel:spread_mul_full, check pass first" + tag;
       add(first, [L, w](benchmark::State &st) { spread_full_checked_first(st, L, w); });
-      entries.push_back({first, "stream:table+map" + at, "", "(spread_mul_full, check pass first)" + tag});
+      entries.push_back({first, "stream:table+map" + at, "", "(spread_mul_full, check pass first)" + tag, size_t{1} << L});
       const std::string plain = "kernel:collapse_full sum, plain loop" + tag;
       add(plain, [L, w](benchmark::State &st) { collapse_full_plain(st, L, w); });
-      entries.push_back({plain, "stream:read table+map" + at, "", "(collapse_full sum, plain loop)" + tag});
+      entries.push_back({plain, "stream:read table+map" + at, "", "(collapse_full sum, plain loop)" + tag, size_t{1} << L});
       const std::string walk = "kernel:pattern mask walk, sum" + tag;
       add(walk, [L, w](benchmark::State &st) { pattern_mask_walk<Sum>(st, L, w); });
-      entries.push_back({walk, "stream:read table" + at, "", "(pattern mask walk, sum)" + tag});
+      entries.push_back({walk, "stream:read table" + at, "", "(pattern mask walk, sum)" + tag, size_t{1} << L});
     }
   }
 }
@@ -489,15 +480,20 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\nTime over the streaming pass of the same bytes (which allocates its result too):\n");
-    std::printf("%-40s %10s %10s %10s\n", "kernel/placement/log2 cells", "kernel", "module", "module/kernel");
+    std::printf("\nKernel time over the streaming pass of the same bytes, both into a result written before;\n"
+                "the module's (a new result, through the loader) over the kernel's; ns per big cell:\n");
+    std::printf("%-40s %10s %10s %10s %10s\n", "kernel/placement/log2 cells", "kernel", "module/kernel",
+                "kernel ns", "stream ns");
     for (const Entry &e : entries) {
       const auto k = best.find(e.kernel), b = best.find(e.baseline), m = best.find(e.module);
       if (k == best.end() || b == best.end()) continue;
       std::printf("%-40s %9.2fx", e.label.c_str(), k->second / b->second);
       if (m != best.end())
-        std::printf(" %9.2fx %9.2fx", m->second / b->second, m->second / k->second);
-      std::printf("\n");
+        std::printf(" %12.2fx", m->second / k->second);
+      else
+        std::printf(" %13s", "");
+      // times are in microseconds
+      std::printf(" %10.3f %10.3f\n", k->second * 1e3 / e.cells, b->second * 1e3 / e.cells);
     }
   }
 };

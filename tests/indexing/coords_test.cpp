@@ -298,7 +298,8 @@ TEST(CoordsKernels, OffsetsRefuseABadSubscriptInAnyColumnRowAndBlock) {
   ASSERT_TRUE(potable::offsets(p, subs.data(), m, out.data()));
   for (size_t column : {0u, 1u, 2u})
     for (size_t row : {0u, 2047u, 2048u, 4099u})
-      for (double bad : {0.0, 2.5, nan, inf, -1.0, sizes[column] + 1}) {
+      for (double bad : {0.0, 2.5, nan, inf, -inf, -1.0, sizes[column] + 1, sizes[column] + 0.5, 0.5,
+                         0.9999999999999999, 1.0000000000000002, 1.9999999999999998, 1e300}) {
         std::vector<double> w(subs);
         w[column * m + row] = bad;
         EXPECT_FALSE(potable::offsets(p, w.data(), m, out.data())) << column << ", " << row << ": " << bad;

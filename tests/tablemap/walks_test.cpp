@@ -4,6 +4,8 @@
 // quotients through a divisor table, on every walk that uses them and on
 // both sides of their size limits.
 #include "harness.h"
+#include "indexing/fullmap.h"
+#include "tablemap/entries.h"
 #include "tablemap/full.h"
 #include "tablemap/split.h"
 #include "tablemap/tiling.h"
@@ -191,6 +193,109 @@ TEST(DivisorTable, GivesTheBitsOfTheZeroRule) {
           small.data(), l.m, l.n);
       EXPECT_TRUE(same_bits(full, want)) << "full map";
       EXPECT_TRUE(same_bits(tiled, want)) << "tiling";
+    }
+  }
+}
+
+// The full map of big extents e (first fastest) onto the variables flagged
+// in small, from every cell's coordinates.
+std::vector<int32_t> defined_full_map(const std::vector<int32_t> &e, const std::vector<bool> &small, size_t *m) {
+  size_t n = 1;
+  *m = 1;
+  for (size_t i = 0; i < e.size(); ++i) {
+    n *= static_cast<size_t>(e[i]);
+    if (small[i]) *m *= static_cast<size_t>(e[i]);
+  }
+  std::vector<int32_t> map(n);
+  for (size_t c = 0; c < n; ++c) {
+    size_t rest = c, r = 0, stride = 1;
+    for (size_t i = 0; i < e.size(); ++i) {
+      const size_t x = rest % static_cast<size_t>(e[i]);
+      rest /= static_cast<size_t>(e[i]);
+      if (small[i]) r += x * stride, stride *= static_cast<size_t>(e[i]);
+    }
+    map[c] = static_cast<int32_t>(r);
+  }
+  return map;
+}
+
+// Which of two NaN operands a product or a sum gives is the compiler's
+// choice of operand order: those tables hold one NaN only, and the sum's
+// no infinities, whose sum of opposite signs would be another.
+std::vector<double> one_nan(std::vector<double> v, bool finite = false) {
+  for (double &x : v)
+    if (x != x || (finite && x - x != 0.0)) x = special[2];
+  return v;
+}
+
+TEST(FullTiling, PairMapsAreWrittenAndRecognisedAndNearMissesGiveThePlainLoopsBits) {
+  // Pairs whose lowest dimension is longer than a tile (small or not), the
+  // small table over nothing or everything, and interleaved ones.
+  const struct {
+    const char *name;
+    std::vector<int32_t> e;
+    std::vector<bool> small;
+  } pairs[] = {
+      {"interleaved", {5, 4, 3, 6}, {true, false, true, false}},
+      {"fastest two", {16, 16, 8, 2}, {true, true, false, false}},
+      {"slowest two, one-state between", {7, 1, 9, 5}, {false, false, true, true}},
+      {"long lowest dimension, not small", {2500, 3, 2}, {false, true, true}},
+      {"long lowest dimension, small", {3000, 2, 2}, {true, false, true}},
+      {"nothing small", {6, 5}, {false, false}},
+      {"everything small", {6, 5}, {true, true}},
+  };
+  std::mt19937 rng(61);
+  for (const auto &p : pairs) {
+    size_t m;
+    const std::vector<int32_t> pair_map = defined_full_map(p.e, p.small, &m);
+    const size_t n = pair_map.size();
+    // build_fullmap's writer makes the same map, a tile at a time.
+    std::vector<int32_t> se(p.e.size()), built(n, -1);
+    for (size_t i = 0; i < se.size(); ++i) se[i] = p.small[i] ? p.e[i] : 1;
+    fill_fullmap(built.data(), n, m, odometer_shape(p.e.data(), se.data(), se.size()));
+    EXPECT_EQ(built, pair_map) << p.name;
+    // The map itself, then maps that differ from it in one late element or
+    // in two swapped ones: the first are recognised, the others are not.
+    std::vector<std::vector<int32_t>> candidates{pair_map};
+    if (m > 1) {
+      std::vector<int32_t> late = pair_map;
+      late[n - 2] = static_cast<int32_t>((late[n - 2] + 1) % m);
+      candidates.push_back(late);
+      std::vector<int32_t> swapped = pair_map;
+      std::swap(swapped[n / 2], swapped[n / 2 + (n > 4 ? 3 : 1)]);
+      if (swapped != pair_map) candidates.push_back(swapped);
+    }
+    for (size_t k = 0; k < candidates.size(); ++k) {
+      SCOPED_TRACE(std::string(p.name) + ", candidate " + std::to_string(k));
+      const std::vector<int32_t> &map = candidates[k];
+      Tiling t;
+      EXPECT_EQ(full_tiling(map.data(), n, m, &t), k == 0);
+      const std::vector<double> big = table(rng, n, 5), small = table(rng, m, 5);
+      const std::vector<double> big1 = one_nan(big), small1 = one_nan(small);
+      std::vector<double> want_mul(n), want_div(n), got(n);
+      for (size_t c = 0; c < n; ++c) {
+        want_mul[c] = Multiply{}(big1[c], small1[map[c]]);
+        want_div[c] = Divide{}(big[c], small[map[c]]);
+      }
+      auto make = [&got](Fill) { return got.data(); };
+      ASSERT_EQ(spread_full(big1.data(), n, small1.data(), m, map.data(), n, make, Multiply{}).code, MapStatus::ok);
+      EXPECT_TRUE(same_bits(got, want_mul)) << "product";
+      ASSERT_EQ(spread_full(big.data(), n, small.data(), m, map.data(), n, make, Divide{}).code, MapStatus::ok);
+      EXPECT_TRUE(same_bits(got, want_div)) << "quotient";
+      // A column with more rows than the map names keeps its zeros there.
+      for (bool max : {false, true}) {
+        const size_t rows = m + 2;
+        const std::vector<double> in = max ? big : one_nan(big, true);
+        std::vector<double> want(rows, 0.0), col(rows, 1.0);
+        for (size_t c = 0; c < n; ++c)
+          want[map[c]] = max ? Max{}(want[map[c]], in[c]) : Sum{}(want[map[c]], in[c]);
+        auto zeros = [&col](Fill) {
+          std::fill(col.begin(), col.end(), 0.0);
+          return col.data();
+        };
+        ASSERT_EQ(collapse_full(in.data(), n, map.data(), n, rows, zeros, max).code, MapStatus::ok);
+        EXPECT_TRUE(same_bits(col, want)) << (max ? "maximum" : "sum");
+      }
     }
   }
 }
