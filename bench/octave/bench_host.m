@@ -121,25 +121,25 @@ function H = builds (build)
   octdir = fullfile (build, "octave");
   mexdir = fullfile (build, "octave-mex");
   addpath (mexdir);
-  clear (names{:});
-  for i = 1:numel (names)
-    H.mex.(names{i}) = str2func (names{i});
-    file = functions (H.mex.(names{i})).file;
-    if (! strcmp (file(end-3:end), ".mex"))
-      error ("bench_host: %s resolves to %s, not a MEX file", names{i}, file);
-    endif
-  endfor
+  H.mex = bound (names, ".mex");
   rmpath (mexdir);
   addpath (octdir);
-  clear (names{:});
+  H.oct = bound (names, ".oct");
   H.names = names;
   H.dir.oct = octdir;
   H.dir.mex = mexdir;
+endfunction
+
+## Handles of the modules as the path now finds them, each checked to be a
+## file of that kind.
+function h = bound (names, ext)
+  clear (names{:});
+  h = struct ();
   for i = 1:numel (names)
-    H.oct.(names{i}) = str2func (names{i});
-    file = functions (H.oct.(names{i})).file;
-    if (! strcmp (file(end-3:end), ".oct"))
-      error ("bench_host: %s resolves to %s, not an oct-file", names{i}, file);
+    h.(names{i}) = str2func (names{i});
+    file = functions (h.(names{i})).file;
+    if (! strcmp (file(end-3:end), ext))
+      error ("bench_host: %s resolves to %s, not a %s file", names{i}, file, ext);
     endif
   endfor
 endfunction
@@ -437,11 +437,7 @@ function r = tree_table (o, H, root, quick)
   jt = jt_compile (net);
   pl = jt_plain_prepare (net, jt);
   rand ("state", 9);
-  queries = zeros (4, numel (net.sizes));
-  for q = 1:rows (queries)
-    seen = randperm (numel (net.sizes), 6);
-    queries(q, seen) = arrayfun (@(v) randi (net.sizes(v)), seen);
-  endfor
+  queries = jt_random_queries (net, 4, 6);
   kinds = {"full", "pattern", "split", "records"};
   kinds_of = {"oct", "mex"};
   r = NaN (numel (kinds), 2);

@@ -108,11 +108,7 @@ printf ("one-time preparation: toolbox %.2f s (pattern maps and initial tables),
 
 ## four queries, each observing six variables at random
 rand ("state", 9);
-queries = zeros (4, numel (net.sizes));
-for q = 1:rows (queries)
-  seen = randperm (numel (net.sizes), 6);
-  queries(q, seen) = arrayfun (@(v) randi (net.sizes(v)), seen);
-endfor
+queries = jt_random_queries (net, 4, 6);
 
 ## both ways give the same marginals, to round-off
 names = {"sum-product", "max-product"};
