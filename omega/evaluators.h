@@ -55,6 +55,13 @@ constexpr double down_exparg_identity = 6e17;  // a above it: the result is a
 constexpr double branch_end = -0.35;          // x below it: the branch-point series
 constexpr double series_start_end = -0.2;     // up to it the series is the start
 constexpr double pade_end = 3;                // omegaup: up to it the Padé start
+// Where the start is within 3e-4 of the root: one Halley step less.
+constexpr double pade_close = 0.5;            // up to it the Padé start is within 1e-8
+constexpr double asymptotic_close = 1000;     // from it the asymptotic start is within 3e-5 (W0)
+constexpr double down_asymptotic_close = -0.02;  // from it, within 2e-4 (W-1)
+constexpr double exparg_pade_close = 0.69314718055994531;      // ln 2: e^-a up to 0.5
+constexpr double exparg_asymptotic_close = -6.9077552789821368;  // -ln 1000
+constexpr double down_exparg_close = 3.912023005428146;          // ln 50: -e^-a from -0.02
 constexpr double taylor_end = 0x1p-14;        // |x| below it: W0's Taylor series
 constexpr double exparg_taylor = 10;          // omegaup_exparg: from it, the series at e^-a
 constexpr double exparg_zero = 745.2;         // above it, W0(e^-a) rounds to 0
@@ -85,19 +92,25 @@ enum class Kind : uint8_t {
   up_near,     // omegaup, (-1/e, -0.35): the series in the distance to -1/e
   up_series,   // omegaup, [-0.35, -0.2): that series as the start
   up_taylor,   // omegaup, |x| < 2^-14: W0's Taylor series
-  up_pade,     // omegaup, [-0.2, 3]: the Padé start
-  up_big,      // omegaup, above 3: the asymptotic start in ln x, ln ln x
+  up_pade1,    // omegaup, [-0.2, 0.5]: the Padé start, one Halley step
+  up_pade,     // omegaup, (0.5, 3]: the Padé start
+  up_big,      // omegaup, (3, 1000): the asymptotic start in ln x, ln ln x
+  up_log,      // omegaup, from 1000: that start, one Halley step
   ux_taylor,   // omegaup_exparg, [10, 745.2]: the Taylor series at e^-a
-  ux_pade,     // omegaup_exparg, [-ln 3, 10): the Padé start at e^-a
-  ux_big,      // omegaup_exparg, [-2^20, -ln 3): the asymptotic start in -a
+  ux_pade1,    // omegaup_exparg, [ln 2, 10): the Padé start at e^-a, one Halley step
+  ux_pade,     // omegaup_exparg, [-ln 3, ln 2): the Padé start at e^-a
+  ux_big,      // omegaup_exparg, [-ln 1000, -ln 3): the asymptotic start in -a
+  ux_log,      // omegaup_exparg, [-2^20, -ln 1000): that start, one Halley step
   ux_huge,     // omegaup_exparg, [-2^60, -2^20): that start, Newton on w + ln w + a
   ux_far,      // omegaup_exparg, below -2^60: -a - ln(-a)
   down_near,   // omegadown, (-1/e, -0.35): the series in the distance to -1/e
   down_series, // omegadown, [-0.35, -0.2): that series as the start
-  down_big,    // omegadown, [-0.2, 0): the asymptotic start in ln(-x)
+  down_big,    // omegadown, [-0.2, -0.02): the asymptotic start in ln(-x)
+  down_log,    // omegadown, [-0.02, 0): that start, one Halley step
   dx_near,     // omegadown_exparg, (1, 1.0625): the series in a - 1
   dx_series,   // omegadown_exparg, [1.0625, ln 5): the branch series at -e^-a
-  dx_big,      // omegadown_exparg, [ln 5, 2^20]: the asymptotic start in a
+  dx_big,      // omegadown_exparg, [ln 5, ln 50): the asymptotic start in a
+  dx_log,      // omegadown_exparg, [ln 50, 2^20]: that start, one Halley step
   dx_huge,     // omegadown_exparg, (2^20, 6e17]: that start, Newton on w - ln w - a
   last = dx_huge,
 };
@@ -131,8 +144,10 @@ Start omegaup_start(double x, Warn &warn) {
     const Kind k = x < branch_end          ? Kind::up_near
                    : x < series_start_end ? Kind::up_series
                    : m < taylor_end       ? Kind::up_taylor
+                   : x <= pade_close      ? Kind::up_pade1
                    : x <= pade_end        ? Kind::up_pade
-                                          : Kind::up_big;
+                   : x < asymptotic_close ? Kind::up_big
+                                          : Kind::up_log;
     return {x, k};
   }
   if (x == 0) return done(0.0);
@@ -151,8 +166,10 @@ Start omegaup_exparg_start(double a, Warn &warn) {
   (void)warn;  // never out of range
   if (a >= exparg_far && a <= exparg_zero && a != 0) {
     const Kind k = a >= exparg_taylor ? Kind::ux_taylor
+                   : a >= exparg_pade_close ? Kind::ux_pade1
                    : a >= exparg_pade ? Kind::ux_pade
-                   : a >= -exparg_log_form ? Kind::ux_big
+                   : a >= exparg_asymptotic_close ? Kind::ux_big
+                   : a >= -exparg_log_form ? Kind::ux_log
                                            : Kind::ux_huge;
     return {a, k};
   }
@@ -171,7 +188,10 @@ Start omegaup_exparg_start(double a, Warn &warn) {
 template <class Warn>
 Start omegadown_start(double x, Warn &warn) {
   if (x > branch_point && x < 0) {
-    const Kind k = x < branch_end ? Kind::down_near : x < series_start_end ? Kind::down_series : Kind::down_big;
+    const Kind k = x < branch_end                ? Kind::down_near
+                   : x < series_start_end        ? Kind::down_series
+                   : x < down_asymptotic_close   ? Kind::down_big
+                                                 : Kind::down_log;
     return {x, k};
   }
   if (!(x < 0)) return done(x == 0 ? value_at_zero : warn("omegadown", x));  // also +inf, NaN
@@ -188,7 +208,8 @@ Start omegadown_exparg_start(double a, Warn &warn) {
   if (a > 1 && a <= down_exparg_identity) {
     const Kind k = a < exparg_branch_end    ? Kind::dx_near
                    : a < down_exparg_series ? Kind::dx_series
-                   : a <= exparg_log_form   ? Kind::dx_big
+                   : a < down_exparg_close  ? Kind::dx_big
+                   : a <= exparg_log_form   ? Kind::dx_log
                                             : Kind::dx_huge;
     return {a, k};
   }
@@ -304,13 +325,13 @@ POTABLE_OMEGA_INLINE T polish(T u, T c, T X) {
   return u - f / (e.hi * g);
 }
 
-// Two Halley steps and the last Newton step: from a start within 2% of the
-// root (every start below is), the two steps leave it within 1e-15, and the
-// Newton step's own error, quadratic in that, is far below the last place.
-template <int S, class T>
+// N Halley steps and the last Newton step.  Halley's error is cubic: from a
+// start within 2% of the root (every start below is) two steps leave it
+// within 1e-15, from one within 3e-4 one step within 1e-11, and the Newton
+// step's own error, quadratic in that, is far below the last place.
+template <int S, int N = 2, class T>
 POTABLE_OMEGA_INLINE T refine(T u, T c, T X) {
-  u = halley_step<S>(u, c, X);
-  u = halley_step<S>(u, c, X);
+  for (int k = 0; k < N; ++k) u = halley_step<S>(u, c, X);
   return polish<S>(u, c, X);
 }
 
@@ -326,11 +347,13 @@ POTABLE_OMEGA_INLINE T kernel(T v) {
     return refine<1>(up_branch(v), zero, v);
   } else if constexpr (K == Kind::up_taylor) {
     return taylor(v);
+  } else if constexpr (K == Kind::up_pade1) {
+    return refine<1, 1>(pade(v), zero, v);
   } else if constexpr (K == Kind::up_pade) {
     return refine<1>(pade(v), zero, v);
-  } else if constexpr (K == Kind::up_big) {
+  } else if constexpr (K == Kind::up_big || K == Kind::up_log) {
     const T L1 = omega::log(v);
-    return refine<1>(asymptotic(L1, omega::log(L1)), zero, v);
+    return refine<1, K == Kind::up_big ? 2 : 1>(asymptotic(L1, omega::log(L1)), zero, v);
   } else if constexpr (K == Kind::ux_taylor) {
     // e^-a = (hi + lo)·2^k; W0 = e^-a·(1 - x + 3/2x² - 8/3x³ + 125/24x⁴ - 54/5x⁵),
     // x = e^-a, whose next term is below 2^-66 for a >= 10
@@ -339,11 +362,11 @@ POTABLE_OMEGA_INLINE T kernel(T v) {
     const T corr = x * (1.0 - x * (1.5 - x * (8.0 / 3 - x * (125.0 / 24 - x * (54.0 / 5)))));
     const T m = e.hi + (e.lo - e.hi * corr);
     return (m * e.scale.up1) * e.scale.up2;
-  } else if constexpr (K == Kind::ux_pade) {
-    return refine<1>(pade(omega::exp(-v)), v, one);
-  } else if constexpr (K == Kind::ux_big) {
+  } else if constexpr (K == Kind::ux_pade || K == Kind::ux_pade1) {
+    return refine<1, K == Kind::ux_pade ? 2 : 1>(pade(omega::exp(-v)), v, one);
+  } else if constexpr (K == Kind::ux_big || K == Kind::ux_log) {
     const T L1 = -v;
-    return refine<1>(asymptotic(L1, omega::log(L1)), v, one);
+    return refine<1, K == Kind::ux_big ? 2 : 1>(asymptotic(L1, omega::log(L1)), v, one);
   } else if constexpr (K == Kind::ux_huge) {
     // w + ln w + a = 0: w + a is exact (Sterbenz), and the start is within
     // 1e-20 of the root, so one step
@@ -358,15 +381,15 @@ POTABLE_OMEGA_INLINE T kernel(T v) {
     return pick(less(v, splat<T>(polish_from)), w, polish<1>(w, zero, v));
   } else if constexpr (K == Kind::down_series) {
     return refine<1>(down_branch(v), zero, v);
-  } else if constexpr (K == Kind::down_big) {
+  } else if constexpr (K == Kind::down_big || K == Kind::down_log) {
     const T L1 = omega::log(-v);
-    return refine<1>(asymptotic(L1, omega::log(-L1)), zero, v);
+    return refine<1, K == Kind::down_big ? 2 : 1>(asymptotic(L1, omega::log(-L1)), zero, v);
   } else if constexpr (K == Kind::dx_near) {
     return polish<-1>(down_exparg_branch(v), v, one);
   } else if constexpr (K == Kind::dx_series) {
     return refine<-1>(-down_branch(-omega::exp(-v)), v, one);
-  } else if constexpr (K == Kind::dx_big) {
-    return refine<-1>(-asymptotic(-v, omega::log(v)), v, one);
+  } else if constexpr (K == Kind::dx_big || K == Kind::dx_log) {
+    return refine<-1, K == Kind::dx_big ? 2 : 1>(-asymptotic(-v, omega::log(v)), v, one);
   } else if constexpr (K == Kind::dx_huge) {
     // w - ln w - a = 0, as for ux_huge
     const T u = -asymptotic(-v, omega::log(v));
@@ -383,19 +406,25 @@ constexpr double kind_pad[kinds] = {
     -0.36,  // up_near
     -0.3,   // up_series
     1e-5,   // up_taylor
-    0.5,    // up_pade
+    0.1,    // up_pade1
+    1.0,    // up_pade
     10.0,   // up_big
+    1e5,    // up_log
     20.0,   // ux_taylor
-    1.0,    // ux_pade
-    -10.0,  // ux_big
+    1.0,    // ux_pade1
+    0.0,    // ux_pade
+    -5.0,   // ux_big
+    -100.0, // ux_log
     -1e7,   // ux_huge
     -1e30,  // ux_far
     -0.36,  // down_near
     -0.3,   // down_series
     -0.1,   // down_big
+    -0.01,  // down_log
     1.03,   // dx_near
     1.3,    // dx_series
-    30.0,   // dx_big
+    3.0,    // dx_big
+    30.0,   // dx_log
     1e7,    // dx_huge
 };
 
@@ -408,9 +437,9 @@ constexpr Kind first_kind = E == Evaluator::up          ? Kind::up_near
                             : E == Evaluator::down      ? Kind::down_near
                                                         : Kind::dx_near;
 template <Evaluator E>
-constexpr Kind last_kind = E == Evaluator::up          ? Kind::up_big
+constexpr Kind last_kind = E == Evaluator::up          ? Kind::up_log
                            : E == Evaluator::up_exparg ? Kind::ux_far
-                           : E == Evaluator::down      ? Kind::down_big
+                           : E == Evaluator::down      ? Kind::down_log
                                                        : Kind::dx_huge;
 
 // f(k) for every kind k but done, k a compile-time constant, so that each
