@@ -35,28 +35,40 @@ namespace omega {
 // Elements started per round.
 constexpr size_t block_size = 128;
 
+// The value type of W lanes: a double for one.
+template <int W>
+struct LaneType {
+  typedef typename Lanes<W>::D type;
+};
+template <>
+struct LaneType<1> {
+  typedef double type;
+};
+
 // out[k] = kernel<K>(in[k]) for k < n, W lanes at a time; the lanes past n
-// hold the kind's pad.  Two vectors per pass, so that the processor overlaps
-// their chains.
+// hold the kind's pad.  A kernel is one long chain of dependent operations,
+// so four vectors (four doubles on one lane) go through it side by side, for
+// the processor to overlap their chains.
 template <int W, Kind K>
 POTABLE_OMEGA_INLINE void map_lanes(const double *in, double *out, size_t n) {
+  typedef typename LaneType<W>::type T;
+  constexpr size_t U = 4;
   const double pad = kind_pad[static_cast<int>(K)];
-  typedef typename Lanes<W>::D T;
   size_t k = 0;
-  for (; k + 2 * W <= n; k += 2 * W) {
-    T v, u;
-    std::memcpy(&v, in + k, sizeof v);
-    std::memcpy(&u, in + k + W, sizeof u);
-    v = kernel<K>(v);
-    u = kernel<K>(u);
-    std::memcpy(out + k, &v, sizeof v);
-    std::memcpy(out + k + W, &u, sizeof u);
+  for (; k + U * W <= n; k += U * W) {
+    T v[U];
+    std::memcpy(v, in + k, sizeof v);
+    for (size_t j = 0; j < U; ++j) v[j] = kernel<K>(v[j]);
+    std::memcpy(out + k, v, sizeof v);
   }
-  for (; k < n; k += W) {
-    T v = splat<T>(pad);
-    for (size_t j = 0; j < W && k + j < n; ++j) v[j] = in[k + j];
-    v = kernel<K>(v);
-    for (size_t j = 0; j < W && k + j < n; ++j) out[k + j] = v[j];
+  if (k < n) {
+    double lanes[U * W];
+    for (size_t j = 0; j < U * W; ++j) lanes[j] = k + j < n ? in[k + j] : pad;
+    T v[U];
+    std::memcpy(v, lanes, sizeof v);
+    for (size_t j = 0; j < U; ++j) v[j] = kernel<K>(v[j]);
+    std::memcpy(lanes, v, sizeof v);
+    for (size_t j = 0; k + j < n; ++j) out[k + j] = lanes[j];
   }
 }
 
@@ -102,10 +114,10 @@ POTABLE_OMEGA_INLINE void evaluate_lanes(const double *x, double *out, size_t n,
   }
 }
 
-// One element after another: the scalar evaluators.
+// One lane: the kernels on plain doubles, four elements side by side.
 template <Evaluator E, class Warn>
 void evaluate_each(const double *x, double *out, size_t n, Warn &warn) {
-  for (size_t i = 0; i < n; ++i) out[i] = evaluate<E>(x[i], warn);
+  evaluate_lanes<E, 1>(x, out, n, warn);
 }
 
 // The wide paths rely on GCC's flatten carrying each entry's instruction set
@@ -157,7 +169,7 @@ inline int widest_lanes() { return 1; }
 #endif
 
 // The evaluator at x[0..n) into out[0..n) (which may be x itself) with the
-// given number of lanes: 1 (one element after another), 2, 4 or 8, at most
+// given number of lanes: 1 (plain doubles), 2, 4 or 8, at most
 // widest_lanes().
 template <Evaluator E, class Warn>
 void evaluate_array(const double *x, double *out, size_t n, Warn &warn, int lanes) {

@@ -399,10 +399,11 @@ std::vector<double> spread(om::Evaluator e) {
 template <om::Evaluator E>
 void check_widths() {
   const std::vector<double> x = spread(E);
+  // the scalar evaluator, one element after another
   Recorder scalar_rec;
   std::vector<double> want(x.size());
-  om::evaluate_array<E>(x.data(), want.data(), x.size(), scalar_rec, 1);
-  for (int lanes : {2, 4, 8}) {
+  for (size_t i = 0; i < x.size(); ++i) want[i] = om::evaluate<E>(x[i], scalar_rec);
+  for (int lanes : {1, 2, 4, 8}) {
     if (lanes > om::widest_lanes()) continue;
     SCOPED_TRACE(lanes);
     Recorder rec;
