@@ -306,12 +306,12 @@ POTABLE_OMEGA_INLINE T halley_step(T u, T c, T X) {
   return u - (f * g) / ((e.m * g) * g - (0.5 * S) * (h * f));
 }
 
-// The last step: Newton's, with the residual exact to about 2^-68 of X.
-// σu + c is split exactly (two_sum), e^(σu + c) taken as a double-double,
-// u·m_hi exactly (two_prod), and u·m_hi - X·2^-k cancels exactly (Sterbenz)
-// as u is already close to the root.  The step is a small fraction of an
-// ulp-sized correction, so its own rounding does not matter; the sum u - δ
-// rounds once.
+// The last step: Halley's again, with the residual exact to about 2^-66 of
+// X.  σu + c is split exactly (two_sum), e^(σu + c) taken as a
+// double-double, u·m_hi exactly (two_prod), and u·m_hi - X·2^-k cancels
+// exactly (Sterbenz) as u is already close to the root.  The correction is
+// a fraction of an ulp or a few, so its own rounding does not matter; the
+// sum u - δ rounds once.
 template <int S, class T>
 POTABLE_OMEGA_INLINE T polish(T u, T c, T X) {
   T s, t;
@@ -322,14 +322,16 @@ POTABLE_OMEGA_INLINE T polish(T u, T c, T X) {
   two_prod(u, e.hi, ph, pl);
   const T f = ((ph - Xs) + pl) + u * e.lo;
   const T g = S > 0 ? 1.0 + u : 1.0 - u;
-  return u - f / (e.hi * g);
+  const T h = S > 0 ? 2.0 + u : 2.0 - u;
+  return u - (f * g) / ((e.hi * g) * g - (0.5 * S) * (h * f));
 }
 
-// N Halley steps and the last Newton step.  Halley's error is cubic: from a
-// start within 2% of the root (every start below is) two steps leave it
-// within 1e-15, from one within 3e-4 one step within 1e-11, and the Newton
-// step's own error, quadratic in that, is far below the last place.
-template <int S, int N = 2, class T>
+// N Halley steps in double and the last one on the exact residual.
+// Halley's error is cubic: from a start within 2% of the root (every start
+// below is) one step leaves it within about 1e-6 and the last within
+// 1e-19; from a start within 1e-8 (the Padé start up to 0.5) the last step
+// alone does.
+template <int S, int N = 1, class T>
 POTABLE_OMEGA_INLINE T refine(T u, T c, T X) {
   for (int k = 0; k < N; ++k) u = halley_step<S>(u, c, X);
   return polish<S>(u, c, X);
@@ -348,12 +350,12 @@ POTABLE_OMEGA_INLINE T kernel(T v) {
   } else if constexpr (K == Kind::up_taylor) {
     return taylor(v);
   } else if constexpr (K == Kind::up_pade1) {
-    return refine<1, 1>(pade(v), zero, v);
+    return refine<1, 0>(pade(v), zero, v);
   } else if constexpr (K == Kind::up_pade) {
     return refine<1>(pade(v), zero, v);
   } else if constexpr (K == Kind::up_big || K == Kind::up_log) {
     const T L1 = omega::log(v);
-    return refine<1, K == Kind::up_big ? 2 : 1>(asymptotic(L1, omega::log(L1)), zero, v);
+    return refine<1>(asymptotic(L1, omega::log(L1)), zero, v);
   } else if constexpr (K == Kind::ux_taylor) {
     // e^-a = (hi + lo)·2^k; W0 = e^-a·(1 - x + 3/2x² - 8/3x³ + 125/24x⁴ - 54/5x⁵),
     // x = e^-a, whose next term is below 2^-66 for a >= 10
@@ -363,10 +365,10 @@ POTABLE_OMEGA_INLINE T kernel(T v) {
     const T m = e.hi + (e.lo - e.hi * corr);
     return (m * e.scale.up1) * e.scale.up2;
   } else if constexpr (K == Kind::ux_pade || K == Kind::ux_pade1) {
-    return refine<1, K == Kind::ux_pade ? 2 : 1>(pade(omega::exp(-v)), v, one);
+    return refine<1, K == Kind::ux_pade ? 1 : 0>(pade(omega::exp(-v)), v, one);
   } else if constexpr (K == Kind::ux_big || K == Kind::ux_log) {
     const T L1 = -v;
-    return refine<1, K == Kind::ux_big ? 2 : 1>(asymptotic(L1, omega::log(L1)), v, one);
+    return refine<1>(asymptotic(L1, omega::log(L1)), v, one);
   } else if constexpr (K == Kind::ux_huge) {
     // w + ln w + a = 0: w + a is exact (Sterbenz), and the start is within
     // 1e-20 of the root, so one step
@@ -383,13 +385,13 @@ POTABLE_OMEGA_INLINE T kernel(T v) {
     return refine<1>(down_branch(v), zero, v);
   } else if constexpr (K == Kind::down_big || K == Kind::down_log) {
     const T L1 = omega::log(-v);
-    return refine<1, K == Kind::down_big ? 2 : 1>(asymptotic(L1, omega::log(-L1)), zero, v);
+    return refine<1>(asymptotic(L1, omega::log(-L1)), zero, v);
   } else if constexpr (K == Kind::dx_near) {
     return polish<-1>(down_exparg_branch(v), v, one);
   } else if constexpr (K == Kind::dx_series) {
     return refine<-1>(-down_branch(-omega::exp(-v)), v, one);
   } else if constexpr (K == Kind::dx_big || K == Kind::dx_log) {
-    return refine<-1, K == Kind::dx_big ? 2 : 1>(-asymptotic(-v, omega::log(v)), v, one);
+    return refine<-1>(-asymptotic(-v, omega::log(v)), v, one);
   } else if constexpr (K == Kind::dx_huge) {
     // w - ln w - a = 0, as for ux_huge
     const T u = -asymptotic(-v, omega::log(v));
