@@ -17,7 +17,7 @@
 // AVX-512, 4 with AVX2, else the 2 lanes of SSE2 that every x86-64 has; a
 // build for another processor evaluates one element after another.  No
 // threads and no heap: a round's elements sit in fixed buffers on the stack
-// (some 20 kB).
+// (some 60 kB).
 #ifndef POTABLE_OMEGA_ENGINE_H
 #define POTABLE_OMEGA_ENGINE_H
 
@@ -33,7 +33,7 @@ namespace potable {
 namespace omega {
 
 // Elements started per round.
-constexpr size_t block_size = 128;
+constexpr size_t block_size = 256;
 
 // The value type of W lanes: a double for one.
 template <int W>
@@ -58,17 +58,18 @@ POTABLE_OMEGA_INLINE void map_lanes(const double *in, double *out, size_t n) {
   for (; k + U * W <= n; k += U * W) {
     T v[U];
     std::memcpy(v, in + k, sizeof v);
-    for (size_t j = 0; j < U; ++j) v[j] = kernel<K>(v[j]);
+    kernels<K>(v);
     std::memcpy(out + k, v, sizeof v);
   }
-  if (k < n) {
-    double lanes[U * W];
-    for (size_t j = 0; j < U * W; ++j) lanes[j] = k + j < n ? in[k + j] : pad;
-    T v[U];
+  // the rest a vector at a time, the last one padded
+  for (; k < n; k += W) {
+    double lanes[W];
+    for (size_t j = 0; j < W; ++j) lanes[j] = k + j < n ? in[k + j] : pad;
+    T v[1];
     std::memcpy(v, lanes, sizeof v);
-    for (size_t j = 0; j < U; ++j) v[j] = kernel<K>(v[j]);
+    kernels<K>(v);
     std::memcpy(lanes, v, sizeof v);
-    for (size_t j = 0; k + j < n; ++j) out[k + j] = lanes[j];
+    for (size_t j = 0; j < W && k + j < n; ++j) out[k + j] = lanes[j];
   }
 }
 

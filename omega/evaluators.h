@@ -339,36 +339,77 @@ POTABLE_OMEGA_INLINE T refine(T u, T c, T X) {
 
 // ---- the kernels ----------------------------------------------------------------
 
+// Most kinds refine a start: the equation u·e^(σu + c) = X, the start u, and
+// the number of Halley steps in double before the last one.
+template <class T>
+struct Equation {
+  T u, c, X;
+};
+
+template <Kind K>
+constexpr bool refined = !(K == Kind::done || K == Kind::up_taylor || K == Kind::ux_taylor || K == Kind::ux_huge ||
+                           K == Kind::ux_far || K == Kind::dx_huge);
+
+template <Kind K>
+constexpr int sigma = K == Kind::dx_near || K == Kind::dx_series || K == Kind::dx_big || K == Kind::dx_log ? -1 : 1;
+
+template <Kind K>
+constexpr int halley_steps = K == Kind::up_near || K == Kind::down_near || K == Kind::dx_near ||
+                                     K == Kind::up_pade1 || K == Kind::ux_pade1
+                                 ? 0
+                                 : 1;
+
 template <Kind K, class T>
-POTABLE_OMEGA_INLINE T kernel(T v) {
+POTABLE_OMEGA_INLINE Equation<T> equation(T v) {
   const T zero = splat<T>(0.0), one = splat<T>(1.0);
-  if constexpr (K == Kind::up_near) {
-    const T w = up_branch(v);
-    return pick(less(v, splat<T>(polish_from)), w, polish<1>(w, zero, v));
-  } else if constexpr (K == Kind::up_series) {
-    return refine<1>(up_branch(v), zero, v);
-  } else if constexpr (K == Kind::up_taylor) {
-    return taylor(v);
-  } else if constexpr (K == Kind::up_pade1) {
-    return refine<1, 0>(pade(v), zero, v);
-  } else if constexpr (K == Kind::up_pade) {
-    return refine<1>(pade(v), zero, v);
+  if constexpr (K == Kind::up_near || K == Kind::up_series) {
+    return {up_branch(v), zero, v};
+  } else if constexpr (K == Kind::up_pade1 || K == Kind::up_pade) {
+    return {pade(v), zero, v};
   } else if constexpr (K == Kind::up_big || K == Kind::up_log) {
     const T L1 = omega::log(v);
-    return refine<1>(asymptotic(L1, omega::log(L1)), zero, v);
+    return {asymptotic(L1, omega::log(L1)), zero, v};
+  } else if constexpr (K == Kind::ux_pade || K == Kind::ux_pade1) {
+    return {pade(omega::exp(-v)), v, one};
+  } else if constexpr (K == Kind::ux_big || K == Kind::ux_log) {
+    return {asymptotic(-v, omega::log(-v)), v, one};
+  } else if constexpr (K == Kind::down_near || K == Kind::down_series) {
+    return {down_branch(v), zero, v};
+  } else if constexpr (K == Kind::down_big || K == Kind::down_log) {
+    const T L1 = omega::log(-v);
+    return {asymptotic(L1, omega::log(-L1)), zero, v};
+  } else if constexpr (K == Kind::dx_near) {
+    return {down_exparg_branch(v), v, one};
+  } else if constexpr (K == Kind::dx_series) {
+    return {-down_branch(-omega::exp(-v)), v, one};
+  } else {  // dx_big, dx_log
+    return {-asymptotic(-v, omega::log(v)), v, one};
+  }
+}
+
+// The result from the refined value r: near -1/e the series w itself is
+// kept below polish_from.
+template <Kind K, class T>
+POTABLE_OMEGA_INLINE T settle(T v, T w, T r) {
+  if constexpr (K == Kind::up_near || K == Kind::down_near)
+    return pick(less(v, splat<T>(polish_from)), w, r);
+  else
+    return r;
+}
+
+// The kinds that compute their result directly.
+template <Kind K, class T>
+POTABLE_OMEGA_INLINE T direct(T v) {
+  if constexpr (K == Kind::up_taylor) {
+    return taylor(v);
   } else if constexpr (K == Kind::ux_taylor) {
     // e^-a = (hi + lo)·2^k; W0 = e^-a·(1 - x + 3/2x² - 8/3x³ + 125/24x⁴ - 54/5x⁵),
     // x = e^-a, whose next term is below 2^-66 for a >= 10
-    const ExpDD<T> e = exp_dd(-v, zero);
+    const ExpDD<T> e = exp_dd(-v, splat<T>(0.0));
     const T x = (e.hi * e.scale.up1) * e.scale.up2;
     const T corr = x * (1.0 - x * (1.5 - x * (8.0 / 3 - x * (125.0 / 24 - x * (54.0 / 5)))));
     const T m = e.hi + (e.lo - e.hi * corr);
     return (m * e.scale.up1) * e.scale.up2;
-  } else if constexpr (K == Kind::ux_pade || K == Kind::ux_pade1) {
-    return refine<1, K == Kind::ux_pade ? 1 : 0>(pade(omega::exp(-v)), v, one);
-  } else if constexpr (K == Kind::ux_big || K == Kind::ux_log) {
-    const T L1 = -v;
-    return refine<1>(asymptotic(L1, omega::log(L1)), v, one);
   } else if constexpr (K == Kind::ux_huge) {
     // w + ln w + a = 0: w + a is exact (Sterbenz), and the start is within
     // 1e-20 of the root, so one step
@@ -378,26 +419,43 @@ POTABLE_OMEGA_INLINE T kernel(T v) {
     // ln(-a)/(-a) and the later terms are below 2^-54 of an ulp of -a
     const T A = -v;
     return A - omega::log(A);
-  } else if constexpr (K == Kind::down_near) {
-    const T w = down_branch(v);
-    return pick(less(v, splat<T>(polish_from)), w, polish<1>(w, zero, v));
-  } else if constexpr (K == Kind::down_series) {
-    return refine<1>(down_branch(v), zero, v);
-  } else if constexpr (K == Kind::down_big || K == Kind::down_log) {
-    const T L1 = omega::log(-v);
-    return refine<1>(asymptotic(L1, omega::log(-L1)), zero, v);
-  } else if constexpr (K == Kind::dx_near) {
-    return polish<-1>(down_exparg_branch(v), v, one);
-  } else if constexpr (K == Kind::dx_series) {
-    return refine<-1>(-down_branch(-omega::exp(-v)), v, one);
-  } else if constexpr (K == Kind::dx_big || K == Kind::dx_log) {
-    return refine<-1>(-asymptotic(-v, omega::log(v)), v, one);
   } else if constexpr (K == Kind::dx_huge) {
     // w - ln w - a = 0, as for ux_huge
     const T u = -asymptotic(-v, omega::log(v));
     return u - ((u - v) - omega::log(u)) * (u / (u - 1.0));
   } else {
     return v;
+  }
+}
+
+// The result of kind K at v.
+template <Kind K, class T>
+POTABLE_OMEGA_INLINE T kernel(T v) {
+  if constexpr (refined<K>) {
+    const Equation<T> e = equation<K>(v);
+    return settle<K>(v, e.u, refine<sigma<K>, halley_steps<K>>(e.u, e.c, e.X));
+  } else {
+    return direct<K>(v);
+  }
+}
+
+// kernel<K> at U values side by side, step by step: each step of one value
+// is a chain short enough that the processor's window holds the same step
+// of the others and overlaps them.  The same operations on every value as
+// kernel<K>, so the same bits.
+template <Kind K, size_t U, class T>
+POTABLE_OMEGA_INLINE void kernels(T (&v)[U]) {
+  if constexpr (refined<K>) {
+    Equation<T> e[U];
+    T u[U];
+    for (size_t j = 0; j < U; ++j) e[j] = equation<K>(v[j]);
+    for (size_t j = 0; j < U; ++j) u[j] = e[j].u;
+    for (int s = 0; s < halley_steps<K>; ++s)
+      for (size_t j = 0; j < U; ++j) u[j] = halley_step<sigma<K>>(u[j], e[j].c, e[j].X);
+    for (size_t j = 0; j < U; ++j) u[j] = polish<sigma<K>>(u[j], e[j].c, e[j].X);
+    for (size_t j = 0; j < U; ++j) v[j] = settle<K>(v[j], e[j].u, u[j]);
+  } else {
+    for (size_t j = 0; j < U; ++j) v[j] = direct<K>(v[j]);
   }
 }
 
