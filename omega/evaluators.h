@@ -62,6 +62,11 @@ constexpr double down_asymptotic_close = -0.02;  // from it, within 2e-4 (W-1)
 constexpr double exparg_pade_close = 0.69314718055994531;      // ln 2: e^-a up to 0.5
 constexpr double exparg_asymptotic_close = -6.9077552789821368;  // -ln 1000
 constexpr double down_exparg_close = 3.912023005428146;          // ln 50: -e^-a from -0.02
+// Where the asymptotic start is within 1e-7 of the root (from 1e6, W0; from
+// -1e-6, W-1), the last step alone: its cubic error is below 1e-18.
+constexpr double asymptotic_closer = 1e6;
+constexpr double down_asymptotic_closer = -1e-6;
+constexpr double ln_1e6 = 13.815510557964274;
 constexpr double taylor_end = 0x1p-14;        // |x| below it: W0's Taylor series
 constexpr double exparg_taylor = 10;          // omegaup_exparg: from it, the series at e^-a
 constexpr double exparg_zero = 745.2;         // above it, W0(e^-a) rounds to 0
@@ -95,22 +100,26 @@ enum class Kind : uint8_t {
   up_pade1,    // omegaup, [-0.2, 0.5]: the Padé start, one Halley step
   up_pade,     // omegaup, (0.5, 3]: the Padé start
   up_big,      // omegaup, (3, 1000): the asymptotic start in ln x, ln ln x
-  up_log,      // omegaup, from 1000: that start, one Halley step
+  up_log,      // omegaup, [1000, 1e6): that start, one Halley step
+  up_log0,     // omegaup, from 1e6: that start, the last step alone
   ux_taylor,   // omegaup_exparg, [10, 745.2]: the Taylor series at e^-a
   ux_pade1,    // omegaup_exparg, [ln 2, 10): the Padé start at e^-a, one Halley step
   ux_pade,     // omegaup_exparg, [-ln 3, ln 2): the Padé start at e^-a
   ux_big,      // omegaup_exparg, [-ln 1000, -ln 3): the asymptotic start in -a
-  ux_log,      // omegaup_exparg, [-2^20, -ln 1000): that start, one Halley step
+  ux_log,      // omegaup_exparg, [-ln 1e6, -ln 1000): that start, one Halley step
+  ux_log0,     // omegaup_exparg, [-2^20, -ln 1e6): that start, the last step alone
   ux_huge,     // omegaup_exparg, [-2^60, -2^20): that start, Newton on w + ln w + a
   ux_far,      // omegaup_exparg, below -2^60: -a - ln(-a)
   down_near,   // omegadown, (-1/e, -0.35): the series in the distance to -1/e
   down_series, // omegadown, [-0.35, -0.2): that series as the start
   down_big,    // omegadown, [-0.2, -0.02): the asymptotic start in ln(-x)
-  down_log,    // omegadown, [-0.02, 0): that start, one Halley step
+  down_log,    // omegadown, [-0.02, -1e-6): that start, one Halley step
+  down_log0,   // omegadown, [-1e-6, 0): that start, the last step alone
   dx_near,     // omegadown_exparg, (1, 1.0625): the series in a - 1
   dx_series,   // omegadown_exparg, [1.0625, ln 5): the branch series at -e^-a
   dx_big,      // omegadown_exparg, [ln 5, ln 50): the asymptotic start in a
-  dx_log,      // omegadown_exparg, [ln 50, 2^20]: that start, one Halley step
+  dx_log,      // omegadown_exparg, [ln 50, ln 1e6): that start, one Halley step
+  dx_log0,     // omegadown_exparg, [ln 1e6, 2^20]: that start, the last step alone
   dx_huge,     // omegadown_exparg, (2^20, 6e17]: that start, Newton on w - ln w - a
   last = dx_huge,
 };
@@ -147,7 +156,8 @@ Start omegaup_start(double x, Warn &warn) {
                    : x <= pade_close      ? Kind::up_pade1
                    : x <= pade_end        ? Kind::up_pade
                    : x < asymptotic_close ? Kind::up_big
-                                          : Kind::up_log;
+                   : x < asymptotic_closer ? Kind::up_log
+                                          : Kind::up_log0;
     return {x, k};
   }
   if (x == 0) return done(0.0);
@@ -169,7 +179,8 @@ Start omegaup_exparg_start(double a, Warn &warn) {
                    : a >= exparg_pade_close ? Kind::ux_pade1
                    : a >= exparg_pade ? Kind::ux_pade
                    : a >= exparg_asymptotic_close ? Kind::ux_big
-                   : a >= -exparg_log_form ? Kind::ux_log
+                   : a >= -ln_1e6 ? Kind::ux_log
+                   : a >= -exparg_log_form ? Kind::ux_log0
                                            : Kind::ux_huge;
     return {a, k};
   }
@@ -191,7 +202,8 @@ Start omegadown_start(double x, Warn &warn) {
     const Kind k = x < branch_end                ? Kind::down_near
                    : x < series_start_end        ? Kind::down_series
                    : x < down_asymptotic_close   ? Kind::down_big
-                                                 : Kind::down_log;
+                   : x < down_asymptotic_closer  ? Kind::down_log
+                                                 : Kind::down_log0;
     return {x, k};
   }
   if (!(x < 0)) return done(x == 0 ? value_at_zero : warn("omegadown", x));  // also +inf, NaN
@@ -209,7 +221,8 @@ Start omegadown_exparg_start(double a, Warn &warn) {
     const Kind k = a < exparg_branch_end    ? Kind::dx_near
                    : a < down_exparg_series ? Kind::dx_series
                    : a < down_exparg_close  ? Kind::dx_big
-                   : a <= exparg_log_form   ? Kind::dx_log
+                   : a < ln_1e6             ? Kind::dx_log
+                   : a <= exparg_log_form   ? Kind::dx_log0
                                             : Kind::dx_huge;
     return {a, k};
   }
@@ -351,11 +364,13 @@ constexpr bool refined = !(K == Kind::done || K == Kind::up_taylor || K == Kind:
                            K == Kind::ux_far || K == Kind::dx_huge);
 
 template <Kind K>
-constexpr int sigma = K == Kind::dx_near || K == Kind::dx_series || K == Kind::dx_big || K == Kind::dx_log ? -1 : 1;
+constexpr int sigma =
+    K == Kind::dx_near || K == Kind::dx_series || K == Kind::dx_big || K == Kind::dx_log || K == Kind::dx_log0 ? -1 : 1;
 
 template <Kind K>
 constexpr int halley_steps = K == Kind::up_near || K == Kind::down_near || K == Kind::dx_near ||
-                                     K == Kind::up_pade1 || K == Kind::ux_pade1
+                                     K == Kind::up_pade1 || K == Kind::ux_pade1 || K == Kind::up_log0 ||
+                                     K == Kind::ux_log0 || K == Kind::down_log0 || K == Kind::dx_log0
                                  ? 0
                                  : 1;
 
@@ -366,23 +381,23 @@ POTABLE_OMEGA_INLINE Equation<T> equation(T v) {
     return {up_branch(v), zero, v};
   } else if constexpr (K == Kind::up_pade1 || K == Kind::up_pade) {
     return {pade(v), zero, v};
-  } else if constexpr (K == Kind::up_big || K == Kind::up_log) {
+  } else if constexpr (K == Kind::up_big || K == Kind::up_log || K == Kind::up_log0) {
     const T L1 = omega::log(v);
     return {asymptotic(L1, omega::log(L1)), zero, v};
   } else if constexpr (K == Kind::ux_pade || K == Kind::ux_pade1) {
     return {pade(omega::exp(-v)), v, one};
-  } else if constexpr (K == Kind::ux_big || K == Kind::ux_log) {
+  } else if constexpr (K == Kind::ux_big || K == Kind::ux_log || K == Kind::ux_log0) {
     return {asymptotic(-v, omega::log(-v)), v, one};
   } else if constexpr (K == Kind::down_near || K == Kind::down_series) {
     return {down_branch(v), zero, v};
-  } else if constexpr (K == Kind::down_big || K == Kind::down_log) {
+  } else if constexpr (K == Kind::down_big || K == Kind::down_log || K == Kind::down_log0) {
     const T L1 = omega::log(-v);
     return {asymptotic(L1, omega::log(-L1)), zero, v};
   } else if constexpr (K == Kind::dx_near) {
     return {down_exparg_branch(v), v, one};
   } else if constexpr (K == Kind::dx_series) {
     return {-down_branch(-omega::exp(-v)), v, one};
-  } else {  // dx_big, dx_log
+  } else {  // dx_big, dx_log, dx_log0
     return {-asymptotic(-v, omega::log(v)), v, one};
   }
 }
@@ -470,21 +485,25 @@ constexpr double kind_pad[kinds] = {
     1.0,    // up_pade
     10.0,   // up_big
     1e5,    // up_log
+    1e10,   // up_log0
     20.0,   // ux_taylor
     1.0,    // ux_pade1
     0.0,    // ux_pade
     -5.0,   // ux_big
-    -100.0, // ux_log
+    -10.0,  // ux_log
+    -100.0, // ux_log0
     -1e7,   // ux_huge
     -1e30,  // ux_far
     -0.36,  // down_near
     -0.3,   // down_series
     -0.1,   // down_big
     -0.01,  // down_log
+    -1e-10, // down_log0
     1.03,   // dx_near
     1.3,    // dx_series
     3.0,    // dx_big
-    30.0,   // dx_log
+    10.0,   // dx_log
+    30.0,   // dx_log0
     1e7,    // dx_huge
 };
 
@@ -497,9 +516,9 @@ constexpr Kind first_kind = E == Evaluator::up          ? Kind::up_near
                             : E == Evaluator::down      ? Kind::down_near
                                                         : Kind::dx_near;
 template <Evaluator E>
-constexpr Kind last_kind = E == Evaluator::up          ? Kind::up_log
+constexpr Kind last_kind = E == Evaluator::up          ? Kind::up_log0
                            : E == Evaluator::up_exparg ? Kind::ux_far
-                           : E == Evaluator::down      ? Kind::down_log
+                           : E == Evaluator::down      ? Kind::down_log0
                                                        : Kind::dx_huge;
 
 // f(k) for every kind k but done, k a compile-time constant, so that each
