@@ -14,7 +14,7 @@
 // Halley steps in double, and one last Newton step whose residual is formed
 // with error-free transformations and a double-double exponential.  The
 // step counts are those that the start's error bound over the region needs
-// (tools/omega_starts.py measures the bounds), not a tolerance loop, so a
+// (tools/omega_starts.py measures them), not a tolerance loop, so a
 // kernel runs as well in vector lanes as on one double, with the same bits.
 //
 // Every kernel solves one equation, u·e^(σu + c) = X: σ = 1, c = 0, X = x
