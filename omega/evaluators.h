@@ -96,18 +96,18 @@ enum class Kind : uint8_t {
   done,        // the value is the result
   up_near,     // omegaup, (-1/e, -0.35): the series in the distance to -1/e
   up_series,   // omegaup, [-0.35, -0.2): that series as the start
-  up_taylor,   // omegaup, |x| < 2^-14: W0's Taylor series
   up_pade1,    // omegaup, [-0.2, 0.5]: the Padé start, one Halley step
   up_pade,     // omegaup, (0.5, 3]: the Padé start
   up_big,      // omegaup, (3, 1000): the asymptotic start in ln x, ln ln x
   up_log,      // omegaup, [1000, 1e6): that start, one Halley step
   up_log0,     // omegaup, from 1e6: that start, the last step alone
-  ux_taylor,   // omegaup_exparg, [10, 745.2]: the Taylor series at e^-a
-  ux_pade1,    // omegaup_exparg, [ln 2, 10): the Padé start at e^-a, one Halley step
-  ux_pade,     // omegaup_exparg, [-ln 3, ln 2): the Padé start at e^-a
-  ux_big,      // omegaup_exparg, [-ln 1000, -ln 3): the asymptotic start in -a
+  up_taylor,   // omegaup, |x| < 2^-14: W0's Taylor series
+  ux_log0,     // omegaup_exparg, [-2^20, -ln 1e6): the asymptotic start in -a, the last step alone
   ux_log,      // omegaup_exparg, [-ln 1e6, -ln 1000): that start, one Halley step
-  ux_log0,     // omegaup_exparg, [-2^20, -ln 1e6): that start, the last step alone
+  ux_big,      // omegaup_exparg, [-ln 1000, -ln 3): that start
+  ux_pade,     // omegaup_exparg, [-ln 3, ln 2): the Padé start at e^-a
+  ux_pade1,    // omegaup_exparg, [ln 2, 10): the Padé start at e^-a, the last step alone
+  ux_taylor,   // omegaup_exparg, [10, 745.2]: the Taylor series at e^-a
   ux_huge,     // omegaup_exparg, [-2^60, -2^20): that start, Newton on w + ln w + a
   ux_far,      // omegaup_exparg, below -2^60: -a - ln(-a)
   down_near,   // omegadown, (-1/e, -0.35): the series in the distance to -1/e
@@ -136,8 +136,9 @@ inline Start done(double v) { return {v, Kind::done}; }
 
 // ---- first states: comparisons only --------------------------------------------
 
-// Each tests the common arguments first, so that an array of one region costs
-// few mispredicted branches; the special arguments come last.
+// Each tests the common arguments first, and counts their kind without a
+// branch, so that an array mixing regions costs no mispredicted branch; the
+// special arguments come last.
 
 // omegaup(x) = W0(x):
 //   below -1/e, -inf, NaN    warning, NaN
@@ -149,16 +150,10 @@ inline Start done(double v) { return {v, Kind::done}; }
 template <class Warn>
 Start omegaup_start(double x, Warn &warn) {
   if (x > branch_point && x <= std::numeric_limits<double>::max() && x != 0 && x != 1) {
-    const double m = std::fabs(x);
-    const Kind k = x < branch_end          ? Kind::up_near
-                   : x < series_start_end ? Kind::up_series
-                   : m < taylor_end       ? Kind::up_taylor
-                   : x <= pade_close      ? Kind::up_pade1
-                   : x <= pade_end        ? Kind::up_pade
-                   : x < asymptotic_close ? Kind::up_big
-                   : x < asymptotic_closer ? Kind::up_log
-                                          : Kind::up_log0;
-    return {x, k};
+    // the kinds in the order of their ranges, counted without a branch
+    const int k = static_cast<int>(Kind::up_near) + (x >= branch_end) + (x >= series_start_end) + (x > pade_close) +
+                  (x > pade_end) + (x >= asymptotic_close) + (x >= asymptotic_closer);
+    return {x, std::fabs(x) < taylor_end ? Kind::up_taylor : static_cast<Kind>(k)};
   }
   if (x == 0) return done(0.0);
   if (x == 1) return done(omega_constant);
@@ -175,14 +170,9 @@ template <class Warn>
 Start omegaup_exparg_start(double a, Warn &warn) {
   (void)warn;  // never out of range
   if (a >= exparg_far && a <= exparg_zero && a != 0) {
-    const Kind k = a >= exparg_taylor ? Kind::ux_taylor
-                   : a >= exparg_pade_close ? Kind::ux_pade1
-                   : a >= exparg_pade ? Kind::ux_pade
-                   : a >= exparg_asymptotic_close ? Kind::ux_big
-                   : a >= -ln_1e6 ? Kind::ux_log
-                   : a >= -exparg_log_form ? Kind::ux_log0
-                                           : Kind::ux_huge;
-    return {a, k};
+    const int k = static_cast<int>(Kind::ux_log0) + (a >= -ln_1e6) + (a >= exparg_asymptotic_close) +
+                  (a >= exparg_pade) + (a >= exparg_pade_close) + (a >= exparg_taylor);
+    return {a, a < -exparg_log_form ? Kind::ux_huge : static_cast<Kind>(k)};
   }
   if (a == 0) return done(omega_constant);
   if (a > exparg_zero) return done(0.0);
@@ -199,12 +189,9 @@ Start omegaup_exparg_start(double a, Warn &warn) {
 template <class Warn>
 Start omegadown_start(double x, Warn &warn) {
   if (x > branch_point && x < 0) {
-    const Kind k = x < branch_end                ? Kind::down_near
-                   : x < series_start_end        ? Kind::down_series
-                   : x < down_asymptotic_close   ? Kind::down_big
-                   : x < down_asymptotic_closer  ? Kind::down_log
-                                                 : Kind::down_log0;
-    return {x, k};
+    const int k = static_cast<int>(Kind::down_near) + (x >= branch_end) + (x >= series_start_end) +
+                  (x >= down_asymptotic_close) + (x >= down_asymptotic_closer);
+    return {x, static_cast<Kind>(k)};
   }
   if (!(x < 0)) return done(x == 0 ? value_at_zero : warn("omegadown", x));  // also +inf, NaN
   return done(x == branch_point ? -1.0 : warn("omegadown", x));           // below -1/e, -inf
@@ -218,13 +205,9 @@ Start omegadown_start(double x, Warn &warn) {
 template <class Warn>
 Start omegadown_exparg_start(double a, Warn &warn) {
   if (a > 1 && a <= down_exparg_identity) {
-    const Kind k = a < exparg_branch_end    ? Kind::dx_near
-                   : a < down_exparg_series ? Kind::dx_series
-                   : a < down_exparg_close  ? Kind::dx_big
-                   : a < ln_1e6             ? Kind::dx_log
-                   : a <= exparg_log_form   ? Kind::dx_log0
-                                            : Kind::dx_huge;
-    return {a, k};
+    const int k = static_cast<int>(Kind::dx_near) + (a >= exparg_branch_end) + (a >= down_exparg_series) +
+                  (a >= down_exparg_close) + (a >= ln_1e6) + (a > exparg_log_form);
+    return {a, static_cast<Kind>(k)};
   }
   if (a > down_exparg_identity) return done(a);  // +inf included
   return done(a == 1 ? 1.0 : warn("omegadown_exparg", a));  // below 1, -inf, NaN
@@ -480,18 +463,18 @@ constexpr double kind_pad[kinds] = {
     0.0,    // done
     -0.36,  // up_near
     -0.3,   // up_series
-    1e-5,   // up_taylor
     0.1,    // up_pade1
     1.0,    // up_pade
     10.0,   // up_big
     1e5,    // up_log
     1e10,   // up_log0
-    20.0,   // ux_taylor
-    1.0,    // ux_pade1
-    0.0,    // ux_pade
-    -5.0,   // ux_big
-    -10.0,  // ux_log
+    1e-5,   // up_taylor
     -100.0, // ux_log0
+    -10.0,  // ux_log
+    -5.0,   // ux_big
+    0.0,    // ux_pade
+    1.0,    // ux_pade1
+    20.0,   // ux_taylor
     -1e7,   // ux_huge
     -1e30,  // ux_far
     -0.36,  // down_near
@@ -512,11 +495,11 @@ enum class Evaluator { up, up_exparg, down, down_exparg };
 // The kinds each evaluator gives its arguments.
 template <Evaluator E>
 constexpr Kind first_kind = E == Evaluator::up          ? Kind::up_near
-                            : E == Evaluator::up_exparg ? Kind::ux_taylor
+                            : E == Evaluator::up_exparg ? Kind::ux_log0
                             : E == Evaluator::down      ? Kind::down_near
                                                         : Kind::dx_near;
 template <Evaluator E>
-constexpr Kind last_kind = E == Evaluator::up          ? Kind::up_log0
+constexpr Kind last_kind = E == Evaluator::up          ? Kind::up_taylor
                            : E == Evaluator::up_exparg ? Kind::ux_far
                            : E == Evaluator::down      ? Kind::down_log0
                                                        : Kind::dx_huge;
