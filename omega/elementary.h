@@ -237,6 +237,26 @@ POTABLE_OMEGA_INLINE ExpDD<T> exp_dd(T s, T t) {
   return {hi, lo, scale_of<T>(ki)};
 }
 
+// A quicker ln x for the kernels' starts, within 1e-14·max(1, |ln x|), for a
+// positive normal finite x: x = 2^k·m, m in [1, 2), c the centre of m's
+// sixteenth (a table), r = (m - c)/c with m - c exact and |r| <= 1/32, and
+// ln(1 + r) from its Taylor series to r^8.  No division.
+template <class T>
+POTABLE_OMEGA_INLINE T log_quick_core(T x) {
+  typedef typename lane_traits<T>::U U;
+  const U ix = as_bits(x);
+  const T kd = from_bits<T>(as_bits(splat<T>(round_shift)) + (ix >> 52) - 1023) - round_shift;
+  const T m = from_bits<T>((ix & 0x000fffffffffffffULL) | 0x3ff0000000000000ULL);
+  const U j = (ix >> 48) & 15;
+  const T c = from_bits<T>(as_bits(splat<T>(1.0 + 1.0 / 32)) + (j << 48));  // 1 + (2j + 1)/32
+  const T r = (m - c) * lookup16(log_inv_centre, j);
+  const T r2 = r * r;
+  const T even = -0.5 + r2 * (-0.25 + r2 * (-1.0 / 6 + r2 * -0.125));
+  const T odd = 1.0 / 3 + r2 * (0.2 + r2 * (1.0 / 7));
+  const T series = r + r2 * (even + r * odd);
+  return (kd * ln2_hi + lookup16(log_centre, j)) + (series + kd * ln2_lo);
+}
+
 }  // namespace elementary
 
 using elementary::exp_dd;
@@ -263,6 +283,20 @@ template <class T>
 POTABLE_OMEGA_INLINE T log(T x) {
   using namespace elementary;
   T y = log_core(x);
+  const unsigned rest = mask_bits(either(lnot(less_equal(splat<T>(std::numeric_limits<double>::min()), x)),
+                                         lnot(less_equal(x, splat<T>(std::numeric_limits<double>::max())))));
+  if (rest) {
+    for (int k = 0; k < lane_traits<T>::width; ++k)
+      if (rest >> k & 1) set_lane(y, k, log_rest(lane(x, k)));
+  }
+  return y;
+}
+
+// ln x for the starts: log_quick_core, and log_rest for the other doubles.
+template <class T>
+POTABLE_OMEGA_INLINE T log_quick(T x) {
+  using namespace elementary;
+  T y = log_quick_core(x);
   const unsigned rest = mask_bits(either(lnot(less_equal(splat<T>(std::numeric_limits<double>::min()), x)),
                                          lnot(less_equal(x, splat<T>(std::numeric_limits<double>::max())))));
   if (rest) {

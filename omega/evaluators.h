@@ -94,7 +94,8 @@ constexpr double value_at_zero = POTABLE_OMEGADOWN_AT_ZERO;
 
 enum class Kind : uint8_t {
   done,        // the value is the result
-  up_near,     // omegaup, (-1/e, -0.35): the series in the distance to -1/e
+  up_close,    // omegaup, (-1/e, -1/e + 1e-9): the series in the distance to -1/e
+  up_near,     // omegaup, [-1/e + 1e-9, -0.35): that series as the start
   up_series,   // omegaup, [-0.35, -0.2): that series as the start
   up_pade1,    // omegaup, [-0.2, 0.5]: the Padé start, one Halley step
   up_pade,     // omegaup, (0.5, 3]: the Padé start
@@ -110,7 +111,8 @@ enum class Kind : uint8_t {
   ux_taylor,   // omegaup_exparg, [10, 745.2]: the Taylor series at e^-a
   ux_huge,     // omegaup_exparg, [-2^60, -2^20): that start, Newton on w + ln w + a
   ux_far,      // omegaup_exparg, below -2^60: -a - ln(-a)
-  down_near,   // omegadown, (-1/e, -0.35): the series in the distance to -1/e
+  down_close,  // omegadown, (-1/e, -1/e + 1e-9): the series in the distance to -1/e
+  down_near,   // omegadown, [-1/e + 1e-9, -0.35): that series as the start
   down_series, // omegadown, [-0.35, -0.2): that series as the start
   down_big,    // omegadown, [-0.2, -0.02): the asymptotic start in ln(-x)
   down_log,    // omegadown, [-0.02, -1e-6): that start, one Halley step
@@ -151,7 +153,7 @@ template <class Warn>
 Start omegaup_start(double x, Warn &warn) {
   if (x > branch_point && x <= std::numeric_limits<double>::max() && x != 0 && x != 1) {
     // the kinds in the order of their ranges, counted without a branch
-    const int k = static_cast<int>(Kind::up_near) + (x >= branch_end) + (x >= series_start_end) + (x > pade_close) +
+    const int k = static_cast<int>(Kind::up_close) + (x >= polish_from) + (x >= branch_end) + (x >= series_start_end) + (x > pade_close) +
                   (x > pade_end) + (x >= asymptotic_close) + (x >= asymptotic_closer);
     return {x, std::fabs(x) < taylor_end ? Kind::up_taylor : static_cast<Kind>(k)};
   }
@@ -189,7 +191,7 @@ Start omegaup_exparg_start(double a, Warn &warn) {
 template <class Warn>
 Start omegadown_start(double x, Warn &warn) {
   if (x > branch_point && x < 0) {
-    const int k = static_cast<int>(Kind::down_near) + (x >= branch_end) + (x >= series_start_end) +
+    const int k = static_cast<int>(Kind::down_close) + (x >= polish_from) + (x >= branch_end) + (x >= series_start_end) +
                   (x >= down_asymptotic_close) + (x >= down_asymptotic_closer);
     return {x, static_cast<Kind>(k)};
   }
@@ -343,7 +345,7 @@ struct Equation {
 };
 
 template <Kind K>
-constexpr bool refined = !(K == Kind::done || K == Kind::up_taylor || K == Kind::ux_taylor || K == Kind::ux_huge ||
+constexpr bool refined = !(K == Kind::done || K == Kind::up_close || K == Kind::down_close || K == Kind::up_taylor || K == Kind::ux_taylor || K == Kind::ux_huge ||
                            K == Kind::ux_far || K == Kind::dx_huge);
 
 template <Kind K>
@@ -357,6 +359,8 @@ constexpr int halley_steps = K == Kind::up_near || K == Kind::down_near || K == 
                                  ? 0
                                  : 1;
 
+// The starts take the quick logarithm of elementary.h: within 1e-14, far
+// inside what a start needs.
 template <Kind K, class T>
 POTABLE_OMEGA_INLINE Equation<T> equation(T v) {
   const T zero = splat<T>(0.0), one = splat<T>(1.0);
@@ -365,40 +369,34 @@ POTABLE_OMEGA_INLINE Equation<T> equation(T v) {
   } else if constexpr (K == Kind::up_pade1 || K == Kind::up_pade) {
     return {pade(v), zero, v};
   } else if constexpr (K == Kind::up_big || K == Kind::up_log || K == Kind::up_log0) {
-    const T L1 = omega::log(v);
-    return {asymptotic(L1, omega::log(L1)), zero, v};
+    const T L1 = omega::log_quick(v);
+    return {asymptotic(L1, omega::log_quick(L1)), zero, v};
   } else if constexpr (K == Kind::ux_pade || K == Kind::ux_pade1) {
     return {pade(omega::exp(-v)), v, one};
   } else if constexpr (K == Kind::ux_big || K == Kind::ux_log || K == Kind::ux_log0) {
-    return {asymptotic(-v, omega::log(-v)), v, one};
+    return {asymptotic(-v, omega::log_quick(-v)), v, one};
   } else if constexpr (K == Kind::down_near || K == Kind::down_series) {
     return {down_branch(v), zero, v};
   } else if constexpr (K == Kind::down_big || K == Kind::down_log || K == Kind::down_log0) {
-    const T L1 = omega::log(-v);
-    return {asymptotic(L1, omega::log(-L1)), zero, v};
+    const T L1 = omega::log_quick(-v);
+    return {asymptotic(L1, omega::log_quick(-L1)), zero, v};
   } else if constexpr (K == Kind::dx_near) {
     return {down_exparg_branch(v), v, one};
   } else if constexpr (K == Kind::dx_series) {
     return {-down_branch(-omega::exp(-v)), v, one};
   } else {  // dx_big, dx_log, dx_log0
-    return {-asymptotic(-v, omega::log(v)), v, one};
+    return {-asymptotic(-v, omega::log_quick(v)), v, one};
   }
-}
-
-// The result from the refined value r: near -1/e the series w itself is
-// kept below polish_from.
-template <Kind K, class T>
-POTABLE_OMEGA_INLINE T settle(T v, T w, T r) {
-  if constexpr (K == Kind::up_near || K == Kind::down_near)
-    return pick(less(v, splat<T>(polish_from)), w, r);
-  else
-    return r;
 }
 
 // The kinds that compute their result directly.
 template <Kind K, class T>
 POTABLE_OMEGA_INLINE T direct(T v) {
-  if constexpr (K == Kind::up_taylor) {
+  if constexpr (K == Kind::up_close) {
+    return up_branch(v);
+  } else if constexpr (K == Kind::down_close) {
+    return down_branch(v);
+  } else if constexpr (K == Kind::up_taylor) {
     return taylor(v);
   } else if constexpr (K == Kind::ux_taylor) {
     // e^-a = (hi + lo)·2^k; W0 = e^-a·(1 - x + 3/2x² - 8/3x³ + 125/24x⁴ - 54/5x⁵),
@@ -431,7 +429,7 @@ template <Kind K, class T>
 POTABLE_OMEGA_INLINE T kernel(T v) {
   if constexpr (refined<K>) {
     const Equation<T> e = equation<K>(v);
-    return settle<K>(v, e.u, refine<sigma<K>, halley_steps<K>>(e.u, e.c, e.X));
+    return refine<sigma<K>, halley_steps<K>>(e.u, e.c, e.X);
   } else {
     return direct<K>(v);
   }
@@ -450,8 +448,7 @@ POTABLE_OMEGA_INLINE void kernels(T (&v)[U]) {
     for (size_t j = 0; j < U; ++j) u[j] = e[j].u;
     for (int s = 0; s < halley_steps<K>; ++s)
       for (size_t j = 0; j < U; ++j) u[j] = halley_step<sigma<K>>(u[j], e[j].c, e[j].X);
-    for (size_t j = 0; j < U; ++j) u[j] = polish<sigma<K>>(u[j], e[j].c, e[j].X);
-    for (size_t j = 0; j < U; ++j) v[j] = settle<K>(v[j], e[j].u, u[j]);
+    for (size_t j = 0; j < U; ++j) v[j] = polish<sigma<K>>(u[j], e[j].c, e[j].X);
   } else {
     for (size_t j = 0; j < U; ++j) v[j] = direct<K>(v[j]);
   }
@@ -461,6 +458,7 @@ POTABLE_OMEGA_INLINE void kernels(T (&v)[U]) {
 // kind in the vector loops (engine.h): the kernel stays finite on it.
 constexpr double kind_pad[kinds] = {
     0.0,    // done
+    -0.3678794411,  // up_close
     -0.36,  // up_near
     -0.3,   // up_series
     0.1,    // up_pade1
@@ -477,6 +475,7 @@ constexpr double kind_pad[kinds] = {
     20.0,   // ux_taylor
     -1e7,   // ux_huge
     -1e30,  // ux_far
+    -0.3678794411,  // down_close
     -0.36,  // down_near
     -0.3,   // down_series
     -0.1,   // down_big
@@ -494,9 +493,9 @@ enum class Evaluator { up, up_exparg, down, down_exparg };
 
 // The kinds each evaluator gives its arguments.
 template <Evaluator E>
-constexpr Kind first_kind = E == Evaluator::up          ? Kind::up_near
+constexpr Kind first_kind = E == Evaluator::up          ? Kind::up_close
                             : E == Evaluator::up_exparg ? Kind::ux_log0
-                            : E == Evaluator::down      ? Kind::down_near
+                            : E == Evaluator::down      ? Kind::down_close
                                                         : Kind::dx_near;
 template <Evaluator E>
 constexpr Kind last_kind = E == Evaluator::up          ? Kind::up_taylor
