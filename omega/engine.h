@@ -47,12 +47,12 @@ struct LaneType<1> {
 
 // out[k] = kernel<K>(in[k]) for k < n, W lanes at a time; the lanes past n
 // hold the kind's pad.  A kernel is one long chain of dependent operations,
-// so four vectors (four doubles on one lane) go through it side by side, for
-// the processor to overlap their chains.
+// so four vectors (eight doubles on one lane) go through it side by side,
+// step by step (kernels<K>), for the processor to overlap their chains.
 template <int W, Kind K>
 POTABLE_OMEGA_INLINE void map_lanes(const double *in, double *out, size_t n) {
   typedef typename LaneType<W>::type T;
-  constexpr size_t U = 4;
+  constexpr size_t U = W == 1 ? 8 : 4;
   const double pad = kind_pad[static_cast<int>(K)];
   size_t k = 0;
   for (; k + U * W <= n; k += U * W) {
