@@ -10,9 +10,10 @@
 // comparisons alone (first states, below), and gives every other argument a
 // kind: the region whose kernel computes its result.  A kernel is a fixed
 // chain of operations: a start close to the root (a series, a Padé
-// approximant, the asymptotic expansion in ln and ln ln), a fixed number of
-// Halley steps in double, and one last Newton step whose residual is formed
-// with error-free transformations and a double-double exponential.  The
+// approximant, the asymptotic expansion in ln and ln ln, a Taylor series),
+// none or one Halley step in double, and a last Halley step whose residual
+// is formed with error-free transformations and a double-double
+// exponential; a few regions compute their result directly.  The
 // step counts are those that the start's error bound over the region needs
 // (tools/omega_starts.py measures them), not a tolerance loop, so a
 // kernel runs as well in vector lanes as on one double, with the same bits.
@@ -22,7 +23,14 @@
 // without rounding e^-a); σ = -1, c = a, X = 1 for omegadown_exparg.  e^(σu
 // + c) is taken as m·2^k and the residual as u·m - X·2^-k, so nothing
 // overflows or underflows, down to the subnormals and up to the largest
-// double.
+// double.  Where an ulp of u is 2^-32 or more (|a| beyond 2^20) the
+// logarithmic form u ± ln u = -a takes over.
+//
+// What a caller sees besides the last bits stays: the domains, the range
+// warnings in storage order, NaN and infinity, -1 at the double nearest -1/e,
+// the value at zero; the partner's regions (omegaup above e^40 is
+// omegaup_exparg's, omegadown_exparg below 20 omegadown's) are kernels of
+// the evaluator itself, each solving its own equation to the last place.
 //
 // No host types here: an argument outside the domain goes to the caller's
 // warn(name, x), whose value (NaN) is the result.
