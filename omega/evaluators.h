@@ -249,18 +249,22 @@ POTABLE_OMEGA_INLINE T branch_q(T x) {
   return 2.0 * (e_constant * ((x + inv_e_hi) + inv_e_lo));
 }
 
-template <class T>
+// The series to p^(2N): to p^24 as far out as -0.2, where it is a start; to
+// p^12 up to -0.35, where the last step follows (the tail is below 1e-9);
+// to p^8 within 1e-9 of -1/e (p below 7.4e-5), where it is the result and
+// its tail below 2^-120.
+template <int N = 12, class T>
 POTABLE_OMEGA_INLINE T up_branch(T x) {
   const T q = branch_q(x);
   const T p = omega::sqrt(q);
-  return -1.0 + (q * poly(branch_even, 12, q) + p * poly(branch_odd, 12, q));
+  return -1.0 + (q * poly(branch_even, N, q) + p * poly(branch_odd, N, q));
 }
 
-template <class T>
+template <int N = 12, class T>
 POTABLE_OMEGA_INLINE T down_branch(T x) {
   const T q = branch_q(x);
   const T p = omega::sqrt(q);
-  return -1.0 + (q * poly(branch_even, 12, q) - p * poly(branch_odd, 12, q));
+  return -1.0 + (q * poly(branch_even, N, q) - p * poly(branch_odd, N, q));
 }
 
 // omegadown_exparg just above 1: -W-1(-e^-a) = 1 + s with s = Σ b_k·u^k,
@@ -372,7 +376,9 @@ constexpr int halley_steps = K == Kind::up_near || K == Kind::down_near || K == 
 template <Kind K, class T>
 POTABLE_OMEGA_INLINE Equation<T> equation(T v) {
   const T zero = splat<T>(0.0), one = splat<T>(1.0);
-  if constexpr (K == Kind::up_near || K == Kind::up_series) {
+  if constexpr (K == Kind::up_near) {
+    return {up_branch<6>(v), zero, v};
+  } else if constexpr (K == Kind::up_series) {
     return {up_branch(v), zero, v};
   } else if constexpr (K == Kind::up_pade1 || K == Kind::up_pade) {
     return {pade(v), zero, v};
@@ -383,7 +389,9 @@ POTABLE_OMEGA_INLINE Equation<T> equation(T v) {
     return {pade(omega::exp(-v)), v, one};
   } else if constexpr (K == Kind::ux_big || K == Kind::ux_log || K == Kind::ux_log0) {
     return {asymptotic(-v, omega::log_quick(-v)), v, one};
-  } else if constexpr (K == Kind::down_near || K == Kind::down_series) {
+  } else if constexpr (K == Kind::down_near) {
+    return {down_branch<6>(v), zero, v};
+  } else if constexpr (K == Kind::down_series) {
     return {down_branch(v), zero, v};
   } else if constexpr (K == Kind::down_big || K == Kind::down_log || K == Kind::down_log0) {
     const T L1 = omega::log_quick(-v);
@@ -401,9 +409,9 @@ POTABLE_OMEGA_INLINE Equation<T> equation(T v) {
 template <Kind K, class T>
 POTABLE_OMEGA_INLINE T direct(T v) {
   if constexpr (K == Kind::up_close) {
-    return up_branch(v);
+    return up_branch<4>(v);
   } else if constexpr (K == Kind::down_close) {
-    return down_branch(v);
+    return down_branch<4>(v);
   } else if constexpr (K == Kind::up_taylor) {
     return taylor(v);
   } else if constexpr (K == Kind::ux_taylor) {
