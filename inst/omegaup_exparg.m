@@ -27,7 +27,7 @@
 % @end deftypefn
 
 %!assert (omegaup_exparg ([0 -0 -1]), [0.5671432904097838 0.5671432904097838 1])
-%!assert (omegaup_exparg (37), exp (-37))
+%!assert (omegaup_exparg (37), exp (-37), eps (exp (-37)))
 %!assert (omegaup_exparg (1000), 0)
 ## agrees with omegaup where both reach, and solves w + log (w) = -a beyond
 %!test

@@ -116,7 +116,156 @@ inline double log_rest(double x) {
   return log_core(x * 0x1p52, true);  // subnormal
 }
 
+// ---- error-free transformations (no fused multiply-add) ----------------------
+
+// s + e = a + b exactly, s the rounded sum.
+template <class T>
+POTABLE_OMEGA_INLINE void two_sum(T a, T b, T &s, T &e) {
+  s = a + b;
+  const T bb = s - a;
+  e = (a - (s - bb)) + (b - bb);
+}
+
+// The same for |a| >= |b| (or a = 0).
+template <class T>
+POTABLE_OMEGA_INLINE void fast_two_sum(T a, T b, T &s, T &e) {
+  s = a + b;
+  e = b - (s - a);
+}
+
+// p + e = a·b exactly (Dekker: both factors split into 26-bit halves), for
+// |a|, |b| below 2^995 and a product whose low part stays normal.
+template <class T>
+POTABLE_OMEGA_INLINE void split(T a, T &hi, T &lo) {
+  const T c = 134217729.0 * a;  // 2^27 + 1
+  hi = c - (c - a);
+  lo = a - hi;
+}
+
+template <class T>
+POTABLE_OMEGA_INLINE void two_prod(T a, T b, T &p, T &e) {
+  T ah, al, bh, bl;
+  split(a, ah, al);
+  split(b, bh, bl);
+  p = a * b;
+  e = ((ah * bh - p) + ah * bl + al * bh) + al * bl;
+}
+
+// ---- e^z split into a significand and a power of two -------------------------
+
+// 2^k1·2^k2 = 2^k for the k of e^z, each factor a normal double, and their
+// inverses, so that 2^-k·X is exact for any finite X whose result is normal.
+template <class T>
+struct Scale {
+  T up1, up2, down1, down2;
+};
+
+template <class T>
+POTABLE_OMEGA_INLINE Scale<T> scale_of(typename lane_traits<T>::U ki) {
+  typedef typename lane_traits<T>::U U;
+  typedef typename lane_traits<T>::I I;
+  const I n = as_signed<T>(ki - as_bits(splat<T>(round_shift)));  // 16k + j
+  const I k = n >> 4;
+  const I k1 = k >> 1, k2 = k - k1;
+  return {from_bits<T>((U)(k1 + 1023) << 52), from_bits<T>((U)(k2 + 1023) << 52),
+          from_bits<T>((U)(1023 - k1) << 52), from_bits<T>((U)(1023 - k2) << 52)};
+}
+
+// e^z = m·2^k for |z| <= 800, m in [0.97, 2.1): exp_core without its last
+// product, so that neither overflow nor underflow can touch m.
+template <class T>
+struct Scaled {
+  T m;
+  Scale<T> scale;
+};
+
+template <class T>
+POTABLE_OMEGA_INLINE Scaled<T> exp_scaled(T z) {
+  typedef typename lane_traits<T>::U U;
+  T kd = z * inv_ln2_16 + round_shift;
+  const U ki = as_bits(kd);
+  kd = kd - round_shift;
+  const T r = (z + kd * neg_ln2_16_hi) + kd * neg_ln2_16_lo;
+  const U j = ki & 15;
+  const T th = from_bits<T>(as_bits(lookup16(exp_scale, j)) + (j << 48));
+  return {th + th * exp_poly(r, lookup16(exp_tail, j)), scale_of<T>(ki)};
+}
+
+// ln2/16 in three parts, the first two of 37 bits so that n·part is exact
+// for |n| < 2^16.
+constexpr double neg_ln2_16_mid = -0x1.cf79abc9e0000p-44;
+constexpr double neg_ln2_16_rest = -0x1.d9cc01f97b57ap-83;
+
+// e^(s + t) = (hi + lo)·2^k to about 2^-66, for |s| <= 800 and |t| tiny
+// beside s: the reduced argument is kept as two doubles, its square exact,
+// the table's tail carried along, and the last sum left unrounded in lo.
+template <class T>
+struct ExpDD {
+  T hi, lo;
+  Scale<T> scale;
+};
+
+template <class T>
+POTABLE_OMEGA_INLINE ExpDD<T> exp_dd(T s, T t) {
+  typedef typename lane_traits<T>::U U;
+  T kd = s * inv_ln2_16 + round_shift;
+  const U ki = as_bits(kd);
+  kd = kd - round_shift;
+  const T r1 = s + kd * neg_ln2_16_hi;  // exact
+  T rh, rl;
+  two_sum(r1, kd * neg_ln2_16_mid, rh, rl);
+  rl = rl + (t + kd * neg_ln2_16_rest);
+  T sq, sqe;
+  two_prod(rh, rh, sq, sqe);
+  // e^rh - 1 - rh - rh²/2 = rh³·q(rh), Taylor to rh^10
+  const T q = 1.0 / 6 + rh * (1.0 / 24 + rh * (1.0 / 120 + rh * (1.0 / 720 + rh * (1.0 / 5040 + rh * (1.0 / 40320 + rh * (1.0 / 362880 + rh * (1.0 / 3628800)))))));
+  // e^(rh + rl) - 1 = uh + ul
+  T uh, ul;
+  fast_two_sum(rh, 0.5 * sq, uh, ul);
+  ul = ul + (rl + ((0.5 * sqe + rl * rh) + (sq * rh) * q));
+  // 2^(j/16) = th·(1 + tail)
+  const U j = ki & 15;
+  const T th = from_bits<T>(as_bits(lookup16(exp_scale, j)) + (j << 48));
+  const T tail = lookup16(exp_tail, j);
+  const T vl = ul + (tail + tail * uh);
+  T ph, pl, h0, l0, hi, lo;
+  two_prod(th, uh, ph, pl);
+  fast_two_sum(th, ph, h0, l0);
+  // the cubic and later terms sit in the low part: renormalised, so that hi
+  // alone is e^(s + t) to the last place
+  fast_two_sum(h0, l0 + (pl + th * vl), hi, lo);
+  return {hi, lo, scale_of<T>(ki)};
+}
+
+// A quicker ln x for the kernels' starts, within 1e-14·max(1, |ln x|), for a
+// positive normal finite x: x = 2^k·m, m in [1, 2), c the centre of m's
+// sixteenth (a table), r = (m - c)/c with m - c exact and |r| <= 1/32, and
+// ln(1 + r) from its Taylor series to r^8.  No division.
+template <class T>
+POTABLE_OMEGA_INLINE T log_quick_core(T x) {
+  typedef typename lane_traits<T>::U U;
+  const U ix = as_bits(x);
+  const T kd = from_bits<T>(as_bits(splat<T>(round_shift)) + (ix >> 52) - 1023) - round_shift;
+  const T m = from_bits<T>((ix & 0x000fffffffffffffULL) | 0x3ff0000000000000ULL);
+  const U j = (ix >> 48) & 15;
+  const T c = from_bits<T>(as_bits(splat<T>(1.0 + 1.0 / 32)) + (j << 48));  // 1 + (2j + 1)/32
+  const T r = (m - c) * lookup16(log_inv_centre, j);
+  const T r2 = r * r;
+  const T even = -0.5 + r2 * (-0.25 + r2 * (-1.0 / 6 + r2 * -0.125));
+  const T odd = 1.0 / 3 + r2 * (0.2 + r2 * (1.0 / 7));
+  const T series = r + r2 * (even + r * odd);
+  return (kd * ln2_hi + lookup16(log_centre, j)) + (series + kd * ln2_lo);
+}
+
 }  // namespace elementary
+
+using elementary::exp_dd;
+using elementary::exp_scaled;
+using elementary::ExpDD;
+using elementary::fast_two_sum;
+using elementary::Scaled;
+using elementary::two_prod;
+using elementary::two_sum;
 
 template <class T>
 POTABLE_OMEGA_INLINE T exp(T x) {
@@ -134,6 +283,20 @@ template <class T>
 POTABLE_OMEGA_INLINE T log(T x) {
   using namespace elementary;
   T y = log_core(x);
+  const unsigned rest = mask_bits(either(lnot(less_equal(splat<T>(std::numeric_limits<double>::min()), x)),
+                                         lnot(less_equal(x, splat<T>(std::numeric_limits<double>::max())))));
+  if (rest) {
+    for (int k = 0; k < lane_traits<T>::width; ++k)
+      if (rest >> k & 1) set_lane(y, k, log_rest(lane(x, k)));
+  }
+  return y;
+}
+
+// ln x for the starts: log_quick_core, and log_rest for the other doubles.
+template <class T>
+POTABLE_OMEGA_INLINE T log_quick(T x) {
+  using namespace elementary;
+  T y = log_quick_core(x);
   const unsigned rest = mask_bits(either(lnot(less_equal(splat<T>(std::numeric_limits<double>::min()), x)),
                                          lnot(less_equal(x, splat<T>(std::numeric_limits<double>::max())))));
   if (rest) {

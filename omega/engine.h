@@ -2,26 +2,22 @@
 // The element loop of the Lambert W modules: the evaluator at every element
 // of an array, in storage order.
 //
-// An element's refinement is a chain of exponentials (or logarithms), each
-// waiting on the one before, and a plain loop runs the chains one after
-// another.  Here the elements go through the states of evaluators.h in
-// rounds of block_size:
+// The elements go through evaluators.h in rounds of block_size:
 //   1. each element's first state, element by element in storage order, so
-//      that the range warnings come out in that order;
-//   2. the pieces the states wait for, each kind for all its elements at
-//      once, in the lanes of a vector;
-//   3. the refinements, in groups of vector lanes, each lane on its own
-//      element with its own stopping test: when a lane's element stops, its
-//      result is stored and the lane takes the next waiting element.
-// Every lane runs exactly the steps of evaluators.h, with the exponential and
-// logarithm of elementary.h and no fused multiply-add, so the results are
-// those of the scalar evaluators bit for bit, at every width.
+//      that the range warnings come out in that order; the special arguments
+//      are done there;
+//   2. each kind's kernel for all the round's elements of that kind at once,
+//      in the lanes of a vector.
+// A kernel is a fixed chain of operations with no test on its own values,
+// built from the exponential and logarithm of elementary.h and no fused
+// multiply-add, so every lane gets the bits of the scalar evaluator, at
+// every width.
 //
 // The width is chosen when the loop starts: 8 lanes where the processor has
 // AVX-512, 4 with AVX2, else the 2 lanes of SSE2 that every x86-64 has; a
 // build for another processor evaluates one element after another.  No
-// threads and no heap: the waiting elements sit in fixed buffers on the
-// stack (some 30 kB).
+// threads and no heap: a round's elements sit in fixed buffers on the stack
+// (some 60 kB).
 #ifndef POTABLE_OMEGA_ENGINE_H
 #define POTABLE_OMEGA_ENGINE_H
 
@@ -37,242 +33,92 @@ namespace potable {
 namespace omega {
 
 // Elements started per round.
-constexpr size_t block_size = 64;
+constexpr size_t block_size = 256;
 
-// ---- refinements in lanes --------------------------------------------------------
-
-// An element of a round in a state (Start): w, arg, its position from the
-// round's first element, and its negation.
-struct Pending {
-  double w, arg;
-  uint32_t at;
-  bool negate;
+// The value type of W lanes: a double for one.
+template <int W>
+struct LaneType {
+  typedef typename Lanes<W>::D type;
+};
+template <>
+struct LaneType<1> {
+  typedef double type;
 };
 
-// V vectors of W lanes for one refinement.  One vector's step is a chain of
-// dependent operations; V independent vectors let the processor overlap V
-// chains.  The lanes live in memory, a vector per W doubles, so that a lane
-// is loaded with plain stores.  aux is the absolute previous residual
-// (Halley); live marks the lanes holding an element, fresh those whose first
-// Newton-down step is still to come.
-template <int W, int V>
-struct LaneGroup {
-  static constexpr uint32_t full = W * V == 32 ? 0xffffffffu : (1u << (W * V)) - 1;
-  alignas(64) double w[W * V];
-  alignas(64) double arg[W * V];
-  alignas(64) double aux[W * V];
-  size_t at[W * V];
-  uint32_t negate, live, fresh;
-};
-
-template <Next L, int W, int V>
-POTABLE_OMEGA_INLINE void load(LaneGroup<W, V> &g, int k, const Pending &p, size_t base) {
-  g.w[k] = p.w;
-  g.arg[k] = p.arg;
-  g.aux[k] = L == Next::halley ? std::numeric_limits<double>::max() : 0.0;
-  g.at[k] = base + p.at;
-  const uint32_t bit = 1u << k;
-  g.negate = p.negate ? g.negate | bit : g.negate & ~bit;
-  g.live |= bit;
-  if (L == Next::newton_down) g.fresh |= bit;
-}
-
-// An empty lane holds values on which the steps stay finite and cheap: a
-// root (Halley: 0·e^0 = 0; Newton up: 1 + ln 1 - 1 = 0), or for Newton down
-// a start that falls to the root of w - ln w = 3.
-template <Next L, int W, int V>
-POTABLE_OMEGA_INLINE void unload(LaneGroup<W, V> &g, int k) {
-  g.w[k] = L == Next::halley ? 0.0 : L == Next::newton_up ? 1.0 : 2.0;
-  g.arg[k] = L == Next::halley ? 0.0 : L == Next::newton_up ? -1.0 : 3.0;
-  g.aux[k] = 0.0;
-  g.live &= ~(1u << k);
-  g.fresh &= ~(1u << k);
-}
-
-template <Next L, int W, int V>
-POTABLE_OMEGA_INLINE void make_idle(LaneGroup<W, V> &g) {
-  g.negate = g.live = g.fresh = 0;
-  for (int k = 0; k < W * V; ++k) {
-    unload<L>(g, k);
-    g.at[k] = 0;
-  }
-}
-
-// One step in one vector; returns the lanes whose element stopped, each
-// holding its result in w.
-template <Next L, class T>
-POTABLE_OMEGA_INLINE unsigned step_lanes(T &w, T arg, T &aux, unsigned fresh) {
-  if constexpr (L == Next::halley) {
-    const T E = omega::exp(w);
-    const T f = w * E - arg;
-    const auto stop = halley_stops(f, aux);
-    w = pick(stop, w, halley_step(w, E, f));
-    aux = abs(f);  // a stopped lane is loaded afresh
-    return mask_bits(stop);
-  } else if constexpr (L == Next::newton_up) {
-    // the test before each step of newton_up() is made here after it: the
-    // test before the first step only fails for a NaN start, which never
-    // takes a lane (evaluate_lanes)
-    (void)aux;
-    const T next = newton_up_step(w, arg);
-    const auto stop = lnot(newton_up_goes_on(next, w));
-    w = next;
-    return mask_bits(stop);
-  } else {
-    const T next = newton_down_step(w, arg);
-    const auto stop = lnot(newton_down_goes_on(next, w));
-    w = next;
-    return mask_bits(stop) & ~fresh;
-  }
-}
-
-template <Next L, int W, int V>
-POTABLE_OMEGA_INLINE uint32_t iterate(LaneGroup<W, V> &g) {
-  typedef typename Lanes<W>::D T;
-  constexpr unsigned vector_mask = (1u << W) - 1;
-  uint32_t stopped = 0;
-  for (int v = 0; v < V; ++v) {
-    T w, arg, aux;
-    std::memcpy(&w, g.w + v * W, sizeof w);
-    std::memcpy(&arg, g.arg + v * W, sizeof arg);
-    std::memcpy(&aux, g.aux + v * W, sizeof aux);
-    stopped |= static_cast<uint32_t>(step_lanes<L>(w, arg, aux, g.fresh >> (v * W) & vector_mask)) << (v * W);
-    std::memcpy(g.w + v * W, &w, sizeof w);
-    std::memcpy(g.aux + v * W, &aux, sizeof aux);
-  }
-  g.fresh = 0;
-  return stopped & g.live;
-}
-
-// Feeds the waiting elements q[0..n), positioned from base, to the lanes and
-// steps until all are in a lane and a lane falls empty; with drain, until
-// every lane is empty.
-template <Next L, int W, int V>
-POTABLE_OMEGA_INLINE void run(LaneGroup<W, V> &g, const Pending *q, size_t n, size_t base, double *out, bool drain) {
-  size_t next = 0;
-  for (int k = 0; k < W * V && next < n; ++k)
-    if (!(g.live >> k & 1)) load<L>(g, k, q[next++], base);
-  while (drain ? g.live != 0 : g.live == g.full) {
-    uint32_t stopped = iterate<L>(g);
-    while (stopped) {
-      const int k = __builtin_ctz(stopped);
-      stopped &= stopped - 1;
-      const double r = g.w[k];
-      out[g.at[k]] = (g.negate >> k & 1) ? -r : r;
-      if (next < n)
-        load<L>(g, k, q[next++], base);
-      else
-        unload<L>(g, k);
-    }
-  }
-}
-
-// ---- pieces in lanes ----------------------------------------------------------------
-
-// out[k] = f(in[k]) for k < n, W lanes at a time; the lanes past n hold pad.
-template <int W, class F>
-POTABLE_OMEGA_INLINE void map_lanes(const double *in, double *out, size_t n, double pad, F f) {
-  typedef typename Lanes<W>::D T;
+// out[k] = kernel<K>(in[k]) for k < n, W lanes at a time; the lanes past n
+// hold the kind's pad.  A kernel is one long chain of dependent operations,
+// so four vectors (eight doubles on one lane) go through it side by side,
+// step by step (kernels<K>), for the processor to overlap their chains.
+template <int W, Kind K>
+POTABLE_OMEGA_INLINE void map_lanes(const double *in, double *out, size_t n) {
+  typedef typename LaneType<W>::type T;
+  constexpr size_t U = W == 1 ? 8 : 4;
+  const double pad = kind_pad[static_cast<int>(K)];
   size_t k = 0;
-  for (; k + W <= n; k += W) {
-    T v;
-    std::memcpy(&v, in + k, sizeof v);
-    v = f(v);
-    std::memcpy(out + k, &v, sizeof v);
+  for (; k + U * W <= n; k += U * W) {
+    T v[U];
+    std::memcpy(v, in + k, sizeof v);
+    kernels<K>(v);
+    std::memcpy(out + k, v, sizeof v);
   }
-  if (k < n) {
-    T v = splat<T>(pad);
-    for (size_t j = 0; k + j < n; ++j) v[j] = in[k + j];
-    v = f(v);
-    for (size_t j = 0; k + j < n; ++j) out[k + j] = v[j];
+  // the rest a vector at a time, the last one padded
+  for (; k < n; k += W) {
+    double lanes[W];
+    for (size_t j = 0; j < W; ++j) lanes[j] = k + j < n ? in[k + j] : pad;
+    T v[1];
+    std::memcpy(v, lanes, sizeof v);
+    kernels<K>(v);
+    std::memcpy(lanes, v, sizeof v);
+    for (size_t j = 0; j < W && k + j < n; ++j) out[k + j] = lanes[j];
   }
 }
 
-// One round's elements between their first state and their refinement, by
-// state.
+// One round's elements by kind: their arguments and positions.
 struct Round {
-  static constexpr int states = static_cast<int>(Next::last) + 1;
-  Pending in[states][block_size];
-  size_t n[states];
-  size_t base;  // the position of the round's first element
-
-  Pending *of(Next next) { return in[static_cast<int>(next)]; }
-  size_t &count(Next next) { return n[static_cast<int>(next)]; }
+  double arg[kinds][block_size];
+  uint16_t at[kinds][block_size];
+  size_t n[kinds];
 };
 
-// Element at takes state s; no branch on the state.
-POTABLE_OMEGA_INLINE void place(Round &round, size_t at, const Start &s) {
-  const int k = static_cast<int>(s.next);
-  round.in[k][round.n[k]++] = {s.w, s.arg, static_cast<uint32_t>(at - round.base), s.negate};
-}
-
-// The pieces of every waiting element, state by state in the order of the
-// table of evaluators.h, each for all the state's elements at once; as
-// advance() there, many elements at a time.
-template <int W, class Warn>
-POTABLE_OMEGA_INLINE void advance_round(Round &round, Warn &warn) {
-  typedef typename Lanes<W>::D T;
-  double arg[block_size], v1[block_size], v2[block_size];
-  for_each_wait<Warn>([&](auto i) {
-    constexpr Wait<Warn> w = wait_table<Warn>[i];
-    constexpr Piece first = w.first, second = w.second;
-    const Pending *q = round.of(w.state);
-    const size_t n = round.count(w.state);
-    for (size_t k = 0; k < n; ++k) arg[k] = q[k].arg;
-    map_lanes<W>(arg, v1, n, w.pad, [](T v) { return piece<first>(v); });
-    if constexpr (second != Piece::none)
-      map_lanes<W>(v1, v2, n, w.second_pad, [](T v) { return piece<second>(v); });
-    const double *v2_or_v1 = second != Piece::none ? v2 : v1;
-    for (size_t k = 0; k < n; ++k) {
-      const Start s = {0.0, q[k].arg, w.state, q[k].negate};
-      place(round, round.base + q[k].at, follow(s, w.next(q[k].arg, v1[k], v2_or_v1[k], warn)));
+// Every kind from K to Last: its kernel at the round's elements of that
+// kind.  A recursion of forced-inline functions rather than a loop over
+// lambdas, which GCC may leave out of line, built for the baseline
+// instruction set, where a vector argument would not pass intact.
+template <int W, int K, int Last>
+POTABLE_OMEGA_INLINE void run_kinds(const Round &round, double *result, double *out) {
+  if constexpr (K <= Last) {
+    const size_t c = round.n[K];
+    if (c != 0) {
+      map_lanes<W, static_cast<Kind>(K)>(round.arg[K], result, c);
+      for (size_t j = 0; j < c; ++j) out[round.at[K][j]] = result[j];
     }
-    round.count(w.state) = 0;
-  });
+    run_kinds<W, K + 1, Last>(round, result, out);
+  }
 }
 
-template <Evaluator E, int W, int V, class Warn>
+template <Evaluator E, int W, class Warn>
 POTABLE_OMEGA_INLINE void evaluate_lanes(const double *x, double *out, size_t n, Warn &warn) {
-  LaneGroup<W, V> halley_lanes, up_lanes, down_lanes;
-  make_idle<Next::halley>(halley_lanes);
-  make_idle<Next::newton_up>(up_lanes);
-  make_idle<Next::newton_down>(down_lanes);
   Round round;
-  for (size_t &c : round.n) c = 0;
+  double result[block_size];
   for (size_t base = 0; base < n; base += block_size) {
     const size_t m = n - base < block_size ? n - base : block_size;
-    round.base = base;
-    for (size_t i = 0; i < m; ++i) place(round, base + i, start<E>(x[base + i], warn));
-    advance_round<W>(round, warn);
-    // a Newton-up start that fails the test before the first step is the
-    // result (only NaN does: the starts are at least 2)
-    Pending *up = round.of(Next::newton_up);
-    size_t kept = 0;
-    for (size_t k = 0; k < round.count(Next::newton_up); ++k) {
-      const Pending p = up[k];
-      if (newton_up_goes_on(p.w, 0.0))
-        up[kept++] = p;
-      else
-        place(round, base + p.at, follow({0.0, p.arg, Next::newton_up, p.negate}, done(p.w)));
-    }
-    round.count(Next::newton_up) = kept;
-    const Pending *finished = round.of(Next::done);
-    for (size_t k = 0; k < round.count(Next::done); ++k) out[base + finished[k].at] = finished[k].w;
-    run<Next::halley>(halley_lanes, round.of(Next::halley), round.count(Next::halley), base, out, false);
-    run<Next::newton_up>(up_lanes, round.of(Next::newton_up), round.count(Next::newton_up), base, out, false);
-    run<Next::newton_down>(down_lanes, round.of(Next::newton_down), round.count(Next::newton_down), base, out,
-                           false);
     for (size_t &c : round.n) c = 0;
+    for (size_t i = 0; i < m; ++i) {
+      const Start s = start<E>(x[base + i], warn);
+      const int k = static_cast<int>(s.kind);
+      round.arg[k][round.n[k]] = s.v;
+      round.at[k][round.n[k]++] = static_cast<uint16_t>(i);
+    }
+    const size_t finished = round.n[0];
+    for (size_t j = 0; j < finished; ++j) out[base + round.at[0][j]] = round.arg[0][j];
+    run_kinds<W, static_cast<int>(first_kind<E>), static_cast<int>(last_kind<E>)>(round, result, out + base);
   }
-  run<Next::halley>(halley_lanes, nullptr, 0, 0, out, true);
-  run<Next::newton_up>(up_lanes, nullptr, 0, 0, out, true);
-  run<Next::newton_down>(down_lanes, nullptr, 0, 0, out, true);
 }
 
-// One element after another, each refined to its end: the scalar evaluators.
+// One lane: the kernels on plain doubles, four elements side by side.
 template <Evaluator E, class Warn>
 void evaluate_each(const double *x, double *out, size_t n, Warn &warn) {
-  for (size_t i = 0; i < n; ++i) out[i] = evaluate<E>(x[i], warn);
+  evaluate_lanes<E, 1>(x, out, n, warn);
 }
 
 // The wide paths rely on GCC's flatten carrying each entry's instruction set
@@ -291,19 +137,19 @@ void evaluate_each(const double *x, double *out, size_t n, Warn &warn) {
 // processor has that set.
 template <Evaluator E, class Warn>
 __attribute__((flatten)) void evaluate_sse2(const double *x, double *out, size_t n, Warn &warn) {
-  evaluate_lanes<E, 2, 4>(x, out, n, warn);
+  evaluate_lanes<E, 2>(x, out, n, warn);
 }
 
 #if POTABLE_OMEGA_WIDE
 template <Evaluator E, class Warn>
 __attribute__((target("avx2"), flatten)) void evaluate_avx2(const double *x, double *out, size_t n, Warn &warn) {
-  evaluate_lanes<E, 4, 8>(x, out, n, warn);
+  evaluate_lanes<E, 4>(x, out, n, warn);
 }
 
 template <Evaluator E, class Warn>
 __attribute__((target("avx512f"), flatten)) void evaluate_avx512(const double *x, double *out, size_t n,
                                                                  Warn &warn) {
-  evaluate_lanes<E, 8, 2>(x, out, n, warn);
+  evaluate_lanes<E, 8>(x, out, n, warn);
 }
 #endif
 
@@ -324,7 +170,7 @@ inline int widest_lanes() { return 1; }
 #endif
 
 // The evaluator at x[0..n) into out[0..n) (which may be x itself) with the
-// given number of lanes: 1 (one element after another), 2, 4 or 8, at most
+// given number of lanes: 1 (plain doubles), 2, 4 or 8, at most
 // widest_lanes().
 template <Evaluator E, class Warn>
 void evaluate_array(const double *x, double *out, size_t n, Warn &warn, int lanes) {

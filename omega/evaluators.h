@@ -5,17 +5,32 @@
 //   omegaup_exparg(a)   = W0(e^-a),       every real a
 //   omegadown(x)        = W-1(x),         -1/e <= x <= 0
 //   omegadown_exparg(a) = -W-1(-e^-a),    a >= 1
-// Each settles its special arguments, picks a start by region (handing the
-// far ends to its partner) and refines the start: by Halley's method on
-// w·e^w = x, or by Newton's method on the logarithm of that equation.
 //
-// An evaluator runs as a short chain of states (Start): its first state comes
-// from comparisons of the argument alone; a state may then wait for a piece
-// (a logarithm, an exponential, a series) that decides the next state; the
-// last states refine a start or hold the result.  The scalar evaluators walk
-// the chain one element at a time; the array loops of engine.h compute each
-// piece for many elements at once and the refinements side by side, from the
-// same states and with the same pieces, so their results agree bit for bit.
+// An evaluator settles its special arguments and its out-of-range ones from
+// comparisons alone (first states, below), and gives every other argument a
+// kind: the region whose kernel computes its result.  A kernel is a fixed
+// chain of operations: a start close to the root (a series, a Padé
+// approximant, the asymptotic expansion in ln and ln ln, a Taylor series),
+// none or one Halley step in double, and a last Halley step whose residual
+// is formed with error-free transformations and a double-double
+// exponential; a few regions compute their result directly.  The
+// step counts are those that the start's error bound over the region needs
+// (tools/omega_starts.py measures them), not a tolerance loop, so a
+// kernel runs as well in vector lanes as on one double, with the same bits.
+//
+// Every kernel solves one equation, u·e^(σu + c) = X: σ = 1, c = 0, X = x
+// for omegaup and omegadown; σ = 1, c = a, X = 1 for omegaup_exparg (W0(e^-a)
+// without rounding e^-a); σ = -1, c = a, X = 1 for omegadown_exparg.  e^(σu
+// + c) is taken as m·2^k and the residual as u·m - X·2^-k, so nothing
+// overflows or underflows, down to the subnormals and up to the largest
+// double.  Where an ulp of u is 2^-32 or more (|a| beyond 2^20) the
+// logarithmic form u ± ln u = -a takes over.
+//
+// What a caller sees besides the last bits stays: the domains, the range
+// warnings in storage order, NaN and infinity, -1 at the double nearest -1/e,
+// the value at zero; the partner's regions (omegaup above e^40 is
+// omegaup_exparg's, omegadown_exparg below 20 omegadown's) are kernels of
+// the evaluator itself, each solving its own equation to the last place.
 //
 // No host types here: an argument outside the domain goes to the caller's
 // warn(name, x), whose value (NaN) is the result.
@@ -41,28 +56,41 @@ namespace omega {
 
 constexpr double branch_point = -0.36787944117144233;  // -1/e
 constexpr double e_constant = 2.718281828459045;
-constexpr double two_e_3 = 1.8121878856393634;  // 2e/3
-constexpr double minus_5_3 = -1.6666666666666667;
-constexpr double c11_72 = 0.1527777777777778;
-constexpr double c43_540 = 0.07962962962962963;
 constexpr double omega_constant = 0.5671432904097838;  // W0(1)
-
-constexpr double up_handover = 40;             // ln x above it: omegaup_exparg at -ln x
-constexpr double up_exparg_exp = 37;           // a at or above it: W0(e^-a) is e^-a
-constexpr double up_exparg_newton = -3;        // a at or below it: Newton's method
-constexpr double down_series_end = -0.02;      // below it the branch-point series
-constexpr double down_handover = -700;         // ln(-x) below it: omegadown_exparg at -ln(-x)
-constexpr double down_exparg_newton = 20;      // a at or above it: Newton's method
 constexpr double down_exparg_identity = 6e17;  // a above it: the result is a
-constexpr double newton_tolerance = 1e-20;
 
-// Near the branch point e·x + 1, and the residual of the refinement, cancel;
-// there the result comes from the distance to the branch point, formed
-// without cancellation, and a longer series (up_branch, down_branch,
-// down_exparg_branch below).  Beyond these ends the refined short series
-// is within 4 ulps already, and its results are kept.
-constexpr double branch_end = -0.35;         // omegaup, omegadown: x below it
-constexpr double exparg_branch_end = 1.0625;  // omegadown_exparg: a below it
+// Region ends of the kernels.
+constexpr double branch_end = -0.35;          // x below it: the branch-point series
+constexpr double series_start_end = -0.2;     // up to it the series is the start
+constexpr double pade_end = 3;                // omegaup: up to it the Padé start
+// Where the start is within 3e-4 of the root: one Halley step less.
+constexpr double pade_close = 0.5;            // up to it the Padé start is within 1e-8
+constexpr double asymptotic_close = 1000;     // from it the asymptotic start is within 3e-5 (W0)
+constexpr double down_asymptotic_close = -0.02;  // from it, within 2e-4 (W-1)
+constexpr double exparg_pade_close = 0.69314718055994531;      // ln 2: e^-a up to 0.5
+constexpr double exparg_asymptotic_close = -6.9077552789821368;  // -ln 1000
+constexpr double down_exparg_close = 3.912023005428146;          // ln 50: -e^-a from -0.02
+// Where the asymptotic start is within 1e-7 of the root (from 1e6, W0; from
+// -1e-6, W-1), the last step alone: its cubic error is below 1e-18.
+constexpr double asymptotic_closer = 1e6;
+constexpr double down_asymptotic_closer = -1e-6;
+constexpr double ln_1e6 = 13.815510557964274;
+constexpr double taylor_end = 0x1p-14;        // |x| below it: W0's Taylor series
+constexpr double exparg_taylor = 10;          // omegaup_exparg: from it, the series at e^-a
+constexpr double exparg_zero = 745.2;         // above it, W0(e^-a) rounds to 0
+constexpr double exparg_pade = -1.0986122886681098;  // -ln 3: above it e^-a <= 3
+constexpr double exparg_far = -0x1p60;        // below it, W0(e^-a) = -a - ln(-a) to the last place
+// |a| beyond it: the logarithmic form of the equation.  Where an ulp of w is
+// 2^-32 or more, e^w would change by a factor with every ulp, and Newton's
+// step on w·e^w would be far from linear; on w ± ln w its error is
+// quadratic in 1/w instead, and ln w in double is exact enough.
+constexpr double exparg_log_form = 0x1p20;
+constexpr double exparg_branch_end = 1.0625;  // omegadown_exparg: below it the series
+constexpr double down_exparg_series = 1.6094379124341003;  // ln 5: below it -e^-a < -0.2
+// Near -1/e the series in the distance is correctly rounded as it is, and
+// Newton's step would divide its residual's error by 1 + w, which tends to
+// 0; from 1e-9 above -1/e on the series is refined.
+constexpr double polish_from = -0.36787944017144233;
 // 1/e as the sum of two doubles
 constexpr double inv_e_hi = 0x1.78b56362cef38p-2;
 constexpr double inv_e_lo = -0x1.ca8a4270fadf5p-57;
@@ -70,155 +98,132 @@ constexpr double inv_e_lo = -0x1.ca8a4270fadf5p-57;
 // W-1 at 0 stands for the limit -inf; the Windows build gives -1e100 instead.
 constexpr double value_at_zero = POTABLE_OMEGADOWN_AT_ZERO;
 
-// ---- states ------------------------------------------------------------------
+// ---- kinds ---------------------------------------------------------------------
 
-enum class Next : uint8_t {
-  done,         // w is the result
-  halley,       // refine w by Halley on w·e^w = arg
-  newton_up,    // refine w by Newton on w + ln w + arg = 0
-  newton_down,  // refine w by Newton on w - ln w - arg = 0
-  // waiting for a piece of arg:
-  up_series,    // omegaup, -0.35 <= arg < 0: up_series(arg)
-  up_big,       // omegaup, arg > 1: ln arg and ln ln arg
-  up_exp,       // omegaup_exparg, arg >= 37: e^-arg is the result
-  up_mid,       // omegaup_exparg, -3 < arg < 37: omegaup at e^-arg
-  up_log,       // omegaup_exparg, arg <= -3: ln(-arg)
-  down_series,  // omegadown, -0.35 <= arg < -0.02: down_series(arg)
-  down_log,     // omegadown, -0.02 <= arg < 0: ln(-arg) and ln(-ln(-arg))
-  down_mid,     // omegadown_exparg, 1.0625 <= arg < 20: omegadown at -e^-arg
-  down_newton,  // omegadown_exparg, 20 <= arg <= 6e17: ln arg
-  // near the branch point, the result from a piece of arg:
-  up_branch,           // omegaup, -1/e < arg < -0.35: up_branch(arg)
-  down_branch,         // omegadown, -1/e < arg < -0.35: down_branch(arg)
-  down_exparg_branch,  // omegadown_exparg, 1 < arg < 1.0625: down_exparg_branch(arg)
-  last = down_exparg_branch,
+enum class Kind : uint8_t {
+  done,        // the value is the result
+  up_close,    // omegaup, (-1/e, -1/e + 1e-9): the series in the distance to -1/e
+  up_near,     // omegaup, [-1/e + 1e-9, -0.35): that series as the start
+  up_series,   // omegaup, [-0.35, -0.2): that series as the start
+  up_pade1,    // omegaup, [-0.2, 0.5]: the Padé start, one Halley step
+  up_pade,     // omegaup, (0.5, 3]: the Padé start
+  up_big,      // omegaup, (3, 1000): the asymptotic start in ln x, ln ln x
+  up_log,      // omegaup, [1000, 1e6): that start, one Halley step
+  up_log0,     // omegaup, from 1e6: that start, the last step alone
+  up_taylor,   // omegaup, |x| < 2^-14: W0's Taylor series
+  ux_log0,     // omegaup_exparg, [-2^20, -ln 1e6): the asymptotic start in -a, the last step alone
+  ux_log,      // omegaup_exparg, [-ln 1e6, -ln 1000): that start, one Halley step
+  ux_big,      // omegaup_exparg, [-ln 1000, -ln 3): that start
+  ux_pade,     // omegaup_exparg, [-ln 3, ln 2): the Padé start at e^-a
+  ux_pade1,    // omegaup_exparg, [ln 2, 10): the Padé start at e^-a, the last step alone
+  ux_taylor,   // omegaup_exparg, [10, 745.2]: the Taylor series at e^-a
+  ux_huge,     // omegaup_exparg, [-2^60, -2^20): that start, Newton on w + ln w + a
+  ux_far,      // omegaup_exparg, below -2^60: -a - ln(-a)
+  down_close,  // omegadown, (-1/e, -1/e + 1e-9): the series in the distance to -1/e
+  down_near,   // omegadown, [-1/e + 1e-9, -0.35): that series as the start
+  down_series, // omegadown, [-0.35, -0.2): that series as the start
+  down_big,    // omegadown, [-0.2, -0.02): the asymptotic start in ln(-x)
+  down_log,    // omegadown, [-0.02, -1e-6): that start, one Halley step
+  down_log0,   // omegadown, [-1e-6, 0): that start, the last step alone
+  dx_near,     // omegadown_exparg, (1, 1.0625): the series in a - 1
+  dx_series,   // omegadown_exparg, [1.0625, ln 5): the branch series at -e^-a
+  dx_big,      // omegadown_exparg, [ln 5, ln 50): the asymptotic start in a
+  dx_log,      // omegadown_exparg, [ln 50, ln 1e6): that start, one Halley step
+  dx_log0,     // omegadown_exparg, [ln 1e6, 2^20]: that start, the last step alone
+  dx_huge,     // omegadown_exparg, (2^20, 6e17]: that start, Newton on w - ln w - a
+  last = dx_huge,
 };
 
-// One element's state; negate: the value the chain ends with is negated.
+constexpr int kinds = static_cast<int>(Kind::last) + 1;
+
+// One element's first state: its kind, and the argument (or, done, the result).
 struct Start {
-  double w;
-  double arg;
-  Next next;
-  bool negate;
+  double v;
+  Kind kind;
 };
 
-inline Start done(double v) { return {v, 0.0, Next::done, false}; }
-inline Start then(Next next, double arg) { return {0.0, arg, next, false}; }
-inline Start refine(Next next, double w, double arg) { return {w, arg, next, false}; }
-
-inline Start negated(Start s) {
-  if (s.next == Next::done)
-    s.w = -s.w;
-  else
-    s.negate = !s.negate;
-  return s;
-}
-
-// The state t that follows s, carrying the negation of s.
-inline Start follow(const Start &s, Start t) { return s.negate ? negated(t) : t; }
+inline Start done(double v) { return {v, Kind::done}; }
 
 // ---- first states: comparisons only --------------------------------------------
 
-// Each tests the common arguments first, with selects rather than branches,
-// so that an array mixing regions costs few mispredicted branches; the
-// branch-point paths, which take a narrow range, and the special arguments
-// follow, so that they add no work to the others.
+// Each tests the common arguments first, and counts their kind without a
+// branch, so that an array mixing regions costs no mispredicted branch; the
+// special arguments come last.
 
 // omegaup(x) = W0(x):
-//   x                        result, or start and refinement      states
 //   below -1/e, -inf, NaN    warning, NaN
 //   -1/e (the double)        -1
-//   (-1/e, -0.35)            branch-point series to p^24 in the   up_branch
-//                            distance to -1/e
-//   [-0.35, 0)               branch-point series to p³, Halley    up_series, halley
 //   0, -0                    +0
-//   (0, 1)                   x, Halley                            halley
 //   1                        the omega constant
-//   (1, e^40]                |ln ln x|, Halley                    up_big, halley
-//   above e^40, +inf         omegaup_exparg at -ln x: its Newton  up_big, newton_up
+//   +inf                     NaN
+//   every other x            its kind
 template <class Warn>
 Start omegaup_start(double x, Warn &warn) {
-  if (x >= branch_end && x != 0 && x != 1)  // -0.35 <= x < 0: series; 0 < x < 1: w = x; x > 1: logs
-    return {x, x, x < 0 ? Next::up_series : x < 1 ? Next::halley : Next::up_big, false};
-  if (x > branch_point && x < branch_end) return then(Next::up_branch, x);
+  if (x > branch_point && x <= std::numeric_limits<double>::max() && x != 0 && x != 1) {
+    // the kinds in the order of their ranges, counted without a branch
+    const int k = static_cast<int>(Kind::up_close) + (x >= polish_from) + (x >= branch_end) + (x >= series_start_end) + (x > pade_close) +
+                  (x > pade_end) + (x >= asymptotic_close) + (x >= asymptotic_closer);
+    return {x, std::fabs(x) < taylor_end ? Kind::up_taylor : static_cast<Kind>(k)};
+  }
   if (x == 0) return done(0.0);
   if (x == 1) return done(omega_constant);
+  if (x > 1) return done(std::numeric_limits<double>::quiet_NaN());  // +inf, no warning
   return done(x == branch_point ? -1.0 : warn("omegaup", x));  // below -1/e, -inf, NaN
 }
 
 // omegaup_exparg(a) = W0(e^-a):
-//   a                        result, or start and refinement      states
-//   [37, +inf]               e^-a                                 up_exp
-//   (-3, 37) but 0           omegaup at e^-a                      up_mid, then omegaup's
 //   0, -0                    the omega constant
-//   [-3, -inf], NaN          -a - ln(-a), Newton on w + ln w + a  up_log, newton_up
+//   above 745.2, +inf        0
+//   -inf, NaN                NaN
+//   every other a            its kind
 template <class Warn>
 Start omegaup_exparg_start(double a, Warn &warn) {
   (void)warn;  // never out of range
+  if (a >= exparg_far && a <= exparg_zero && a != 0) {
+    const int k = static_cast<int>(Kind::ux_log0) + (a >= -ln_1e6) + (a >= exparg_asymptotic_close) +
+                  (a >= exparg_pade) + (a >= exparg_pade_close) + (a >= exparg_taylor);
+    return {a, a < -exparg_log_form ? Kind::ux_huge : static_cast<Kind>(k)};
+  }
   if (a == 0) return done(omega_constant);
-  // a >= 37: e^-a; -3 < a < 37: omegaup at e^-a; a <= -3 and NaN: Newton
-  return then(a >= up_exparg_exp ? Next::up_exp : a > up_exparg_newton ? Next::up_mid : Next::up_log, a);
+  if (a > exparg_zero) return done(0.0);
+  if (a < exparg_far) return {a, Kind::ux_far};  // -inf: inf - inf is NaN
+  return done(a);                                 // NaN
 }
 
 // omegadown(x) = W-1(x):
-//   x                        result, or start and refinement      states
 //   positive, +inf, NaN      warning, NaN
 //   0, -0                    the value at zero
 //   below -1/e, -inf         warning, NaN
 //   -1/e (the double)        -1
-//   (-1/e, -0.35)            branch-point series to p^24 in the   down_branch
-//                            distance to -1/e
-//   [-0.35, -0.02)           branch-point series to p⁴, Halley    down_series, halley
-//   [-0.02, -e^-700]         ln(-x) + ln(-ln(-x)), Halley         down_log, halley
-//   (-e^-700, 0)             -omegadown_exparg at -ln(-x): its    down_log, newton_down
-//                            Newton
+//   every other x            its kind
 template <class Warn>
 Start omegadown_start(double x, Warn &warn) {
-  if (x < 0 && x >= branch_end)  // below -0.02: series; from -0.02 to 0: logs
-    return then(x < down_series_end ? Next::down_series : Next::down_log, x);
-  if (x > branch_point && x < branch_end) return then(Next::down_branch, x);
+  if (x > branch_point && x < 0) {
+    const int k = static_cast<int>(Kind::down_close) + (x >= polish_from) + (x >= branch_end) + (x >= series_start_end) +
+                  (x >= down_asymptotic_close) + (x >= down_asymptotic_closer);
+    return {x, static_cast<Kind>(k)};
+  }
   if (!(x < 0)) return done(x == 0 ? value_at_zero : warn("omegadown", x));  // also +inf, NaN
   return done(x == branch_point ? -1.0 : warn("omegadown", x));           // below -1/e, -inf
 }
 
 // omegadown_exparg(a) = -W-1(-e^-a):
-//   a                        result, or start and refinement      states
 //   below 1, -inf, NaN       warning, NaN
 //   1                        1
-//   (1, 1.0625)              series to (2(a - 1))^8               down_exparg_branch
-//   [1.0625, 20)             -omegadown at -e^-a                  down_mid, then omegadown's
-//   [20, 6e17]               a + ln a, Newton on w - ln w - a     down_newton, newton_down
 //   above 6e17, +inf         a
+//   every other a            its kind
 template <class Warn>
 Start omegadown_exparg_start(double a, Warn &warn) {
-  // below 20: the negated omegadown at -e^-a; then Newton
-  if (a >= exparg_branch_end && a <= down_exparg_identity) {
-    const bool mid = a < down_exparg_newton;
-    return {0.0, a, mid ? Next::down_mid : Next::down_newton, mid};
+  if (a > 1 && a <= down_exparg_identity) {
+    const int k = static_cast<int>(Kind::dx_near) + (a >= exparg_branch_end) + (a >= down_exparg_series) +
+                  (a >= down_exparg_close) + (a >= ln_1e6) + (a > exparg_log_form);
+    return {a, static_cast<Kind>(k)};
   }
-  if (a > 1 && a < exparg_branch_end) return then(Next::down_exparg_branch, a);
   if (a > down_exparg_identity) return done(a);  // +inf included
   return done(a == 1 ? 1.0 : warn("omegadown_exparg", a));  // below 1, -inf, NaN
 }
 
-// ---- pieces, for a double or a vector of lanes --------------------------------
-
-// -0.35 <= x < 0: the branch-point series of W0 in p = √(2(e·x + 1)) to p³.
-template <class T>
-POTABLE_OMEGA_INLINE T up_series(T x) {
-  const T q = 2.0 * (e_constant * x + 1.0);
-  const T p = omega::sqrt(q);
-  return -1.0 + p - q / 3.0 + c11_72 * p * q;
-}
-
-// -0.35 <= x < -0.02: the series with p taken negative, to p⁴; its first
-// bracket is -1 - q/3 written out in x.
-template <class T>
-POTABLE_OMEGA_INLINE T down_series(T x) {
-  const T q = 2.0 * (e_constant * x + 1.0);
-  const T p = omega::sqrt(q);
-  return (minus_5_3 - two_e_3 * x) - p * (1.0 + (c11_72 + c43_540 * p) * q);
-}
+// ---- series and starts, for a double or a vector of lanes ------------------------
 
 // Σ c[k]·z^k for k < n, n even: Horner's rule in z² on the even and the odd
 // coefficients side by side, which halves the chain of dependent steps.
@@ -238,26 +243,28 @@ POTABLE_OMEGA_INLINE T poly(const double *c, int n, T z) {
 // is exact, as x lies within a factor 2 of -1/e, so the distance has a
 // single rounding, and q and p are exact to a few parts in 2^53.  The series
 // is summed before the -1 is added, so the result rounds once where it is
-// near -1.  On the upper branch p is positive, on the lower negative.  No
-// product needs to be exact: the cancellation is all in x + 1/e, and a
-// product's rounding moves q by a part in 2^53 only.
+// near -1.  On the upper branch p is positive, on the lower negative.
 template <class T>
 POTABLE_OMEGA_INLINE T branch_q(T x) {
   return 2.0 * (e_constant * ((x + inv_e_hi) + inv_e_lo));
 }
 
-template <class T>
+// The series to p^(2N): to p^24 as far out as -0.2, where it is a start; to
+// p^12 up to -0.35, where the last step follows (the tail is below 1e-9);
+// to p^8 within 1e-9 of -1/e (p below 7.4e-5), where it is the result and
+// its tail below 2^-120.
+template <int N = 12, class T>
 POTABLE_OMEGA_INLINE T up_branch(T x) {
   const T q = branch_q(x);
   const T p = omega::sqrt(q);
-  return -1.0 + (q * poly(branch_even, 12, q) + p * poly(branch_odd, 12, q));
+  return -1.0 + (q * poly(branch_even, N, q) + p * poly(branch_odd, N, q));
 }
 
-template <class T>
+template <int N = 12, class T>
 POTABLE_OMEGA_INLINE T down_branch(T x) {
   const T q = branch_q(x);
   const T p = omega::sqrt(q);
-  return -1.0 + (q * poly(branch_even, 12, q) - p * poly(branch_odd, 12, q));
+  return -1.0 + (q * poly(branch_even, N, q) - p * poly(branch_odd, N, q));
 }
 
 // omegadown_exparg just above 1: -W-1(-e^-a) = 1 + s with s = Σ b_k·u^k,
@@ -270,249 +277,261 @@ POTABLE_OMEGA_INLINE T down_exparg_branch(T a) {
   return 1.0 + (u * poly(exparg_odd, 8, r) + r * poly(exparg_even, 8, r));
 }
 
-// ---- states that follow a piece ------------------------------------------------
-
-// omegaup_exparg for a <= -3, given ln(-a): Newton from -a - ln(-a).
-inline Start up_newton(double a, double log_minus_a) { return refine(Next::newton_up, -a - log_minus_a, a); }
-
-// omegadown_exparg for 20 <= a <= 6e17, given ln a: Newton from a + ln a.
-inline Start down_newton(double a, double log_a) { return refine(Next::newton_down, a + log_a, a); }
-
-// omegaup for x > 1, given L = ln x and M = ln L.  Above e^40 the argument
-// goes to omegaup_exparg at -L, which takes its Newton branch there (-L < -3)
-// with ln(-(-L)) = M.  Below, Halley from |ln ln x| (ln ln x < 0 for x < e).
-inline Start up_big(double x, double L, double M) {
-  const Start newton = up_newton(-L, M), halley = refine(Next::halley, std::fabs(M), x);
-  return L > up_handover ? newton : halley;
+// W0's [6/6] Padé approximant at 0 (series_tables.h).
+template <class T>
+POTABLE_OMEGA_INLINE T pade(T x) {
+  const T num = pade_num[0] + x * (pade_num[1] + x * (pade_num[2] + x * (pade_num[3] + x * (pade_num[4] + x * pade_num[5]))));
+  const T den = pade_den[0] + x * (pade_den[1] + x * (pade_den[2] + x * (pade_den[3] + x * (pade_den[4] + x * (pade_den[5] + x * pade_den[6])))));
+  return x * num / den;
 }
 
-// omegadown for -0.02 <= x < 0, given L1 = ln(-x) and M = ln(-L1).  Closer
-// to 0 than e^-700 the argument goes to omegadown_exparg at -L1, which takes
-// its Newton branch there (700 < -L1 < 746) with ln(-L1) = M, and the result
-// is negated.  Otherwise Halley from ln(-x) + ln(-ln(-x)).
-inline Start down_log(double x, double L1, double M) {
-  const Start newton = negated(down_newton(-L1, M)), halley = refine(Next::halley, L1 + M, x);
-  return L1 < down_handover ? newton : halley;
+// The asymptotic expansion of W in L1 = ln x and L2 = ln(±L1), to 1/L1^4
+// (de Bruijn): W0 for large x, and W-1 with L1 = ln(-x), L2 = ln(-L1).
+template <class T>
+POTABLE_OMEGA_INLINE T asymptotic(T L1, T L2) {
+  const T r = 1.0 / L1;
+  const T c2 = (0.5 * L2) * (L2 - 2.0);
+  const T c3 = (L2 * (1.0 / 6)) * (6.0 + L2 * (-9.0 + 2.0 * L2));
+  const T c4 = (L2 * (1.0 / 12)) * (-12.0 + L2 * (36.0 + L2 * (-22.0 + 3.0 * L2)));
+  return (L1 - L2) + r * (L2 + r * (c2 + r * (c3 + r * c4)));
 }
 
-// ---- the waiting states, as one table ---------------------------------------------
-
-// The pieces a waiting state computes: of its argument, and for two states a
-// second piece of the first (a logarithm of a logarithm).
-enum class Piece : uint8_t {
-  none,         // no second piece
-  exp_neg,      // e^-v
-  neg_exp_neg,  // -e^-v
-  log,          // ln v
-  log_neg,      // ln(-v)
-  up_branch,    // up_branch(v)
-  up_series,    // up_series(v)
-  down_branch,  // down_branch(v)
-  down_series,  // down_series(v)
-  down_exparg_branch,  // down_exparg_branch(v)
-};
-
-template <Piece P, class T>
-POTABLE_OMEGA_INLINE T piece(T v) {
-  if constexpr (P == Piece::exp_neg) return omega::exp(-v);
-  if constexpr (P == Piece::neg_exp_neg) return -omega::exp(-v);
-  if constexpr (P == Piece::log) return omega::log(v);
-  if constexpr (P == Piece::log_neg) return omega::log(-v);
-  if constexpr (P == Piece::up_branch) return up_branch(v);
-  if constexpr (P == Piece::up_series) return up_series(v);
-  if constexpr (P == Piece::down_branch) return down_branch(v);
-  if constexpr (P == Piece::down_exparg_branch) return down_exparg_branch(v);
-  if constexpr (P == Piece::down_series) return down_series(v);
-  if constexpr (P == Piece::none) return v;
+// W0(x) for |x| < 2^-14: x - x² + 3/2x³ - 8/3x⁴ + 125/24x⁵, whose next term
+// is below 2^-66 of the sum; the correction is summed before x is added.
+template <class T>
+POTABLE_OMEGA_INLINE T taylor(T x) {
+  return x + x * (x * (-1.0 + x * (1.5 + x * (-8.0 / 3 + x * (125.0 / 24)))));
 }
 
-// A waiting state: its pieces, and the state that follows from its argument
-// a and the pieces v1, v2 (v2 = v1 where there is no second piece).  The
-// vector loops (engine.h) fill the lanes past the last waiting element with
-// the pad: a value of the state's own range on which the piece stays on the
-// quick path of exp and log and nothing overflows.
-template <class Warn>
-struct Wait {
-  Next state;
-  Piece first;
-  double pad;
-  Piece second;
-  double second_pad;
-  Start (*next)(double a, double v1, double v2, Warn &warn);
+// ---- refinement of u·e^(σu + c) = X ----------------------------------------------
+
+// One Halley step in double: with e^(σu + c) = m·2^k and the scaled residual
+// f = u·m - X·2^-k, u - f·g / (m·g² - σ/2·(2 + σu)·f), g = 1 + σu.
+template <int S, class T>
+POTABLE_OMEGA_INLINE T halley_step(T u, T c, T X) {
+  const Scaled<T> e = exp_scaled(S > 0 ? u + c : c - u);
+  const T f = u * e.m - (X * e.scale.down1) * e.scale.down2;
+  const T g = S > 0 ? 1.0 + u : 1.0 - u;
+  const T h = S > 0 ? 2.0 + u : 2.0 - u;
+  return u - (f * g) / ((e.m * g) * g - (0.5 * S) * (h * f));
+}
+
+// The last step: Halley's again, with the residual exact to about 2^-66 of
+// X.  σu + c is split exactly (two_sum), e^(σu + c) taken as a
+// double-double, u·m_hi exactly (two_prod), and u·m_hi - X·2^-k cancels
+// exactly (Sterbenz) as u is already close to the root.  The correction is
+// a fraction of an ulp or a few, so its own rounding does not matter; the
+// sum u - δ rounds once.
+template <int S, class T>
+POTABLE_OMEGA_INLINE T polish(T u, T c, T X) {
+  T s, t;
+  two_sum(S > 0 ? u : -u, c, s, t);
+  const ExpDD<T> e = exp_dd(s, t);
+  const T Xs = (X * e.scale.down1) * e.scale.down2;
+  T ph, pl;
+  two_prod(u, e.hi, ph, pl);
+  const T f = ((ph - Xs) + pl) + u * e.lo;
+  const T g = S > 0 ? 1.0 + u : 1.0 - u;
+  const T h = S > 0 ? 2.0 + u : 2.0 - u;
+  return u - (f * g) / ((e.hi * g) * g - (0.5 * S) * (h * f));
+}
+
+// N Halley steps in double and the last one on the exact residual.
+// Halley's error is cubic: from a start within 2% of the root (every start
+// below is) one step leaves it within about 1e-6 and the last within
+// 1e-19; from a start within 1e-8 (the Padé start up to 0.5) the last step
+// alone does.
+template <int S, int N = 1, class T>
+POTABLE_OMEGA_INLINE T refine(T u, T c, T X) {
+  for (int k = 0; k < N; ++k) u = halley_step<S>(u, c, X);
+  return polish<S>(u, c, X);
+}
+
+// ---- the kernels ----------------------------------------------------------------
+
+// Most kinds refine a start: the equation u·e^(σu + c) = X, the start u, and
+// the number of Halley steps in double before the last one.
+template <class T>
+struct Equation {
+  T u, c, X;
 };
 
-// Every waiting state, in the order in which the vector loops serve them:
-// the two hand-overs to a partner first, since the partner's first state may
-// wait in one of the later ones.  The hand-overs never come back: omegaup at
-// e^-a for -3 < a < 37 is below e^40, and omegadown at -e^-a for
-// 1.0625 <= a < 20 lies between -0.35 and -e^-700; neither is out of range.
-template <class Warn>
-constexpr Wait<Warn> wait_table[] = {
-    // omegaup_exparg, -3 < a < 37: omegaup at e^-a.  Pad 0: e^0 = 1.
-    {Next::up_mid, Piece::exp_neg, 0.0, Piece::none, 0.0,
-     [](double, double v1, double, Warn &warn) { return omegaup_start(v1, warn); }},
-    // omegadown_exparg, 1.0625 <= a < 20: omegadown at -e^-a (the negation
-    // is the state's).  Pad 2, inside.
-    {Next::down_mid, Piece::neg_exp_neg, 2.0, Piece::none, 0.0,
-     [](double, double v1, double, Warn &warn) { return omegadown_start(v1, warn); }},
-    // omegaup_exparg, a >= 37: e^-a is the result.  Pad 37, the range's end.
-    {Next::up_exp, Piece::exp_neg, 37.0, Piece::none, 0.0,
-     [](double, double v1, double, Warn &) { return done(v1); }},
-    // omegaup_exparg, a <= -3: Newton from -a - ln(-a).  Pad -3, the range's end.
-    {Next::up_log, Piece::log_neg, -3.0, Piece::none, 0.0,
-     [](double a, double v1, double, Warn &) { return up_newton(a, v1); }},
-    // omegadown_exparg, 20 <= a <= 6e17: Newton from a + ln a.  Pad 20, the
-    // range's end.
-    {Next::down_newton, Piece::log, 20.0, Piece::none, 0.0,
-     [](double a, double v1, double, Warn &) { return down_newton(a, v1); }},
-    // Near the branch point the series is the result.  Pads -0.36 and 1.03,
-    // inside.
-    {Next::up_branch, Piece::up_branch, -0.36, Piece::none, 0.0,
-     [](double, double v1, double, Warn &) { return done(v1); }},
-    {Next::down_branch, Piece::down_branch, -0.36, Piece::none, 0.0,
-     [](double, double v1, double, Warn &) { return done(v1); }},
-    {Next::down_exparg_branch, Piece::down_exparg_branch, 1.03, Piece::none, 0.0,
-     [](double, double v1, double, Warn &) { return done(v1); }},
-    // omegaup, -0.35 <= x < 0: Halley from the series.  Pad -0.1, inside.
-    {Next::up_series, Piece::up_series, -0.1, Piece::none, 0.0,
-     [](double x, double v1, double, Warn &) { return refine(Next::halley, v1, x); }},
-    // omegadown, -0.35 <= x < -0.02: Halley from the series.  Pad -0.1, inside.
-    {Next::down_series, Piece::down_series, -0.1, Piece::none, 0.0,
-     [](double x, double v1, double, Warn &) { return refine(Next::halley, v1, x); }},
-    // omegaup, x > 1: L = ln x, then ln L.  Pads 2 (x) and 1 (L, ln 1 = 0).
-    {Next::up_big, Piece::log, 2.0, Piece::log, 1.0,
-     [](double x, double v1, double v2, Warn &) { return up_big(x, v1, v2); }},
-    // omegadown, -0.02 <= x < 0: L1 = ln(-x), then ln(-L1).  Pads -0.01 (x)
-    // and -1 (L1, ln 1 = 0).
-    {Next::down_log, Piece::log_neg, -0.01, Piece::log_neg, -1.0,
-     [](double x, double v1, double v2, Warn &) { return down_log(x, v1, v2); }},
+template <Kind K>
+constexpr bool refined = !(K == Kind::done || K == Kind::up_close || K == Kind::down_close || K == Kind::up_taylor || K == Kind::ux_taylor || K == Kind::ux_huge ||
+                           K == Kind::ux_far || K == Kind::dx_huge);
+
+template <Kind K>
+constexpr int sigma =
+    K == Kind::dx_near || K == Kind::dx_series || K == Kind::dx_big || K == Kind::dx_log || K == Kind::dx_log0 ? -1 : 1;
+
+template <Kind K>
+constexpr int halley_steps = K == Kind::up_near || K == Kind::down_near || K == Kind::dx_near ||
+                                     K == Kind::up_pade1 || K == Kind::ux_pade1 || K == Kind::up_log0 ||
+                                     K == Kind::ux_log0 || K == Kind::down_log0 || K == Kind::dx_log0
+                                 ? 0
+                                 : 1;
+
+// The starts take the quick logarithm of elementary.h: within 1e-14, far
+// inside what a start needs.
+template <Kind K, class T>
+POTABLE_OMEGA_INLINE Equation<T> equation(T v) {
+  const T zero = splat<T>(0.0), one = splat<T>(1.0);
+  if constexpr (K == Kind::up_near) {
+    return {up_branch<6>(v), zero, v};
+  } else if constexpr (K == Kind::up_series) {
+    return {up_branch(v), zero, v};
+  } else if constexpr (K == Kind::up_pade1 || K == Kind::up_pade) {
+    return {pade(v), zero, v};
+  } else if constexpr (K == Kind::up_big || K == Kind::up_log || K == Kind::up_log0) {
+    const T L1 = omega::log_quick(v);
+    return {asymptotic(L1, omega::log_quick(L1)), zero, v};
+  } else if constexpr (K == Kind::ux_pade || K == Kind::ux_pade1) {
+    return {pade(omega::exp(-v)), v, one};
+  } else if constexpr (K == Kind::ux_big || K == Kind::ux_log || K == Kind::ux_log0) {
+    return {asymptotic(-v, omega::log_quick(-v)), v, one};
+  } else if constexpr (K == Kind::down_near) {
+    return {down_branch<6>(v), zero, v};
+  } else if constexpr (K == Kind::down_series) {
+    return {down_branch(v), zero, v};
+  } else if constexpr (K == Kind::down_big || K == Kind::down_log || K == Kind::down_log0) {
+    const T L1 = omega::log_quick(-v);
+    return {asymptotic(L1, omega::log_quick(-L1)), zero, v};
+  } else if constexpr (K == Kind::dx_near) {
+    return {down_exparg_branch(v), v, one};
+  } else if constexpr (K == Kind::dx_series) {
+    return {-down_branch(-omega::exp(-v)), v, one};
+  } else {  // dx_big, dx_log, dx_log0
+    return {-asymptotic(-v, omega::log_quick(v)), v, one};
+  }
+}
+
+// The kinds that compute their result directly.
+template <Kind K, class T>
+POTABLE_OMEGA_INLINE T direct(T v) {
+  if constexpr (K == Kind::up_close) {
+    return up_branch<4>(v);
+  } else if constexpr (K == Kind::down_close) {
+    return down_branch<4>(v);
+  } else if constexpr (K == Kind::up_taylor) {
+    return taylor(v);
+  } else if constexpr (K == Kind::ux_taylor) {
+    // e^-a = (hi + lo)·2^k; W0 = e^-a·(1 - x + 3/2x² - 8/3x³ + 125/24x⁴ - 54/5x⁵),
+    // x = e^-a, whose next term is below 2^-66 for a >= 10
+    const ExpDD<T> e = exp_dd(-v, splat<T>(0.0));
+    const T x = (e.hi * e.scale.up1) * e.scale.up2;
+    const T corr = x * (1.0 - x * (1.5 - x * (8.0 / 3 - x * (125.0 / 24 - x * (54.0 / 5)))));
+    const T m = e.hi + (e.lo - e.hi * corr);
+    return (m * e.scale.up1) * e.scale.up2;
+  } else if constexpr (K == Kind::ux_huge) {
+    // w + ln w + a = 0: w + a is exact (Sterbenz), and the start is within
+    // 1e-20 of the root, so one step
+    const T u = asymptotic(-v, omega::log(-v));
+    return u - ((u + v) + omega::log(u)) * (u / (1.0 + u));
+  } else if constexpr (K == Kind::ux_far) {
+    // ln(-a)/(-a) and the later terms are below 2^-54 of an ulp of -a
+    const T A = -v;
+    return A - omega::log(A);
+  } else if constexpr (K == Kind::dx_huge) {
+    // w - ln w - a = 0, as for ux_huge
+    const T u = -asymptotic(-v, omega::log(v));
+    return u - ((u - v) - omega::log(u)) * (u / (u - 1.0));
+  } else {
+    return v;
+  }
+}
+
+// The result of kind K at v.
+template <Kind K, class T>
+POTABLE_OMEGA_INLINE T kernel(T v) {
+  if constexpr (refined<K>) {
+    const Equation<T> e = equation<K>(v);
+    return refine<sigma<K>, halley_steps<K>>(e.u, e.c, e.X);
+  } else {
+    return direct<K>(v);
+  }
+}
+
+// kernel<K> at U values side by side, step by step: each step of one value
+// is a chain short enough that the processor's window holds the same step
+// of the others and overlaps them.  The same operations on every value as
+// kernel<K>, so the same bits.
+template <Kind K, size_t U, class T>
+POTABLE_OMEGA_INLINE void kernels(T (&v)[U]) {
+  if constexpr (refined<K>) {
+    Equation<T> e[U];
+    T u[U];
+    for (size_t j = 0; j < U; ++j) e[j] = equation<K>(v[j]);
+    for (size_t j = 0; j < U; ++j) u[j] = e[j].u;
+    for (int s = 0; s < halley_steps<K>; ++s)
+      for (size_t j = 0; j < U; ++j) u[j] = halley_step<sigma<K>>(u[j], e[j].c, e[j].X);
+    for (size_t j = 0; j < U; ++j) v[j] = polish<sigma<K>>(u[j], e[j].c, e[j].X);
+  } else {
+    for (size_t j = 0; j < U; ++j) v[j] = direct<K>(v[j]);
+  }
+}
+
+// A value of each kind's own range, for the lanes past the last element of a
+// kind in the vector loops (engine.h): the kernel stays finite on it.
+constexpr double kind_pad[kinds] = {
+    0.0,    // done
+    -0.3678794411,  // up_close
+    -0.36,  // up_near
+    -0.3,   // up_series
+    0.1,    // up_pade1
+    1.0,    // up_pade
+    10.0,   // up_big
+    1e5,    // up_log
+    1e10,   // up_log0
+    1e-5,   // up_taylor
+    -100.0, // ux_log0
+    -10.0,  // ux_log
+    -5.0,   // ux_big
+    0.0,    // ux_pade
+    1.0,    // ux_pade1
+    20.0,   // ux_taylor
+    -1e7,   // ux_huge
+    -1e30,  // ux_far
+    -0.3678794411,  // down_close
+    -0.36,  // down_near
+    -0.3,   // down_series
+    -0.1,   // down_big
+    -0.01,  // down_log
+    -1e-10, // down_log0
+    1.03,   // dx_near
+    1.3,    // dx_series
+    3.0,    // dx_big
+    10.0,   // dx_log
+    30.0,   // dx_log0
+    1e7,    // dx_huge
 };
 
-template <class Warn>
-constexpr size_t wait_states = sizeof(wait_table<Warn>) / sizeof(wait_table<Warn>[0]);
+enum class Evaluator { up, up_exparg, down, down_exparg };
 
-// f(i) for every entry i of the table, in its order, i a compile-time
-// constant, so that each entry's pieces are inlined where they are used.
+// The kinds each evaluator gives its arguments.
+template <Evaluator E>
+constexpr Kind first_kind = E == Evaluator::up          ? Kind::up_close
+                            : E == Evaluator::up_exparg ? Kind::ux_log0
+                            : E == Evaluator::down      ? Kind::down_close
+                                                        : Kind::dx_near;
+template <Evaluator E>
+constexpr Kind last_kind = E == Evaluator::up          ? Kind::up_taylor
+                           : E == Evaluator::up_exparg ? Kind::ux_far
+                           : E == Evaluator::down      ? Kind::down_log0
+                                                       : Kind::dx_huge;
+
+// f(k) for every kind k but done, k a compile-time constant, so that each
+// kernel is inlined where it is used.
 template <class F, size_t... I>
-POTABLE_OMEGA_INLINE void for_each_wait(F &&f, std::index_sequence<I...>) {
-  (f(std::integral_constant<size_t, I>{}), ...);
+POTABLE_OMEGA_INLINE void for_each_kind(F &&f, std::index_sequence<I...>) {
+  (f(std::integral_constant<Kind, static_cast<Kind>(I + 1)>{}), ...);
 }
 
-template <class Warn, class F>
-POTABLE_OMEGA_INLINE void for_each_wait(F &&f) {
-  for_each_wait(f, std::make_index_sequence<wait_states<Warn>>{});
-}
-
-// The state after the piece that s waits for, one element at a time.
-template <class Warn>
-Start advance(const Start &s, Warn &warn) {
-  Start t = s;
-  for_each_wait<Warn>([&](auto i) {
-    constexpr Wait<Warn> w = wait_table<Warn>[i];
-    if (s.next != w.state) return;
-    const double v1 = piece<w.first>(s.arg);
-    t = follow(s, w.next(s.arg, v1, piece<w.second>(v1), warn));
-  });
-  return t;
-}
-
-// ---- steps of the refinements, for a double or a vector of lanes ----------------
-
-// Halley's method on w·e^w = x, with E = e^w and the residual f = w·E - x:
-// w - f / (E·(w + 1) - (w + 2)·f / (2w + 2)), with both sides of the outer
-// quotient multiplied by w + 1, so that one division does.
-template <class T>
-POTABLE_OMEGA_INLINE T halley_step(T w, T E, T f) {
-  const T u = w + 1.0;
-  return w - (f * u) / ((E * u) * u - 0.5 * ((w + 2.0) * f));
-}
-
-// The refinement stops on a zero residual or one whose absolute value did
-// not decrease strictly from prev_abs; a NaN residual counts as no decrease.
-template <class T>
-POTABLE_OMEGA_INLINE typename lane_traits<T>::M halley_stops(T f, T prev_abs) {
-  return either(equal(f, splat<T>(0.0)), lnot(less(abs(f), prev_abs)));
-}
-
-// Newton on w + ln w + a = 0 goes on while the last step raised w by more
-// than the tolerance (a signed test); before the first step w_old is 0, so
-// that every finite start takes a step.
-template <class T>
-POTABLE_OMEGA_INLINE typename lane_traits<T>::M newton_up_goes_on(T w, T w_old) {
-  return less(splat<T>(newton_tolerance), w - w_old);
-}
-
-// Newton on w - ln w - a = 0 goes on while the last step lowered w by more
-// than the tolerance.
-template <class T>
-POTABLE_OMEGA_INLINE typename lane_traits<T>::M newton_down_goes_on(T w, T w_old) {
-  return less(splat<T>(newton_tolerance), w_old - w);
-}
-
-// Newton on w + ln w + a = 0.  The quotient is formed before the product so
-// that a below -1.3e154 does not overflow where the step's value does not.
-template <class T>
-POTABLE_OMEGA_INLINE T newton_up_step(T w, T a) {
-  return w * (((1.0 - omega::log(w)) - a) / (1.0 + w));
-}
-
-// Newton on w - ln w - a = 0.
-template <class T>
-POTABLE_OMEGA_INLINE T newton_down_step(T w, T a) {
-  return w * ((1.0 - omega::log(w)) - a) / (1.0 - w);
-}
-
-// ---- refinements of one element -------------------------------------------------
-
-// Returns the iterate whose residual ended the loop.  No count limit: the
-// absolute residual cannot decrease strictly for ever.
-inline double halley(double w, double x) {
-  double prev_abs = std::numeric_limits<double>::max();
-  for (;;) {
-    const double E = omega::exp(w);
-    const double f = w * E - x;
-    if (halley_stops(f, prev_abs)) return w;
-    prev_abs = abs(f);
-    w = halley_step(w, E, f);
-  }
-}
-
-// The iterates rise to the root; stops at the first step that does not raise
-// w by more than the tolerance (a signed test), tested before each step.
-inline double newton_up(double w, double a) {
-  double w_old = 0;
-  while (newton_up_goes_on(w, w_old)) {
-    w_old = w;
-    w = newton_up_step(w, a);
-  }
-  return w;
-}
-
-// The first step carries the start past the root; from there the iterates
-// fall, and the loop stops at the first step that does not lower w by more
-// than the tolerance.
-inline double newton_down(double w, double a) {
-  w = newton_down_step(w, a);
-  double w_old;
-  do {
-    w_old = w;
-    w = newton_down_step(w, a);
-  } while (newton_down_goes_on(w, w_old));
-  return w;
-}
-
-// The value a refining state ends with.
-inline double refined(const Start &s) {
-  double w = s.w;
-  if (s.next == Next::halley) w = halley(s.w, s.arg);
-  if (s.next == Next::newton_up) w = newton_up(s.w, s.arg);
-  if (s.next == Next::newton_down) w = newton_down(s.w, s.arg);
-  return s.negate ? -w : w;
+template <class F>
+POTABLE_OMEGA_INLINE void for_each_kind(F &&f) {
+  for_each_kind(f, std::make_index_sequence<kinds - 1>{});
 }
 
 // ---- the four evaluators ----------------------------------------------------------
-
-enum class Evaluator { up, up_exparg, down, down_exparg };
 
 template <Evaluator E, class Warn>
 Start start(double v, Warn &warn) {
@@ -522,13 +541,18 @@ Start start(double v, Warn &warn) {
   if constexpr (E == Evaluator::down_exparg) return omegadown_exparg_start(v, warn);
 }
 
-inline bool waits(const Start &s) { return s.next > Next::newton_down; }
+// The result of a first state, one element.
+inline double finish(const Start &s) {
+  double r = s.v;
+  for_each_kind([&](auto k) {
+    if (s.kind == k.value) r = kernel<k.value>(s.v);
+  });
+  return r;
+}
 
 template <Evaluator E, class Warn>
 double evaluate(double v, Warn &warn) {
-  Start s = start<E>(v, warn);
-  while (waits(s)) s = advance(s, warn);
-  return refined(s);
+  return finish(start<E>(v, warn));
 }
 
 template <class Warn>

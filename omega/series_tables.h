@@ -36,6 +36,19 @@ inline constexpr double exparg_even[8] = {
     0x1.92f6aab288dd6p-31, 0x1.f6e66d24d5c8ap-35,
 };
 
+// W0(x) ~ x·Σ pade_num[j]·x^j / Σ pade_den[j]·x^j, j = 0..5 and 0..6
+inline constexpr double pade_num[6] = {
+    0x1.0000000000000p+0, 0x1.afe8c777c59fdp+2, 0x1.0598a34ec7f46p+4,
+    0x1.107c31187106cp+4, 0x1.c366b38fdcce5p+2, 0x1.8e3cb818e483fp-1,
+};
+
+// pade_den[0] = 1
+inline constexpr double pade_den[7] = {
+    0x1.0000000000000p+0, 0x1.efe8c777c59fdp+2, 0x1.6992d52cb95c5p+4,
+    0x1.eac26622eaf1dp+4, 0x1.3485ad93a5302p+4, 0x1.306f9955f6bc7p+2,
+    0x1.126d4c12db92ep-2,
+};
+
 }  // namespace omega
 }  // namespace potable
 

@@ -15,7 +15,9 @@ exact value as the sum of two doubles hi + lo.  One line per argument:
 all three numbers as C99 hexadecimal floats, exact.  The arguments are drawn
 from fixed seeds, so the file is reproducible; those near the branch point
 that came with its own evaluation path (x below -0.35, a below 1.0625) have
-a generator of their own, so that the others stay as they were."""
+a generator of their own, and so have those added with the kernels' regions
+(the ends of each, and more random arguments in each), so that the others
+stay as they were."""
 
 import math
 import random
@@ -32,6 +34,10 @@ INV_E = 1 / mpmath.e
 
 rng = random.Random(20240605)
 near_rng = random.Random(20261220)
+# the arguments added with the kernels' own regions: their ends, and more
+# random arguments in each region
+end_rng = random.Random(16)
+LN2, LN3, LN5, LN50, LN1000 = math.log(2), math.log(3), math.log(5), math.log(50), math.log(1000)
 BRANCH_END = -0.35  # omegaup, omegadown: below it the branch-point path
 EXPARG_BRANCH_END = 1.0625  # omegadown_exparg: below it the branch-point path
 
@@ -151,6 +157,11 @@ def omegaup_args():
     big += [1 + 1e-12, 1 + 1e-6, 1.01, math.e, 10.0] + around(e40, 3)[:4]
     huge = around(e40, 3)[4:] + [math.exp(40 + 669.7 * rng.random()) for _ in range(150)]
     huge += [1e300, MAX, down(MAX, 1), 1e200]
+    series += around(-0.2) + around(-2.0 ** -14) + uniform(-0.35, 0.0, 100, end_rng)
+    series += [-math.exp(math.log(1e-300) + (math.log(0.35) - math.log(1e-300)) * end_rng.random()) for _ in range(60)]
+    small += around(2.0 ** -14) + around(0.5) + log_uniform(2.0 ** -14, 1.0, 100, end_rng)
+    big += around(3.0) + around(1000.0) + log_uniform(1.0, math.exp(40), 100, end_rng)
+    huge += log_uniform(math.exp(40), MAX, 100, end_rng)
     return by_distance(branch, from_branch, from_branch(BRANCH_END)) + [("series", series), ("small", small),
                                                                          ("big", big), ("huge", huge)], w0
 
@@ -162,6 +173,10 @@ def omegaup_exparg_args():
     newton = [-3.0, down(-3.0, 1), down(-3.0, 2), -3.5, -10.0, -1000.0]
     newton += [-10 ** (math.log10(3) + (154 - math.log10(3)) * rng.random()) for _ in range(200)]
     far = [-10 ** (154.1 + 154.1 * rng.random()) for _ in range(60)] + [-1.3e154, -1.4e154, -1e300, -MAX]
+    exp_region += around(745.2) + [up(745.13, k) for k in range(-2, 3)] + uniform(37, 745, 60, end_rng)
+    mid += around(10.0) + around(LN2) + around(-LN3) + uniform(-3, 37, 100, end_rng)
+    newton += around(-LN1000) + around(-2.0 ** 20) + around(-2.0 ** 60)
+    newton += [-math.exp(math.log(3) + (math.log(1.3e154) - math.log(3)) * end_rng.random()) for _ in range(100)]
     return [("exp", exp_region), ("mid", mid), ("newton", newton), ("far", far)], w0_exparg
 
 
@@ -175,6 +190,9 @@ def omegadown_args():
     tiny = around(-e700, 3)[4:] + [-math.exp(-700 - 44.4 * rng.random()) for _ in range(80)]
     tiny += [-1e-305, -2.2250738585072014e-308, -1e-310, -1e-320, -TINY, -2 * TINY]
     series += near_branch(lambda t: float(mpmath.mpf(BRANCH) + t)) + branch_end_args()
+    series += around(-0.2) + uniform(-0.35, -0.02, 100, end_rng)
+    log_region += [-math.exp(math.log(0.02) + (-700 - math.log(0.02)) * end_rng.random()) for _ in range(100)]
+    tiny += [-math.exp(-700 - 44.4 * end_rng.random()) for _ in range(40)]
     branch, series = split_at_branch_end(branch, series)
     return by_distance(branch, from_branch, from_branch(BRANCH_END)) + [("series", series), ("log", log_region),
                                                                          ("tiny", tiny)], wm1
@@ -187,6 +205,8 @@ def omegadown_exparg_args():
     newton = [20.0, up(20.0, 1), 700.0, 6e17, down(6e17, 1)] + [10 ** (math.log10(20) + (math.log10(6e17) - math.log10(20)) * rng.random()) for _ in range(300)]
     identity = [up(6e17, 1), 7e17, 1e18, 1e100, 1e300, MAX] + [10 ** (17.8 + 290 * rng.random()) for _ in range(30)]
     mid += near_branch(lambda t: 1 + t) + around(EXPARG_BRANCH_END, 3) + uniform(1.05, 1.075, 60, near_rng)
+    mid += around(LN5) + around(LN50) + uniform(1.0625, 20, 100, end_rng)
+    newton += around(2.0 ** 20) + log_uniform(20, 6e17, 100, end_rng)
     branch += [a for a in mid if a < EXPARG_BRANCH_END]
     mid = [a for a in mid if a >= EXPARG_BRANCH_END]
     return by_distance(branch, lambda a: a - 1, EXPARG_BRANCH_END - 1) + [("mid", mid), ("newton", newton),

@@ -2,7 +2,8 @@
 // Time per element of the four Lambert W evaluators, side by side with
 // Boost.Math (lambert_w0, lambert_wm1) and GSL (gsl_sf_lambert_W0,
 // gsl_sf_lambert_Wm1) on the same arguments, with the ratios printed at the
-// end.
+// end: ours at the lanes the machine picks, then at every narrower width
+// (8, 4, 2) and one element after another, each against Boost.
 //
 // Each evaluator gets an argument set per region of its algorithm and a
 // "spread" set with an equal share of every region, shuffled.  The sets
@@ -228,7 +229,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
           std::printf(" %9s %9s %10s %10s\n", "-", "-", "-", "-");
         for (int lanes : {4, 2, 1}) {
           const double l = get("ours_lanes" + std::to_string(lanes) + "/" + key);
-          if (l > 0 && b > 0) std::printf("  %-32s %9.1f %9s %9s %10.2f %10.2f\n", ("at " + std::to_string(lanes) + " lanes").c_str(), l, "", "", l / b, g / l);
+          if (l <= 0) continue;
+          std::printf("  %-32s %9.1f", ("at " + std::to_string(lanes) + " lanes").c_str(), l);
+          if (b > 0 && g > 0)
+            std::printf(" %9s %9s %10.2f %10.2f\n", "", "", l / b, g / l);
+          else if (b > 0)
+            std::printf(" %9s %9s %10.2f %10s\n", "", "", l / b, "-");
+          else
+            std::printf("\n");
         }
       }
     }
@@ -274,13 +282,11 @@ void register_all() {
       for (const Region &r : f.regions)
         if (s.first == r.name) compared = r.compared;
       repeated(benchmark::RegisterBenchmark(("ours/" + key).c_str(), ours, f.which, s.second, om::widest_lanes()));
-      if (s.first == "spread") {
-        // the same loop at the narrower widths, and one element after another
-        for (int lanes : {4, 2, 1})
-          if (lanes < om::widest_lanes())
-            repeated(benchmark::RegisterBenchmark(("ours_lanes" + std::to_string(lanes) + "/" + key).c_str(), ours,
-                                                  f.which, s.second, lanes));
-      }
+      // the same loop at the narrower widths, and one element after another
+      for (int lanes : {4, 2, 1})
+        if (lanes < om::widest_lanes())
+          repeated(benchmark::RegisterBenchmark(("ours_lanes" + std::to_string(lanes) + "/" + key).c_str(), ours,
+                                                f.which, s.second, lanes));
       if (compared) {
         repeated(benchmark::RegisterBenchmark(("boost/" + key).c_str(), library<Boost>, f.which, s.second, Boost{}));
 #if POTABLE_BENCH_GSL

@@ -1,13 +1,10 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// Accuracy of the four Lambert W modules against mpmath: the largest error in
-// ulps of the exact value, per evaluator and region, for the arguments of
-// tests/omega/data/omega_reference.txt (tools/omega_reference.py).  The
-// table is printed; a region fails when it exceeds its bound.
-//
-// The bounds are what the algorithms attain, with a little room.  Near the
-// branch point (x below -0.35, a below 1.0625) the result is the series in
-// the distance to it, within about an ulp at every distance; just beyond,
-// where the refinement's residual w·e^w - x cancels less, within 4.
+// Accuracy of the four Lambert W modules against mpmath, per evaluator and
+// region, for the arguments of tests/omega/data/omega_reference.txt
+// (tools/omega_reference.py): the share of results that are the correctly
+// rounded double, and the largest error in ulps of the exact value.  The
+// table is printed; a region fails when a result is more than 1 ulp from the
+// exact value (not faithful) or fewer than 99 % are correctly rounded.
 #include "harness.h"
 
 #include <cmath>
@@ -23,42 +20,10 @@ using namespace harness;
 
 namespace {
 
-struct Bound {
-  const char *evaluator, *region;
-  double ulps;
-};
-
-const Bound bounds[] = {
-    {"omegaup", "branch<1e-12", 1},
-    {"omegaup", "branch<1e-6", 1},
-    {"omegaup", "branch<1e-3", 1},
-    {"omegaup", "branch<0.0179", 1.5},
-    {"omegaup", "series", 4},
-    {"omegaup", "small", 2},
-    {"omegaup", "big", 2},
-    {"omegaup", "huge", 3},
-    {"omegaup_exparg", "exp", 1.5},
-    {"omegaup_exparg", "mid", 3},
-    {"omegaup_exparg", "newton", 1},
-    {"omegaup_exparg", "far", 1},
-    {"omegadown", "branch<1e-12", 1},
-    {"omegadown", "branch<1e-6", 1},
-    {"omegadown", "branch<1e-3", 1},
-    {"omegadown", "branch<0.0179", 1.5},
-    {"omegadown", "series", 4},
-    {"omegadown", "log", 2},
-    {"omegadown", "tiny", 3},
-    {"omegadown_exparg", "branch<1e-12", 1},
-    {"omegadown_exparg", "branch<1e-6", 1},
-    {"omegadown_exparg", "branch<1e-3", 1},
-    {"omegadown_exparg", "branch<0.0625", 1.5},
-    {"omegadown_exparg", "mid", 4},
-    {"omegadown_exparg", "newton", 3},
-    {"omegadown_exparg", "identity", 1},
-};
+constexpr double faithful = 1.0;           // ulps from the exact value
+constexpr double correctly_rounded = 0.99;  // share of each region
 
 struct Reference {
-  std::string region;
   double x, hi, lo;
 };
 
@@ -72,59 +37,59 @@ double error_ulps(double got, double hi, double lo) {
   return static_cast<double>(std::fabs((static_cast<long double>(got) - hi) - lo) / ulp);
 }
 
-std::map<std::string, std::vector<Reference>> read_references() {
-  std::map<std::string, std::vector<Reference>> by_evaluator;
+// The reference file's regions in their order, per evaluator.
+typedef std::vector<std::pair<std::string, std::vector<Reference>>> Regions;
+
+std::map<std::string, Regions> read_references() {
+  std::map<std::string, Regions> by_evaluator;
   std::ifstream in(std::string(POTABLE_SOURCE_DIR) + "/tests/omega/data/omega_reference.txt");
   std::string line;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
     std::istringstream fields(line);
-    std::string evaluator, x, hi, lo;
-    Reference r;
-    fields >> evaluator >> r.region >> x >> hi >> lo;
-    r.x = std::strtod(x.c_str(), nullptr);
-    r.hi = std::strtod(hi.c_str(), nullptr);
-    r.lo = std::strtod(lo.c_str(), nullptr);
-    by_evaluator[evaluator].push_back(r);
+    std::string evaluator, region, x, hi, lo;
+    fields >> evaluator >> region >> x >> hi >> lo;
+    Regions &regions = by_evaluator[evaluator];
+    if (regions.empty() || regions.back().first != region) regions.emplace_back(region, std::vector<Reference>());
+    regions.back().second.push_back(
+        {std::strtod(x.c_str(), nullptr), std::strtod(hi.c_str(), nullptr), std::strtod(lo.c_str(), nullptr)});
   }
   return by_evaluator;
 }
 
-TEST(OmegaAccuracy, LargestErrorPerRegionWithinItsBound) {
+TEST(OmegaAccuracy, FaithfulEverywhereAndCorrectlyRoundedInEveryRegion) {
   const auto references = read_references();
   ASSERT_EQ(references.size(), 4u) << "tests/omega/data/omega_reference.txt is missing or incomplete";
-  std::printf("%-17s %-13s %6s %14s  %-24s %10s\n", "evaluator", "region", "count", "max ulps", "at", "bound");
-  size_t checked = 0;
-  for (const Bound &b : bounds) {
-    auto it = references.find(b.evaluator);
-    ASSERT_NE(it, references.end()) << b.evaluator;
-    std::vector<double> x;
-    std::vector<const Reference *> refs;
-    for (const Reference &r : it->second)
-      if (r.region == b.region) {
-        x.push_back(r.x);
-        refs.push_back(&r);
+  std::printf("%-17s %-14s %6s %9s %10s  %-24s\n", "evaluator", "region", "count", "rounded", "max ulps", "at");
+  for (const char *evaluator : {"omegaup", "omegaup_exparg", "omegadown", "omegadown_exparg"}) {
+    auto it = references.find(evaluator);
+    ASSERT_NE(it, references.end()) << evaluator;
+    for (const auto &region : it->second) {
+      const std::vector<Reference> &refs = region.second;
+      std::vector<double> x;
+      for (const Reference &r : refs) x.push_back(r.x);
+      CallResult res = call(evaluator, {row(x).get()});
+      ASSERT_TRUE(succeeded(res));
+      EXPECT_TRUE(res.warnings.empty()) << evaluator << " " << region.first;
+      const std::vector<double> got = values(res.result());
+      double worst = 0, at = x[0];
+      size_t rounded = 0;
+      for (size_t i = 0; i < x.size(); ++i) {
+        const double err = error_ulps(got[i], refs[i].hi, refs[i].lo);
+        // hi is the correctly rounded double (mpmath rounds to nearest)
+        if (same_bits(got[i], refs[i].hi) || (got[i] == 0 && refs[i].hi == 0)) ++rounded;
+        if (err > worst) {
+          worst = err;
+          at = x[i];
+        }
       }
-    ASSERT_FALSE(x.empty()) << b.evaluator << " " << b.region << " has no reference values";
-    CallResult res = call(b.evaluator, {row(x).get()});
-    ASSERT_TRUE(succeeded(res));
-    EXPECT_TRUE(res.warnings.empty()) << b.evaluator << " " << b.region;
-    const std::vector<double> got = values(res.result());
-    double worst = 0, at = x[0];
-    for (size_t i = 0; i < x.size(); ++i) {
-      const double err = error_ulps(got[i], refs[i]->hi, refs[i]->lo);
-      if (err > worst) {
-        worst = err;
-        at = x[i];
-      }
+      const double share = static_cast<double>(rounded) / static_cast<double>(x.size());
+      std::printf("%-17s %-14s %6zu %8.2f%% %10.3f  %-24.17g\n", evaluator, region.first.c_str(), x.size(),
+                  100 * share, worst, at);
+      EXPECT_LE(worst, faithful) << evaluator << " " << region.first << " at " << at;
+      EXPECT_GE(share, correctly_rounded) << evaluator << " " << region.first;
     }
-    std::printf("%-17s %-13s %6zu %14.3f  %-24.17g %10g\n", b.evaluator, b.region, x.size(), worst, at, b.ulps);
-    EXPECT_LE(worst, b.ulps) << b.evaluator << " " << b.region << " at " << at;
-    checked += x.size();
   }
-  size_t total = 0;
-  for (const auto &kv : references) total += kv.second.size();
-  EXPECT_EQ(checked, total) << "a region of the reference file has no bound here";
 }
 
 }  // namespace

@@ -265,7 +265,7 @@ TEST(OmegaValues, OmegaupExparg) {
                                      {"-1: W0(e) = 1", -1.0, 1.0, 1},
                                      {"1: W0(1/e)", 1.0, 0.2784645427610738, 2},
                                      {"36.9, through omegaup", 36.9, 9.430476078526807e-17, 2},
-                                     {"37: e^-37 itself", 37.0, om::exp(-37.0), 0},
+                                     {"37: e^-37 less its square", 37.0, 8.533047625744065e-17, 0},
                                      {"1000: e^-1000 is 0", 1000.0, 0.0, 0},
                                      {"+inf: e^-inf is 0", inf, 0.0, 0},
                                      {"-3: W0(e^3), Newton", -3.0, 2.207940031569323, 2},
@@ -319,52 +319,39 @@ TEST(OmegaValues, ValueAtZeroIsMinusInfinityOnLinux) {
 
 // ---- regions and hand-overs --------------------------------------------------------------
 
-// Each threshold's two sides take the path the evaluator prescribes, bit for
-// bit: the partner at the transformed argument, or the refinement from the
-// region's start.
-TEST(OmegaRegions, HandOversAndStartsOnBothSidesOfEveryThreshold) {
-  const double e40 = std::exp(40.0);
-  for (double x : {down(e40), e40, up(e40), 1e20, 1e300, dmax}) {
-    const double L = om::log(x);
-    if (L > 40)
-      EXPECT_TRUE(same_bits(scalar_up(x), scalar_up_exparg(-L))) << x;
-    else
-      EXPECT_TRUE(same_bits(scalar_up(x), om::halley(std::fabs(om::log(L)), x))) << x;
+// Every region end of the kernels and every hand-over to a partner, with
+// ten doubles on each side: W0 rises and W-1 falls with x (omegaup_exparg
+// falls and omegadown_exparg rises with a), so a region whose kernel is off
+// by more than the rounding shows as a step against the direction.  (Their
+// accuracy is the accuracy test's.)
+std::vector<double> around(double x) {
+  std::vector<double> v;
+  double lo = x, hi = x;
+  for (int k = 0; k < 10; ++k) lo = down(lo), hi = up(hi);
+  for (double t = lo; t <= hi; t = up(t)) v.push_back(t);
+  return v;
+}
+
+template <class F>
+void check_monotone(const char *name, double x, F f, int direction) {
+  const std::vector<double> v = around(x);
+  for (size_t k = 1; k < v.size(); ++k) {
+    const double a = f(v[k - 1]), b = f(v[k]);
+    EXPECT_TRUE(direction > 0 ? a <= b : a >= b) << name << " at " << std::hexfloat << v[k - 1] << ", " << v[k]
+                                                 << ": " << a << ", " << b;
   }
-  for (double x : {up(1.0), 2.0, 1e10, down(e40)})
-    EXPECT_TRUE(same_bits(scalar_up(x), om::halley(std::fabs(om::log(om::log(x))), x))) << x;
-  for (double x : {up(bp), -0.36, down(-0.35)}) EXPECT_TRUE(same_bits(scalar_up(x), om::up_branch(x))) << x;
-  for (double x : {-0.35, up(-0.35), -0.2, -1e-300, -tiny})
-    EXPECT_TRUE(same_bits(scalar_up(x), om::halley(om::up_series(x), x))) << x;
-  for (double x : {tiny, 1e-300, 0.5, down(1.0)}) EXPECT_TRUE(same_bits(scalar_up(x), om::halley(x, x))) << x;
+}
 
-  for (double a : {down(37.0), 10.0, up(-3.0), 1e-300, -1e-300})
-    EXPECT_TRUE(same_bits(scalar_up_exparg(a), scalar_up(om::exp(-a)))) << a;
-  for (double a : {37.0, up(37.0), 745.0}) EXPECT_TRUE(same_bits(scalar_up_exparg(a), om::exp(-a))) << a;
-  for (double a : {-3.0, down(-3.0), -1e10, -1e200})
-    EXPECT_TRUE(same_bits(scalar_up_exparg(a), om::newton_up(-a - om::log(-a), a))) << a;
-
-  for (double x : {up(bp), -0.36, down(-0.35)}) EXPECT_TRUE(same_bits(scalar_down(x), om::down_branch(x))) << x;
-  for (double x : {-0.35, up(-0.35), -0.1, down(-0.02)})
-    EXPECT_TRUE(same_bits(scalar_down(x), om::halley(om::down_series(x), x))) << x;
-  const double e700 = om::exp(-700.0);
-  for (double x : {-0.02, up(-0.02), -1e-300, -e700 * 1.01, -e700 / 1.01, -1e-310, -tiny}) {
-    const double L1 = om::log(-x);
-    if (L1 < -700)
-      EXPECT_TRUE(same_bits(scalar_down(x), -scalar_down_exparg(-L1))) << x;
-    else
-      EXPECT_TRUE(same_bits(scalar_down(x), om::halley(L1 + om::log(-L1), x))) << x;
-  }
-  EXPECT_LT(om::log(1e-310), -700);  // the subnormals do go to omegadown_exparg
-  EXPECT_GT(om::log(1e-300), -700);
-
-  for (double a : {up(1.0), 1.03, down(1.0625)})
-    EXPECT_TRUE(same_bits(scalar_down_exparg(a), om::down_exparg_branch(a))) << a;
-  for (double a : {1.0625, up(1.0625), 2.0, down(20.0)})
-    EXPECT_TRUE(same_bits(scalar_down_exparg(a), -scalar_down(-om::exp(-a)))) << a;
-  for (double a : {20.0, up(20.0), 700.0, 6e17})
-    EXPECT_TRUE(same_bits(scalar_down_exparg(a), om::newton_down(a + om::log(a), a))) << a;
-  for (double a : {up(6e17), 1e300, dmax}) EXPECT_TRUE(same_bits(scalar_down_exparg(a), a)) << a;
+TEST(OmegaRegions, MonotoneAcrossEveryRegionEndAndHandOver) {
+  const double e40 = std::exp(40.0), e700 = std::exp(-700.0);
+  for (double x : {-0.35, -0.2, -0x1p-14, 0x1p-14, 3.0, e40, 1e300, dmax / 2})
+    check_monotone("omegaup", x, scalar_up, 1);
+  for (double a : {745.2, 37.0, 10.0, -1.0986122886681098, -3.0, -0x1p20, -0x1p60, 1e-300, -1e-300})
+    check_monotone("omegaup_exparg", a, scalar_up_exparg, -1);
+  for (double x : {-0.35, -0.2, -0.02, -e700, -1e-300, -2.2250738585072014e-308})
+    check_monotone("omegadown", x, scalar_down, -1);
+  for (double a : {1.0625, 1.6094379124341003, 20.0, 0x1p20, 6e17 / 2})
+    check_monotone("omegadown_exparg", a, scalar_down_exparg, 1);
 }
 
 TEST(OmegaRegions, HandOversNeverComeBackOutOfRange) {
@@ -412,10 +399,11 @@ std::vector<double> spread(om::Evaluator e) {
 template <om::Evaluator E>
 void check_widths() {
   const std::vector<double> x = spread(E);
+  // the scalar evaluator, one element after another
   Recorder scalar_rec;
   std::vector<double> want(x.size());
-  om::evaluate_array<E>(x.data(), want.data(), x.size(), scalar_rec, 1);
-  for (int lanes : {2, 4, 8}) {
+  for (size_t i = 0; i < x.size(); ++i) want[i] = om::evaluate<E>(x[i], scalar_rec);
+  for (int lanes : {1, 2, 4, 8}) {
     if (lanes > om::widest_lanes()) continue;
     SCOPED_TRACE(lanes);
     Recorder rec;
