@@ -9,11 +9,13 @@
 % result is a double array of the same size.  The domain is x >= -1/e:
 % @code{omegaup (-1/e)} is exactly -1, @code{omegaup (0)} is 0,
 % @code{omegaup (1)} the omega constant 0.5671432904097838.  Every
-% argument up to the largest double is taken: above e^40 the result is
-% computed as @code{omegaup_exparg (-log (@var{x}))} computes it, the same
-% bits (@code{omegaup (realmax)} is 703.2270331047702).  Use
-% @code{omegaup_exparg} for arguments beyond the range of doubles, given
-% by their logarithm: W0(e^1000) is @code{omegaup_exparg (-1000)}.
+% argument up to the largest double is taken, and every result is within
+% one unit in the last place of the exact value (@code{omegaup (realmax)}
+% is 703.2270331047702).  Use @code{omegaup_exparg} for arguments beyond
+% the range of doubles, given by their logarithm: W0(e^1000) is
+% @code{omegaup_exparg (-1000)}; for an argument inside the range,
+% @code{omegaup} is the more accurate, since @code{-log (@var{x})} is
+% already rounded.
 %
 % An element below -1/e, -Inf or NaN gives NaN and one warning, in storage
 % order, with the identifier @code{potable:omegaup:outOfRange} and the
@@ -47,10 +49,11 @@
 %! assert (w .* exp (w), x, 4 * eps * (1 + abs (w)) .* abs (x));
 %!assert (omegaup (1e300), 684.2472086297608, 1e-12)
 %!assert (omegaup (realmax), 703.2270331047702, 1e-12)
-## above e^40 omegaup takes the argument as omegaup_exparg takes its logarithm
+## above e^40 omegaup agrees with omegaup_exparg of the argument's logarithm
+## (which is rounded, so to an ulp or so)
 %!test
 %! x = [exp(40)*(1 + eps) logspace(18, 308, 200) realmax];
-%! assert (omegaup (x), omegaup_exparg (-log (x)));
+%! assert (omegaup (x), omegaup_exparg (-log (x)), -2 * eps);
 ## outside the domain: NaN and one warning per element
 %!warning <Argument to omegaup out of range: -0.5> omegaup (-0.5);
 %!warning id=potable:omegaup:outOfRange omegaup (-Inf);
