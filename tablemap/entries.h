@@ -226,14 +226,17 @@ MapStatus spread_pattern(const double *big, size_t n, const double *small, size_
     detail::unchanged(big, n, make);
     return s;
   }
-  int32_t hi;
-  if (detail::pattern_outside(map, k, n, &hi, &s)) return s;
+  // A map whose blocks tile the table has every offset in range: the range
+  // is looked at only for the walk, a second pass over the map.
+  Tiling tiling;
+  const bool tiles = pattern_tiling(map, k, n, &tiling);
+  int32_t hi = 0;
+  if (!tiles && detail::pattern_outside(map, k, n, &hi, &s)) return s;
   if (detail::small_short(m, q, "the pattern walk", &s)) return s;
 
   // Every cell is written: by the walk, or after it from the big table.
   double *out = make(Fill::written);
-  Tiling tiling;
-  if (pattern_tiling(map, k, n, &tiling)) {  // the walk would find these blocks
+  if (tiles) {  // the walk would find these blocks
     spread_with(op, [&](auto o, const double *d, bool *nan) {
       tiling_spread(tiling, big, d, out, o, nan);
       return true;
@@ -272,12 +275,12 @@ MapStatus collapse_pattern(const double *big, size_t n, const int32_t *map, size
     make(Fill::written);
     return s;
   }
-  int32_t hi;
-  if (detail::pattern_outside(map, k, n, &hi, &s)) return s;
+  Tiling tiling;
+  const bool tiles = pattern_tiling(map, k, n, &tiling);  // then every offset is in range
+  int32_t hi = 0;
+  if (!tiles && detail::pattern_outside(map, k, n, &hi, &s)) return s;
 
   // Both rules start from 0, as the new column does.
-  Tiling tiling;
-  const bool tiles = pattern_tiling(map, k, n, &tiling);
   double *out = make(Fill::zeros);
   if (tiles && !tiling_collapse_by_blocks(tiling)) {
     collapse_with(max, [&](auto rule) {
