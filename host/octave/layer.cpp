@@ -20,7 +20,12 @@
 #include <octave/oct-map.h>
 #include <octave/quit.h>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include <cstdarg>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -175,6 +180,24 @@ dim_vector dim_vector_of(const std::vector<mwSize> &d) {
   return dv;
 }
 
+// A big result is written once, straight after it is made, so most of its
+// cost is the kernel faulting in and zeroing fresh 4 KiB pages (about 80 %
+// of a spread into 32 MiB, measured).  Where the kernel hands out huge
+// pages only on request, ask for them over the buffer's 2 MiB-aligned
+// interior; a refusal changes nothing.
+void ask_huge_pages(void *data, size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr uintptr_t huge = uintptr_t{1} << 21;
+  if (bytes < 2 * huge) return;
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + huge - 1) & ~(huge - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(huge - 1);
+  if (end > begin) madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
 mxArray *new_numeric(mwSize ndim, const mwSize *dims, mxClassID cls, mxComplexity flag, bool zeros) {
   if (flag != mxREAL || (cls != mxDOUBLE_CLASS && cls != mxINT32_CLASS))
     unsupported("arrays other than real double or int32");
@@ -186,6 +209,7 @@ mxArray *new_numeric(mwSize ndim, const mwSize *dims, mxClassID cls, mxComplexit
     a->data = std::allocator<octave_int32>().allocate(n);
   else
     a->data = std::allocator<double>().allocate(n);
+  ask_huge_pages(a->data, n * (cls == mxINT32_CLASS ? 4 : 8));
   if (zeros && n) std::memset(a->data, 0, n * (cls == mxINT32_CLASS ? 4 : 8));
   return a;
 }
