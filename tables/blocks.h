@@ -272,18 +272,12 @@ inline bool max_results_stand(const double *out, size_t m, const double *big, si
   return !negative_zero;
 }
 
-// Tables above this many cells (8 MiB) take the exact rule at once: there
-// the check's second pass reads the table again from memory, which costs
-// about as much as the walk itself, and more than the exact rule does.
-constexpr size_t max_check_cells = size_t{1} << 20;
-
 // The maximum of a collapse: walk(op) folds the table into the m cells of
 // out, which hold start beforehand, and returns whether it completed.  The
 // fast test runs first; the exact rule runs again from start only when the
 // fast results might differ from it.
 template <class Walk>
 bool collapse_max(Walk walk, double *out, size_t m, double start, const double *big, size_t n) {
-  if (n > max_check_cells) return walk(Max{});
   if (!walk(MaxFast{})) return false;
   if (max_results_stand(out, m, big, n)) return true;
   std::fill(out, out + m, start);

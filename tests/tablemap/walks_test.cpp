@@ -156,28 +156,6 @@ TEST(FastMaximum, TheFixUpIsNeededAndFound) {
   EXPECT_TRUE(same_bits(out, {-0.0, 0.0}));
 }
 
-TEST(FastMaximum, BigTablesTakeTheRuleAtOnce) {
-  // Above max_check_cells there is no second look at the table: the walk
-  // must give the rule's bits itself, zeros of both signs, NaN, negatives.
-  const size_t n = max_check_cells + 24, m = 6;
-  std::vector<double> big(n, 0.0);
-  std::vector<int32_t> map(n);
-  std::mt19937 rng(61);
-  for (size_t c = 0; c < n; ++c) {
-    map[c] = static_cast<int32_t>((c / 3) % m);
-    // nothing positive, so the maxima end on zeros, the sign set by ties
-    const unsigned pick = rng() % 64;
-    big[c] = pick < 30 ? -0.0 : pick < 60 ? 0.0 : pick < 63 ? -2.0 : special[1 + rng() % 4];
-  }
-  for (double start : {0.0, -1e-20}) {
-    std::vector<double> want(m, start), out(m, start);
-    for (size_t c = 0; c < n; ++c) want[map[c]] = Max{}(want[map[c]], big[c]);
-    ASSERT_TRUE(collapse_max([&](auto rule) { return full_collapse(big.data(), map.data(), n, out.data(), m, rule) == n; },
-                             out.data(), m, start, big.data(), n));
-    EXPECT_TRUE(same_bits(out, want)) << "start " << start;
-  }
-}
-
 TEST(DivisorTable, GivesTheBitsOfTheZeroRule) {
   std::mt19937 rng(59);
   // Small tables on the stack, from the heap, and too big for a table.
