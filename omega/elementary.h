@@ -279,10 +279,11 @@ POTABLE_OMEGA_INLINE T exp(T x) {
   return y;
 }
 
+// y, a core's ln x, with the lanes whose x is not a normal positive double
+// taken by log_rest.
 template <class T>
-POTABLE_OMEGA_INLINE T log(T x) {
+POTABLE_OMEGA_INLINE T log_with_rest(T x, T y) {
   using namespace elementary;
-  T y = log_core(x);
   const unsigned rest = mask_bits(either(lnot(less_equal(splat<T>(std::numeric_limits<double>::min()), x)),
                                          lnot(less_equal(x, splat<T>(std::numeric_limits<double>::max())))));
   if (rest) {
@@ -292,18 +293,15 @@ POTABLE_OMEGA_INLINE T log(T x) {
   return y;
 }
 
+template <class T>
+POTABLE_OMEGA_INLINE T log(T x) {
+  return log_with_rest(x, elementary::log_core(x));
+}
+
 // ln x for the starts: log_quick_core, and log_rest for the other doubles.
 template <class T>
 POTABLE_OMEGA_INLINE T log_quick(T x) {
-  using namespace elementary;
-  T y = log_quick_core(x);
-  const unsigned rest = mask_bits(either(lnot(less_equal(splat<T>(std::numeric_limits<double>::min()), x)),
-                                         lnot(less_equal(x, splat<T>(std::numeric_limits<double>::max())))));
-  if (rest) {
-    for (int k = 0; k < lane_traits<T>::width; ++k)
-      if (rest >> k & 1) set_lane(y, k, log_rest(lane(x, k)));
-  }
-  return y;
+  return log_with_rest(x, elementary::log_quick_core(x));
 }
 
 }  // namespace omega
