@@ -217,8 +217,10 @@ POTABLE_OMEGA_INLINE ExpDD<T> exp_dd(T s, T t) {
   rl = rl + (t + kd * neg_ln2_16_rest);
   T sq, sqe;
   two_prod(rh, rh, sq, sqe);
-  // e^rh - 1 - rh - rh²/2 = rh³·q(rh), Taylor to rh^10
-  const T q = 1.0 / 6 + rh * (1.0 / 24 + rh * (1.0 / 120 + rh * (1.0 / 720 + rh * (1.0 / 5040 + rh * (1.0 / 40320 + rh * (1.0 / 362880 + rh * (1.0 / 3628800)))))));
+  // e^rh - 1 - rh - rh²/2 = rh³·q(rh), Taylor to rh^8, whose next term is
+  // below 2^-68; in powers of rh² (Estrin), a short chain
+  const T sq2 = sq * sq;
+  const T q = ((1.0 / 6 + rh * (1.0 / 24)) + sq * (1.0 / 120 + rh * (1.0 / 720))) + sq2 * (1.0 / 5040 + rh * (1.0 / 40320));
   // e^(rh + rl) - 1 = uh + ul
   T uh, ul;
   fast_two_sum(rh, 0.5 * sq, uh, ul);
@@ -259,7 +261,10 @@ POTABLE_OMEGA_INLINE T log_quick_core(T x) {
 
 }  // namespace elementary
 
+using elementary::exp_core;
 using elementary::exp_dd;
+using elementary::log_core;
+using elementary::log_quick_core;
 using elementary::exp_scaled;
 using elementary::ExpDD;
 using elementary::fast_two_sum;

@@ -249,22 +249,39 @@ POTABLE_OMEGA_INLINE T branch_q(T x) {
   return 2.0 * (e_constant * ((x + inv_e_hi) + inv_e_lo));
 }
 
-// The series to p^(2N): to p^24 as far out as -0.2, where it is a start; to
-// p^12 up to -0.35, where the last step follows (the tail is below 1e-9);
-// to p^8 within 1e-9 of -1/e (p below 7.4e-5), where it is the result and
-// its tail below 2^-120.
-template <int N = 12, class T>
+// The series to p^(2N): to p^12 up to -0.35, where it is a start and the
+// last step follows (the tail is below 1e-9); to p^8 within 1e-9 of -1/e
+// (p below 7.4e-5), where it is the result and its tail below 2^-120.
+template <int N, class T>
 POTABLE_OMEGA_INLINE T up_branch(T x) {
   const T q = branch_q(x);
   const T p = omega::sqrt(q);
   return -1.0 + (q * poly(branch_even, N, q) + p * poly(branch_odd, N, q));
 }
 
-template <int N = 12, class T>
+template <int N, class T>
 POTABLE_OMEGA_INLINE T down_branch(T x) {
   const T q = branch_q(x);
   const T p = omega::sqrt(q);
   return -1.0 + (q * poly(branch_even, N, q) - p * poly(branch_odd, N, q));
+}
+
+// Both branches on [-0.35, -0.2]: polynomials in t = (|p| - c)·k, t within
+// [-1, 1] (series_tables.h), within 1e-10 where the series to p^24 leaves
+// 1e-5, so that the last step alone follows.
+template <class T>
+POTABLE_OMEGA_INLINE T branch_fit_t(T x) {
+  return (omega::sqrt(branch_q(x)) - fit_centre) * fit_scale;
+}
+
+template <class T>
+POTABLE_OMEGA_INLINE T up_fit(T x) {
+  return poly(fit_up, 10, branch_fit_t(x));
+}
+
+template <class T>
+POTABLE_OMEGA_INLINE T down_fit(T x) {
+  return poly(fit_down, 14, branch_fit_t(x));
 }
 
 // omegadown_exparg just above 1: -W-1(-e^-a) = 1 + s with s = Σ b_k·u^k,
@@ -366,6 +383,7 @@ constexpr int sigma =
 
 template <Kind K>
 constexpr int halley_steps = K == Kind::up_near || K == Kind::down_near || K == Kind::dx_near ||
+                                     K == Kind::up_series || K == Kind::down_series || K == Kind::dx_series ||
                                      K == Kind::up_pade1 || K == Kind::ux_pade1 || K == Kind::up_log0 ||
                                      K == Kind::ux_log0 || K == Kind::down_log0 || K == Kind::dx_log0
                                  ? 0
@@ -379,29 +397,29 @@ POTABLE_OMEGA_INLINE Equation<T> equation(T v) {
   if constexpr (K == Kind::up_near) {
     return {up_branch<6>(v), zero, v};
   } else if constexpr (K == Kind::up_series) {
-    return {up_branch(v), zero, v};
+    return {up_fit(v), zero, v};
   } else if constexpr (K == Kind::up_pade1 || K == Kind::up_pade) {
     return {pade(v), zero, v};
   } else if constexpr (K == Kind::up_big || K == Kind::up_log || K == Kind::up_log0) {
-    const T L1 = omega::log_quick(v);
-    return {asymptotic(L1, omega::log_quick(L1)), zero, v};
+    const T L1 = log_quick_core(v);
+    return {asymptotic(L1, log_quick_core(L1)), zero, v};
   } else if constexpr (K == Kind::ux_pade || K == Kind::ux_pade1) {
-    return {pade(omega::exp(-v)), v, one};
+    return {pade(exp_core(-v)), v, one};
   } else if constexpr (K == Kind::ux_big || K == Kind::ux_log || K == Kind::ux_log0) {
-    return {asymptotic(-v, omega::log_quick(-v)), v, one};
+    return {asymptotic(-v, log_quick_core(-v)), v, one};
   } else if constexpr (K == Kind::down_near) {
     return {down_branch<6>(v), zero, v};
   } else if constexpr (K == Kind::down_series) {
-    return {down_branch(v), zero, v};
+    return {down_fit(v), zero, v};
   } else if constexpr (K == Kind::down_big || K == Kind::down_log || K == Kind::down_log0) {
     const T L1 = omega::log_quick(-v);
-    return {asymptotic(L1, omega::log_quick(-L1)), zero, v};
+    return {asymptotic(L1, log_quick_core(-L1)), zero, v};
   } else if constexpr (K == Kind::dx_near) {
     return {down_exparg_branch(v), v, one};
   } else if constexpr (K == Kind::dx_series) {
-    return {-down_branch(-omega::exp(-v)), v, one};
+    return {-down_fit(-exp_core(-v)), v, one};
   } else {  // dx_big, dx_log, dx_log0
-    return {-asymptotic(-v, omega::log_quick(v)), v, one};
+    return {-asymptotic(-v, log_quick_core(v)), v, one};
   }
 }
 
@@ -425,16 +443,16 @@ POTABLE_OMEGA_INLINE T direct(T v) {
   } else if constexpr (K == Kind::ux_huge) {
     // w + ln w + a = 0: w + a is exact (Sterbenz), and the start is within
     // 1e-20 of the root, so one step
-    const T u = asymptotic(-v, omega::log(-v));
-    return u - ((u + v) + omega::log(u)) * (u / (1.0 + u));
+    const T u = asymptotic(-v, log_core(-v));
+    return u - ((u + v) + log_core(u)) * (u / (1.0 + u));
   } else if constexpr (K == Kind::ux_far) {
     // ln(-a)/(-a) and the later terms are below 2^-54 of an ulp of -a
     const T A = -v;
     return A - omega::log(A);
   } else if constexpr (K == Kind::dx_huge) {
     // w - ln w - a = 0, as for ux_huge
-    const T u = -asymptotic(-v, omega::log(v));
-    return u - ((u - v) - omega::log(u)) * (u / (u - 1.0));
+    const T u = -asymptotic(-v, log_core(v));
+    return u - ((u - v) - log_core(u)) * (u / (u - 1.0));
   } else {
     return v;
   }
@@ -460,12 +478,17 @@ POTABLE_OMEGA_INLINE void kernels(T (&v)[U]) {
   if constexpr (refined<K>) {
     Equation<T> e[U];
     T u[U];
+#pragma GCC unroll 8
     for (size_t j = 0; j < U; ++j) e[j] = equation<K>(v[j]);
+#pragma GCC unroll 8
     for (size_t j = 0; j < U; ++j) u[j] = e[j].u;
     for (int s = 0; s < halley_steps<K>; ++s)
+#pragma GCC unroll 8
       for (size_t j = 0; j < U; ++j) u[j] = halley_step<sigma<K>>(u[j], e[j].c, e[j].X);
+#pragma GCC unroll 8
     for (size_t j = 0; j < U; ++j) v[j] = polish<sigma<K>>(u[j], e[j].c, e[j].X);
   } else {
+#pragma GCC unroll 8
     for (size_t j = 0; j < U; ++j) v[j] = direct<K>(v[j]);
   }
 }

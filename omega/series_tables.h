@@ -6,20 +6,16 @@
 namespace potable {
 namespace omega {
 
-// W(x) + 1 = p·Σ branch_odd[j]·q^j + q·Σ branch_even[j]·q^j, q = p² = 2(e·x + 1): mu_1, mu_3, ..., mu_23
-inline constexpr double branch_odd[12] = {
+// W(x) + 1 = p·Σ branch_odd[j]·q^j + q·Σ branch_even[j]·q^j, q = p² = 2(e·x + 1): mu_1, mu_3, ..., mu_11
+inline constexpr double branch_odd[6] = {
     0x1.0000000000000p+0, 0x1.38e38e38e38e4p-3, 0x1.6c901e573ac90p-5,
     0x1.002c98983bc43p-6, 0x1.8a2b4a92630e7p-8, 0x1.3fee464a7d9c5p-9,
-    0x1.0d075d983b845p-10, 0x1.cff7754715cf2p-12, 0x1.97a8dfca09940p-13,
-    0x1.6b701d0eab7e4p-14, 0x1.47cc8ab17efb8p-15, 0x1.2a78f41328c77p-16,
 };
 
-// mu_2, mu_4, ..., mu_24
-inline constexpr double branch_even[12] = {
+// mu_2, mu_4, ..., mu_12
+inline constexpr double branch_even[6] = {
     -0x1.5555555555555p-2, -0x1.4629b7f0d462ap-4, -0x1.a9bbcb24fe29fp-6,
     -0x1.3b20565de449cp-7, -0x1.f38df0d491306p-9, -0x1.9d620108b4284p-10,
-    -0x1.605a95d04e643p-11, -0x1.32e4f1bc682e6p-12, -0x1.0fbca7a215b09p-13,
-    -0x1.e77e059770444p-15, -0x1.b9e1207154a3cp-16, -0x1.9401d7ade9552p-17,
 };
 
 // -W-1(-e^-a) - 1 = u·Σ exparg_odd[j]·r^j + r·Σ exparg_even[j]·r^j, r = u² = 2(a - 1): b_1, b_3, ..., b_15
@@ -47,6 +43,27 @@ inline constexpr double pade_den[7] = {
     0x1.0000000000000p+0, 0x1.efe8c777c59fdp+2, 0x1.6992d52cb95c5p+4,
     0x1.eac26622eaf1dp+4, 0x1.3485ad93a5302p+4, 0x1.306f9955f6bc7p+2,
     0x1.126d4c12db92ep-2,
+};
+
+// x in [-0.35, -0.2]: t = (√(2(e·x + 1)) - fit_centre)·fit_scale, within [-1, 1]
+inline constexpr double fit_centre = 0x1.4461fcfeca291p-1;
+inline constexpr double fit_scale = 0x1.8dc777aafeb51p+1;
+
+// W0(x) ~ Σ fit_up[j]·t^j, within 1e-10
+inline constexpr double fit_up[10] = {
+    -0x1.e231a610e2204p-2, 0x1.d0e4b2d039d2ep-3, -0x1.136fe176dc456p-6,
+    0x1.c04f62c60bea5p-10, -0x1.9eef007382cdfp-13, 0x1.9bdc644d499afp-16,
+    -0x1.aad66e5f7463ap-19, 0x1.c8463734eb459p-22, -0x1.062555b0db6ccp-24,
+    0x1.23abc1d4f0309p-27,
+};
+
+// W-1(x) ~ Σ fit_down[j]·t^j, within 1e-10
+inline constexpr double fit_down[14] = {
+    -0x1.d389d7fa62516p+0, -0x1.20a19ec1076d1p-1, -0x1.c1971f587e1cbp-4,
+    -0x1.e1c3cb73e8273p-6, -0x1.256056c30ec71p-7, -0x1.7ef14c3b27e74p-9,
+    -0x1.04da43c2c1763p-10, -0x1.6e5e0446c2cf1p-12, -0x1.0b12355af9acbp-13,
+    -0x1.8619c73438c75p-15, -0x1.e048d792dcd86p-17, -0x1.64bc262a47eafp-18,
+    -0x1.12b8dd307e67dp-18, -0x1.a3a988d153670p-20,
 };
 
 }  // namespace omega

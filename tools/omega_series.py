@@ -11,8 +11,8 @@ g(t) = (t - 1)·e^t + 1 = Σ_{k>=2} (k-1)/k!·t^k = e·x + 1, and with
 p = √(2(e·x + 1)) (positive on the upper branch, negative on the lower)
 p = t·√(2g(t)/t²).  Reverting that series gives t = Σ_{k>=1} μ_k·p^k,
 μ_1 = 1, μ_2 = -1/3, μ_3 = 11/72, ...; it converges for |p| < √2.  The
-evaluators take it to p^24, which leaves a tail below 3e-18 for
-|p| <= 0.312 (x below -0.35).
+evaluators take it to p^12, which leaves a tail below 1e-9 for
+|p| <= 0.312 (x below -0.35), where the last step follows.
 
 a-form: with s = -W-1(-e^-a) - 1 and δ = a - 1, the equation
 w - ln w = a reads s - ln(1 + s) = δ, and with u = √(2δ),
@@ -26,7 +26,13 @@ p² (u²) for Horner's rule.
 
 Start of W0 on [-0.2, 3]: the [6/6] Padé approximant of W0's Taylor series
 at 0, Σ (-n)^(n-1)/n!·x^n, within 1e-8 on [-0.2, 0.5] and 4e-4 on
-[0.5, 3]; the refinement takes it from there."""
+[0.5, 3]; the refinement takes it from there.
+
+Start of both branches on [-0.35, -0.2], where the branch-point series to
+p^24 would leave 1e-5 and need a Halley step more: polynomials in
+t = (s - c)·k, s = √(2(e·x + 1)) = |p|, t within [-1, 1] there, from
+mpmath's Chebyshev fit (python3-mpmath) with c and k as the code rounds
+them; within 1e-10 of W0 with 10 coefficients, of W-1 with 14."""
 
 import math
 from fractions import Fraction
@@ -105,6 +111,32 @@ def pade(c, L, M):
     return p, q
 
 
+def branch_fits():
+    """c, k and the ascending coefficients of the fits to W0 and W-1 in t."""
+    import mpmath as mp
+    mp.mp.dps = 40
+    e = mp.e
+    lo, hi = (mp.sqrt(2 * (e * mp.mpf(x) + 1)) for x in (-0.35, -0.2))
+    c, k = float((lo + hi) / 2), float(2 / (hi - lo))
+    ends = [(v - c) * k for v in (lo, hi)]
+    fits = []
+    for branch, n in ((0, 10), (-1, 14)):
+        def w(t):
+            s = c + t / k
+            return mp.lambertw((s * s / 2 - 1) / e, branch).real
+        coeffs = [float(v) for v in reversed(mp.chebyfit(w, ends, n))]
+        worst = 0
+        for i in range(2001):
+            t = ends[0] + (ends[1] - ends[0]) * i / 2000
+            value = mp.mpf(0)
+            for v in reversed(coeffs):
+                value = value * t + v
+            worst = max(worst, abs(value / w(t) - 1))
+        assert worst < 1e-10, (branch, worst)
+        fits.append(coeffs)
+    return c, k, fits
+
+
 def table(name, comment, values):
     print("// " + comment)
     print("inline constexpr double %s[%d] = {" % (name, len(values)))
@@ -127,8 +159,8 @@ def main():
     print("namespace omega {")
     print()
     table("branch_odd", "W(x) + 1 = p·Σ branch_odd[j]·q^j + q·Σ branch_even[j]·q^j, q = p² = 2(e·x + 1): "
-          "mu_1, mu_3, ..., mu_23", mu[1:24:2])
-    table("branch_even", "mu_2, mu_4, ..., mu_24", mu[2:25:2])
+          "mu_1, mu_3, ..., mu_11", mu[1:12:2])
+    table("branch_even", "mu_2, mu_4, ..., mu_12", mu[2:13:2])
     table("exparg_odd", "-W-1(-e^-a) - 1 = u·Σ exparg_odd[j]·r^j + r·Σ exparg_even[j]·r^j, r = u² = 2(a - 1): "
           "b_1, b_3, ..., b_15", b[1:16:2])
     table("exparg_even", "b_2, b_4, ..., b_16", b[2:17:2])
@@ -136,6 +168,13 @@ def main():
     assert num[0] == 0 and num[1] == 1
     table("pade_num", "W0(x) ~ x·Σ pade_num[j]·x^j / Σ pade_den[j]·x^j, j = 0..5 and 0..6", num[1:])
     table("pade_den", "pade_den[0] = 1", den)
+    c, k, (up, down) = branch_fits()
+    print("// x in [-0.35, -0.2]: t = (√(2(e·x + 1)) - fit_centre)·fit_scale, within [-1, 1]")
+    print("inline constexpr double fit_centre = %s;" % float.hex(c))
+    print("inline constexpr double fit_scale = %s;" % float.hex(k))
+    print()
+    table("fit_up", "W0(x) ~ Σ fit_up[j]·t^j, within 1e-10", up)
+    table("fit_down", "W-1(x) ~ Σ fit_down[j]·t^j, within 1e-10", down)
     print("}  // namespace omega")
     print("}  // namespace potable")
     print()
