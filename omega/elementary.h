@@ -239,10 +239,11 @@ POTABLE_OMEGA_INLINE ExpDD<T> exp_dd(T s, T t) {
   return {hi, lo, scale_of<T>(ki)};
 }
 
-// A quicker ln x for the kernels' starts, within 1e-14·max(1, |ln x|), for a
-// positive normal finite x: x = 2^k·m, m in [1, 2), c the centre of m's
-// sixteenth (a table), r = (m - c)/c with m - c exact and |r| <= 1/32, and
-// ln(1 + r) from its Taylor series to r^8.  No division.
+// A quicker ln x for the kernels' starts, within 2e-10 (and 1e-14·|ln x|),
+// for a positive normal finite x: x = 2^k·m, m in [1, 2), c the centre of
+// m's sixteenth (a table), r = (m - c)/c with m - c exact and |r| <= 1/32,
+// and ln(1 + r) from its Taylor series to r^5.  No division.  Every start
+// it serves is further from the root than that (tools/omega_starts.py).
 template <class T>
 POTABLE_OMEGA_INLINE T log_quick_core(T x) {
   typedef typename lane_traits<T>::U U;
@@ -253,9 +254,7 @@ POTABLE_OMEGA_INLINE T log_quick_core(T x) {
   const T c = from_bits<T>(as_bits(splat<T>(1.0 + 1.0 / 32)) + (j << 48));  // 1 + (2j + 1)/32
   const T r = (m - c) * lookup16(log_inv_centre, j);
   const T r2 = r * r;
-  const T even = -0.5 + r2 * (-0.25 + r2 * (-1.0 / 6 + r2 * -0.125));
-  const T odd = 1.0 / 3 + r2 * (0.2 + r2 * (1.0 / 7));
-  const T series = r + r2 * (even + r * odd);
+  const T series = r + r2 * ((-0.5 + r * (1.0 / 3)) + r2 * (-0.25 + r * 0.2));
   return (kd * ln2_hi + lookup16(log_centre, j)) + (series + kd * ln2_lo);
 }
 

@@ -16,6 +16,7 @@
 // smallest normal double.
 //
 //   build/bench/bench_omega [--benchmark_filter=omegaup/]
+//   build/bench/bench_omega --paired[=omegaup/]     (ratios from paired passes)
 #include "omega/engine.h"
 
 #include <benchmark/benchmark.h>
@@ -26,12 +27,14 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <limits>
 #include <map>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -128,49 +131,59 @@ void per_element(benchmark::State &state, size_t n) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n));
 }
 
+// One pass of ours over x into w, at the given lanes.
+void ours_pass(om::Evaluator which, const std::vector<double> &x, std::vector<double> &w, int lanes) {
+  auto warn = no_warning;
+  switch (which) {
+    case om::Evaluator::up:
+      om::evaluate_array<om::Evaluator::up>(x.data(), w.data(), x.size(), warn, lanes);
+      break;
+    case om::Evaluator::up_exparg:
+      om::evaluate_array<om::Evaluator::up_exparg>(x.data(), w.data(), x.size(), warn, lanes);
+      break;
+    case om::Evaluator::down:
+      om::evaluate_array<om::Evaluator::down>(x.data(), w.data(), x.size(), warn, lanes);
+      break;
+    case om::Evaluator::down_exparg:
+      om::evaluate_array<om::Evaluator::down_exparg>(x.data(), w.data(), x.size(), warn, lanes);
+      break;
+  }
+}
+
+// The same for a library: W0 or W-1 at the evaluator's argument.
+template <class Lib>
+void library_pass(om::Evaluator which, const std::vector<double> &x, std::vector<double> &w, Lib lib) {
+  switch (which) {
+    case om::Evaluator::up:
+      for (size_t i = 0; i < x.size(); ++i) w[i] = lib.w0(x[i]);
+      break;
+    case om::Evaluator::up_exparg:
+      for (size_t i = 0; i < x.size(); ++i) w[i] = lib.w0(std::exp(-x[i]));
+      break;
+    case om::Evaluator::down:
+      for (size_t i = 0; i < x.size(); ++i) w[i] = lib.wm1(x[i]);
+      break;
+    case om::Evaluator::down_exparg:
+      for (size_t i = 0; i < x.size(); ++i) w[i] = -lib.wm1(-std::exp(-x[i]));
+      break;
+  }
+}
+
 void ours(benchmark::State &state, om::Evaluator which, std::vector<double> x, int lanes) {
   std::vector<double> w(x.size());
-  auto warn = no_warning;
   for (auto _ : state) {
-    switch (which) {
-      case om::Evaluator::up:
-        om::evaluate_array<om::Evaluator::up>(x.data(), w.data(), x.size(), warn, lanes);
-        break;
-      case om::Evaluator::up_exparg:
-        om::evaluate_array<om::Evaluator::up_exparg>(x.data(), w.data(), x.size(), warn, lanes);
-        break;
-      case om::Evaluator::down:
-        om::evaluate_array<om::Evaluator::down>(x.data(), w.data(), x.size(), warn, lanes);
-        break;
-      case om::Evaluator::down_exparg:
-        om::evaluate_array<om::Evaluator::down_exparg>(x.data(), w.data(), x.size(), warn, lanes);
-        break;
-    }
+    ours_pass(which, x, w, lanes);
     benchmark::DoNotOptimize(w.data());
     benchmark::ClobberMemory();
   }
   per_element(state, x.size());
 }
 
-// The same function for the libraries: W0 or W-1 at the evaluator's argument.
 template <class Lib>
 void library(benchmark::State &state, om::Evaluator which, std::vector<double> x, Lib lib) {
   std::vector<double> w(x.size());
   for (auto _ : state) {
-    switch (which) {
-      case om::Evaluator::up:
-        for (size_t i = 0; i < x.size(); ++i) w[i] = lib.w0(x[i]);
-        break;
-      case om::Evaluator::up_exparg:
-        for (size_t i = 0; i < x.size(); ++i) w[i] = lib.w0(std::exp(-x[i]));
-        break;
-      case om::Evaluator::down:
-        for (size_t i = 0; i < x.size(); ++i) w[i] = lib.wm1(x[i]);
-        break;
-      case om::Evaluator::down_exparg:
-        for (size_t i = 0; i < x.size(); ++i) w[i] = -lib.wm1(-std::exp(-x[i]));
-        break;
-    }
+    library_pass(which, x, w, lib);
     benchmark::DoNotOptimize(w.data());
     benchmark::ClobberMemory();
   }
@@ -266,34 +279,87 @@ double fastest(const std::vector<double> &v) { return *std::min_element(v.begin(
 
 // Five repetitions of a tenth of a second each, reported by their mean,
 // median and fastest.
+constexpr int paired_rounds = 60;
+
+double seconds_since(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
 void repeated(benchmark::internal::Benchmark *b) {
   b->MinTime(0.1)->Repetitions(5)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true)->UseRealTime();
 }
 
-void register_all() {
+// Every evaluator's sets by name ("omegaup/spread", ...), and whether the
+// libraries take them.
+struct Set {
+  const Family *family;
+  std::string key;
+  std::vector<double> x;
+  bool compared;
+};
+
+std::vector<Set> all_sets() {
+  std::vector<Set> sets;
   for (const Family &f : families()) {
-    std::vector<std::pair<std::string, std::vector<double>>> sets;
-    sets.emplace_back("spread", spread_set(f));
+    sets.push_back({&f, std::string(f.evaluator) + "/spread", spread_set(f), true});
     uint64_t seed = 1;
-    for (const Region &r : f.regions) sets.emplace_back(r.name, region_set(r, seed++));
-    for (const auto &s : sets) {
-      const std::string key = std::string(f.evaluator) + "/" + s.first;
-      bool compared = s.first == "spread";
-      for (const Region &r : f.regions)
-        if (s.first == r.name) compared = r.compared;
-      repeated(benchmark::RegisterBenchmark(("ours/" + key).c_str(), ours, f.which, s.second, om::widest_lanes()));
-      // the same loop at the narrower widths, and one element after another
-      for (int lanes : {4, 2, 1})
-        if (lanes < om::widest_lanes())
-          repeated(benchmark::RegisterBenchmark(("ours_lanes" + std::to_string(lanes) + "/" + key).c_str(), ours,
-                                                f.which, s.second, lanes));
-      if (compared) {
-        repeated(benchmark::RegisterBenchmark(("boost/" + key).c_str(), library<Boost>, f.which, s.second, Boost{}));
+    for (const Region &r : f.regions)
+      sets.push_back({&f, std::string(f.evaluator) + "/" + r.name, region_set(r, seed++), r.compared});
+  }
+  return sets;
+}
+
+void register_all() {
+  for (const Set &s : all_sets()) {
+    const om::Evaluator which = s.family->which;
+    repeated(benchmark::RegisterBenchmark(("ours/" + s.key).c_str(), ours, which, s.x, om::widest_lanes()));
+    // the same loop at the narrower widths, and one element after another
+    for (int lanes : {4, 2, 1})
+      if (lanes < om::widest_lanes())
+        repeated(benchmark::RegisterBenchmark(("ours_lanes" + std::to_string(lanes) + "/" + s.key).c_str(), ours,
+                                              which, s.x, lanes));
+    if (s.compared) {
+      repeated(benchmark::RegisterBenchmark(("boost/" + s.key).c_str(), library<Boost>, which, s.x, Boost{}));
 #if POTABLE_BENCH_GSL
-        repeated(benchmark::RegisterBenchmark(("gsl/" + key).c_str(), library<Gsl>, f.which, s.second, Gsl{}));
+      repeated(benchmark::RegisterBenchmark(("gsl/" + s.key).c_str(), library<Gsl>, which, s.x, Gsl{}));
 #endif
+    }
+  }
+}
+
+// --paired[=regex]: for every set that Boost takes (whose name matches), rounds
+// of one pass of Boost and one of ours at every width in turn, and the
+// fastest pass of each.  On a machine whose speed drifts over seconds this
+// is the steadier ratio: the table above times each contender's
+// repetitions one after another.
+void paired(const std::string &pattern) {
+  const std::regex re(pattern);
+  std::vector<int> widths = {om::widest_lanes()};
+  for (int lanes : {4, 2, 1})
+    if (lanes < om::widest_lanes()) widths.push_back(lanes);
+  std::printf("Paired with Boost, fastest of %d rounds: Boost's ns per element, then ours / Boost at", paired_rounds);
+  for (int l : widths) std::printf(" %d", l);
+  std::printf(" lanes\n");
+  for (const Set &s : all_sets()) {
+    if (!s.compared || !std::regex_search(s.key, re)) continue;
+    std::vector<double> w(s.x.size());
+    double boost = std::numeric_limits<double>::infinity();
+    std::vector<double> best(widths.size(), boost);
+    for (int round = 0; round < paired_rounds; ++round) {
+      auto t0 = std::chrono::steady_clock::now();
+      library_pass(s.family->which, s.x, w, Boost{});
+      benchmark::DoNotOptimize(w.data());
+      boost = std::min(boost, seconds_since(t0));
+      for (size_t i = 0; i < widths.size(); ++i) {
+        t0 = std::chrono::steady_clock::now();
+        ours_pass(s.family->which, s.x, w, widths[i]);
+        benchmark::DoNotOptimize(w.data());
+        best[i] = std::min(best[i], seconds_since(t0));
       }
     }
+    std::printf("%-34s %9.1f", s.key.c_str(), boost * 1e9 / static_cast<double>(s.x.size()));
+    for (double b : best) std::printf(" %6.2f", b / boost);
+    std::printf("\n");
   }
 }
 
@@ -303,6 +369,13 @@ int main(int argc, char **argv) {
 #if POTABLE_BENCH_GSL
   gsl_set_error_handler_off();
 #endif
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--paired" || a.rfind("--paired=", 0) == 0) {
+      paired(a.size() > 9 ? a.substr(9) : "");
+      return 0;
+    }
+  }
   register_all();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
