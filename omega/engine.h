@@ -3,9 +3,10 @@
 // of an array, in storage order.
 //
 // The elements go through evaluators.h in rounds of block_size:
-//   1. each element's first state, element by element in storage order, so
-//      that the range warnings come out in that order; the special arguments
-//      are done there;
+//   1. each element's first state, in storage order: the kinds of a
+//      vector's worth of common arguments from one set of comparisons, and
+//      the special arguments one at a time, so that the range warnings come
+//      out in storage order; the special arguments are done there;
 //   2. each kind's kernel for all the round's elements of that kind at once,
 //      in the lanes of a vector.
 // A kernel is a fixed chain of operations with no test on its own values,
@@ -98,16 +99,38 @@ POTABLE_OMEGA_INLINE void run_kinds(const Round &round, double *result, double *
 
 template <Evaluator E, int W, class Warn>
 POTABLE_OMEGA_INLINE void evaluate_lanes(const double *x, double *out, size_t n, Warn &warn) {
+  // the kinds are found two lanes at a time at least: comparisons give the
+  // same kinds at any width
+  constexpr size_t C = W < 2 ? 2 : W;
+  typedef typename Lanes<C>::D C_T;
   Round round;
   double result[block_size];
   for (size_t base = 0; base < n; base += block_size) {
     const size_t m = n - base < block_size ? n - base : block_size;
     for (size_t &c : round.n) c = 0;
-    for (size_t i = 0; i < m; ++i) {
-      const Start s = start<E>(x[base + i], warn);
-      const int k = static_cast<int>(s.kind);
-      round.arg[k][round.n[k]] = s.v;
+    auto add = [&](int k, double v, size_t i) {
+      round.arg[k][round.n[k]] = v;
       round.at[k][round.n[k]++] = static_cast<uint16_t>(i);
+    };
+    for (size_t i = 0; i < m;) {
+      // C arguments' kinds at once; a group with a special argument goes
+      // one element at a time up to that argument, in storage order
+      if (i + C <= m) {
+        C_T v;
+        std::memcpy(&v, x + base + i, sizeof v);
+        const Kinds<C_T> k = kinds_of<E>(v);
+        if (k.special == 0) {
+          double kind[C], arg[C];
+          std::memcpy(kind, &k.kind, sizeof kind);
+          std::memcpy(arg, &v, sizeof arg);
+          for (size_t j = 0; j < C; ++j) add(static_cast<int>(kind[j]), arg[j], i + j);
+          i += C;
+          continue;
+        }
+      }
+      const Start s = start<E>(x[base + i], warn);
+      add(static_cast<int>(s.kind), s.v, i);
+      ++i;
     }
     const size_t finished = round.n[0];
     for (size_t j = 0; j < finished; ++j) out[base + round.at[0][j]] = round.arg[0][j];

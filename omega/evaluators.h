@@ -146,10 +146,89 @@ inline Start done(double v) { return {v, Kind::done}; }
 
 // ---- first states: comparisons only --------------------------------------------
 
-// Each tests the common arguments first, and counts their kind without a
-// branch, so that an array mixing regions costs no mispredicted branch; the
-// special arguments come last.
+// Each evaluator's common arguments get their kind from comparisons with the
+// ends of the kinds' ranges, counted without a branch, for a double or the
+// lanes of a vector: an array mixing regions costs no mispredicted branch,
+// and a vector of arguments takes no more compares than one.  The lanes
+// whose argument is special (out of range, a NaN, an infinity, a value
+// given exactly) are flagged, and their first state comes from the scalar
+// tests below, in storage order, so that the warnings keep that order.
+template <class T>
+struct Kinds {
+  T kind;            // a Kind, as a double
+  unsigned special;  // a bit per lane
+};
 
+// step where m holds, else 0: an and with step's bits where the mask is a
+// vector of all-ones lanes
+template <class T>
+POTABLE_OMEGA_INLINE T one_if(typename lane_traits<T>::M m, double step = 1) {
+  typedef typename lane_traits<T>::M M;
+  if constexpr (is_scalar<T>) {
+    return m ? step : 0.0;
+  } else if constexpr (std::is_same<M, typename lane_traits<T>::I>::value) {
+    return from_bits<T>((typename lane_traits<T>::U)m & as_bits(splat<T>(step)));
+  } else {
+    return pick(m, splat<T>(step), splat<T>(0.0));
+  }
+}
+
+template <class T>
+POTABLE_OMEGA_INLINE T kind_of(Kind k) {
+  return splat<T>(static_cast<double>(static_cast<int>(k)));
+}
+
+constexpr double kind_step(Kind to, Kind from) { return static_cast<int>(to) - static_cast<int>(from); }
+
+// omegaup: x in (-1/e, the largest double], not 0 or 1; the Taylor range
+// lies inside up_pade1's.
+template <class T>
+POTABLE_OMEGA_INLINE Kinds<T> omegaup_kinds(T x) {
+  const T zero = splat<T>(0.0);
+  const T low = (one_if<T>(less_equal(splat<T>(polish_from), x)) + one_if<T>(less_equal(splat<T>(branch_end), x))) +
+                (one_if<T>(less_equal(splat<T>(series_start_end), x)) + one_if<T>(less(splat<T>(pade_close), x)));
+  const T high = (one_if<T>(less(splat<T>(pade_end), x)) + one_if<T>(less_equal(splat<T>(asymptotic_close), x))) +
+                 (one_if<T>(less_equal(splat<T>(asymptotic_closer), x)) +
+                  one_if<T>(less(abs(x), splat<T>(taylor_end)), kind_step(Kind::up_taylor, Kind::up_pade1)));
+  const auto out = either(lnot(less(splat<T>(branch_point), x)), lnot(less_equal(x, splat<T>(std::numeric_limits<double>::max()))));
+  return {(kind_of<T>(Kind::up_close) + low) + high, mask_bits(either(out, either(equal(x, zero), equal(x, splat<T>(1.0)))))};
+}
+
+// omegaup_exparg: a in [-2^60, 745.2], not 0; ux_huge's range lies below ux_log0's.
+template <class T>
+POTABLE_OMEGA_INLINE Kinds<T> omegaup_exparg_kinds(T a) {
+  const T low = (one_if<T>(less_equal(splat<T>(-ln_1e6), a)) + one_if<T>(less_equal(splat<T>(exparg_asymptotic_close), a))) +
+                one_if<T>(less_equal(splat<T>(exparg_pade), a));
+  const T high = (one_if<T>(less_equal(splat<T>(exparg_pade_close), a)) + one_if<T>(less_equal(splat<T>(exparg_taylor), a))) +
+                 one_if<T>(less(a, splat<T>(-exparg_log_form)), kind_step(Kind::ux_huge, Kind::ux_log0));
+  const auto out = either(lnot(less_equal(splat<T>(exparg_far), a)), lnot(less_equal(a, splat<T>(exparg_zero))));
+  return {(kind_of<T>(Kind::ux_log0) + low) + high, mask_bits(either(out, equal(a, splat<T>(0.0))))};
+}
+
+// omegadown: x in (-1/e, 0).
+template <class T>
+POTABLE_OMEGA_INLINE Kinds<T> omegadown_kinds(T x) {
+  const T low = (one_if<T>(less_equal(splat<T>(polish_from), x)) + one_if<T>(less_equal(splat<T>(branch_end), x))) +
+                one_if<T>(less_equal(splat<T>(series_start_end), x));
+  const T high = one_if<T>(less_equal(splat<T>(down_asymptotic_close), x)) +
+                 one_if<T>(less_equal(splat<T>(down_asymptotic_closer), x));
+  const auto out = either(lnot(less(splat<T>(branch_point), x)), lnot(less(x, splat<T>(0.0))));
+  return {(kind_of<T>(Kind::down_close) + low) + high, mask_bits(out)};
+}
+
+// omegadown_exparg: a in (1, 6e17].
+template <class T>
+POTABLE_OMEGA_INLINE Kinds<T> omegadown_exparg_kinds(T a) {
+  const T low = (one_if<T>(less_equal(splat<T>(exparg_branch_end), a)) + one_if<T>(less_equal(splat<T>(down_exparg_series), a))) +
+                one_if<T>(less_equal(splat<T>(down_exparg_close), a));
+  const T high = one_if<T>(less_equal(splat<T>(ln_1e6), a)) + one_if<T>(less(splat<T>(exparg_log_form), a));
+  const auto out = either(lnot(less(splat<T>(1.0), a)), lnot(less_equal(a, splat<T>(down_exparg_identity))));
+  return {(kind_of<T>(Kind::dx_near) + low) + high, mask_bits(out)};
+}
+
+inline Start common(double v, const Kinds<double> &k) { return {v, static_cast<Kind>(static_cast<int>(k.kind))}; }
+
+// The first states of one argument.
 // omegaup(x) = W0(x):
 //   below -1/e, -inf, NaN    warning, NaN
 //   -1/e (the double)        -1
@@ -159,12 +238,8 @@ inline Start done(double v) { return {v, Kind::done}; }
 //   every other x            its kind
 template <class Warn>
 Start omegaup_start(double x, Warn &warn) {
-  if (x > branch_point && x <= std::numeric_limits<double>::max() && x != 0 && x != 1) {
-    // the kinds in the order of their ranges, counted without a branch
-    const int k = static_cast<int>(Kind::up_close) + (x >= polish_from) + (x >= branch_end) + (x >= series_start_end) + (x > pade_close) +
-                  (x > pade_end) + (x >= asymptotic_close) + (x >= asymptotic_closer);
-    return {x, std::fabs(x) < taylor_end ? Kind::up_taylor : static_cast<Kind>(k)};
-  }
+  const Kinds<double> k = omegaup_kinds(x);
+  if (!k.special) return common(x, k);
   if (x == 0) return done(0.0);
   if (x == 1) return done(omega_constant);
   if (x > 1) return done(std::numeric_limits<double>::quiet_NaN());  // +inf, no warning
@@ -174,16 +249,14 @@ Start omegaup_start(double x, Warn &warn) {
 // omegaup_exparg(a) = W0(e^-a):
 //   0, -0                    the omega constant
 //   above 745.2, +inf        0
-//   -inf, NaN                NaN
+//   below -2^60, -inf        -a - ln(-a) (NaN at -inf)
+//   NaN                      NaN
 //   every other a            its kind
 template <class Warn>
 Start omegaup_exparg_start(double a, Warn &warn) {
   (void)warn;  // never out of range
-  if (a >= exparg_far && a <= exparg_zero && a != 0) {
-    const int k = static_cast<int>(Kind::ux_log0) + (a >= -ln_1e6) + (a >= exparg_asymptotic_close) +
-                  (a >= exparg_pade) + (a >= exparg_pade_close) + (a >= exparg_taylor);
-    return {a, a < -exparg_log_form ? Kind::ux_huge : static_cast<Kind>(k)};
-  }
+  const Kinds<double> k = omegaup_exparg_kinds(a);
+  if (!k.special) return common(a, k);
   if (a == 0) return done(omega_constant);
   if (a > exparg_zero) return done(0.0);
   if (a < exparg_far) return {a, Kind::ux_far};  // -inf: inf - inf is NaN
@@ -198,11 +271,8 @@ Start omegaup_exparg_start(double a, Warn &warn) {
 //   every other x            its kind
 template <class Warn>
 Start omegadown_start(double x, Warn &warn) {
-  if (x > branch_point && x < 0) {
-    const int k = static_cast<int>(Kind::down_close) + (x >= polish_from) + (x >= branch_end) + (x >= series_start_end) +
-                  (x >= down_asymptotic_close) + (x >= down_asymptotic_closer);
-    return {x, static_cast<Kind>(k)};
-  }
+  const Kinds<double> k = omegadown_kinds(x);
+  if (!k.special) return common(x, k);
   if (!(x < 0)) return done(x == 0 ? value_at_zero : warn("omegadown", x));  // also +inf, NaN
   return done(x == branch_point ? -1.0 : warn("omegadown", x));           // below -1/e, -inf
 }
@@ -214,11 +284,8 @@ Start omegadown_start(double x, Warn &warn) {
 //   every other a            its kind
 template <class Warn>
 Start omegadown_exparg_start(double a, Warn &warn) {
-  if (a > 1 && a <= down_exparg_identity) {
-    const int k = static_cast<int>(Kind::dx_near) + (a >= exparg_branch_end) + (a >= down_exparg_series) +
-                  (a >= down_exparg_close) + (a >= ln_1e6) + (a > exparg_log_form);
-    return {a, static_cast<Kind>(k)};
-  }
+  const Kinds<double> k = omegadown_exparg_kinds(a);
+  if (!k.special) return common(a, k);
   if (a > down_exparg_identity) return done(a);  // +inf included
   return done(a == 1 ? 1.0 : warn("omegadown_exparg", a));  // below 1, -inf, NaN
 }
@@ -555,6 +622,14 @@ POTABLE_OMEGA_INLINE void for_each_kind(F &&f) {
 }
 
 // ---- the four evaluators ----------------------------------------------------------
+
+template <Evaluator E, class T>
+POTABLE_OMEGA_INLINE Kinds<T> kinds_of(T v) {
+  if constexpr (E == Evaluator::up) return omegaup_kinds(v);
+  if constexpr (E == Evaluator::up_exparg) return omegaup_exparg_kinds(v);
+  if constexpr (E == Evaluator::down) return omegadown_kinds(v);
+  if constexpr (E == Evaluator::down_exparg) return omegadown_exparg_kinds(v);
+}
 
 template <Evaluator E, class Warn>
 Start start(double v, Warn &warn) {
