@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
@@ -388,11 +389,15 @@ std::vector<double> spread(om::Evaluator e) {
         break;
     }
   }
-  // the special arguments and the thresholds in among them
-  for (double s : {0.0, -0.0, 1.0, -1.0, bp, up(bp), down(bp), nan, inf, -inf, tiny, -tiny, dmax, -dmax, 37.0, -3.0,
-                   20.0, 6e17, up(6e17), -0.02, std::exp(40.0), 0.5, -0.5, -0.35, down(-0.35), up(1.0), 1.0625,
-                   down(1.0625)})
-    x.insert(x.begin() + static_cast<long>(x.size() / 2), s);
+  // the special arguments and the thresholds in among them, once in a
+  // block and once each after a run of 0 to 8 common arguments, so that
+  // they fall at every lane of a vector of kinds
+  const double specials[] = {0.0, -0.0, 1.0, -1.0, bp, up(bp), down(bp), nan, inf, -inf, tiny, -tiny, dmax, -dmax,
+                             37.0, -3.0, 20.0, 6e17, up(6e17), -0.02, std::exp(40.0), 0.5, -0.5, -0.35, down(-0.35),
+                             up(1.0), 1.0625, down(1.0625)};
+  for (double s : specials) x.insert(x.begin() + static_cast<long>(x.size() / 2), s);
+  for (size_t k = 0, at = 100; k < 9 * 4; ++k, at += k % 9 + 1)
+    x.insert(x.begin() + static_cast<long>(at), specials[k % std::size(specials)]);
   return x;
 }
 
