@@ -545,17 +545,29 @@ POTABLE_OMEGA_INLINE void kernels(T (&v)[U]) {
   if constexpr (refined<K>) {
     Equation<T> e[U];
     T u[U];
+    if constexpr (lane_traits<T>::width <= 2) {
+      // on plain doubles and SSE2's pairs the loops are unrolled, so that
+      // the code itself interleaves the chains: a loop whose body is one
+      // chain leaves the processor about two of them in flight
 #pragma GCC unroll 8
-    for (size_t j = 0; j < U; ++j) e[j] = equation<K>(v[j]);
+      for (size_t j = 0; j < U; ++j) e[j] = equation<K>(v[j]);
 #pragma GCC unroll 8
-    for (size_t j = 0; j < U; ++j) u[j] = e[j].u;
-    for (int s = 0; s < halley_steps<K>; ++s)
+      for (size_t j = 0; j < U; ++j) u[j] = e[j].u;
+      for (int s = 0; s < halley_steps<K>; ++s)
 #pragma GCC unroll 8
-      for (size_t j = 0; j < U; ++j) u[j] = halley_step<sigma<K>>(u[j], e[j].c, e[j].X);
+        for (size_t j = 0; j < U; ++j) u[j] = halley_step<sigma<K>>(u[j], e[j].c, e[j].X);
 #pragma GCC unroll 8
-    for (size_t j = 0; j < U; ++j) v[j] = polish<sigma<K>>(u[j], e[j].c, e[j].X);
+      for (size_t j = 0; j < U; ++j) v[j] = polish<sigma<K>>(u[j], e[j].c, e[j].X);
+    } else {
+      // wider vectors give the processor enough in flight; loops keep the
+      // wide paths' code, and their build time, small
+      for (size_t j = 0; j < U; ++j) e[j] = equation<K>(v[j]);
+      for (size_t j = 0; j < U; ++j) u[j] = e[j].u;
+      for (int s = 0; s < halley_steps<K>; ++s)
+        for (size_t j = 0; j < U; ++j) u[j] = halley_step<sigma<K>>(u[j], e[j].c, e[j].X);
+      for (size_t j = 0; j < U; ++j) v[j] = polish<sigma<K>>(u[j], e[j].c, e[j].X);
+    }
   } else {
-#pragma GCC unroll 8
     for (size_t j = 0; j < U; ++j) v[j] = direct<K>(v[j]);
   }
 }
