@@ -54,8 +54,18 @@ MU = series_coefficients()
 
 
 def branch(x, sign):
+    """The series to p^12, as the kernels take it up to -0.35."""
     p = sign * mp.sqrt(2 * (E * x + 1))
-    return -1 + sum(c * p ** (k + 1) for k, c in enumerate(MU))
+    return -1 + sum(c * p ** (k + 1) for k, c in enumerate(MU[:12]))
+
+
+FIT_CENTRE, FIT_SCALE, (FIT_UP, FIT_DOWN) = omega_series.branch_fits()
+
+
+def branch_fit(x, sign):
+    """The kernels' fits on [-0.35, -0.2], with their double coefficients."""
+    t = (mp.sqrt(2 * (E * x + 1)) - FIT_CENTRE) * FIT_SCALE
+    return mp.polyval((FIT_UP if sign > 0 else FIT_DOWN)[::-1], t)
 
 
 PADE_NUM, PADE_DEN = (lambda pq: ([float(v) for v in pq[0][1:]], [float(v) for v in pq[1]]))(
@@ -98,7 +108,7 @@ ux_eq = lambda v: (1, v, 1)
 dx_eq = lambda v: (-1, v, 1)
 REGIONS = [
     ("up_near (from 1e-9 above -1/e)", -INV_E + mp.mpf("1e-9"), -0.35, False, lambda v: branch(v, 1), W0, up_eq, 0),
-    ("up_series", -0.35, -0.2, False, lambda v: branch(v, 1), W0, up_eq, 1),
+    ("up_series", -0.35, -0.2, False, lambda v: branch_fit(v, 1), W0, up_eq, 0),
     ("up_pade1", -0.2, 0.5, False, pade, W0, up_eq, 0),
     ("up_pade", 0.5, 3, False, pade, W0, up_eq, 1),
     ("up_big", 3, 1000, True, lambda v: asymptotic(mp.log(v), mp.log(mp.log(v))), W0, up_eq, 1),
@@ -111,11 +121,11 @@ REGIONS = [
     ("ux_log0", -2.0 ** 20, -math.log(1e6), True, lambda v: asymptotic(-v, mp.log(-v)), W0E, ux_eq, 0),
     ("down_near (from 1e-9 above -1/e)", -INV_E + mp.mpf("1e-9"), -0.35, False, lambda v: branch(v, -1), WM1, up_eq,
      0),
-    ("down_series", -0.35, -0.2, False, lambda v: branch(v, -1), WM1, up_eq, 1),
+    ("down_series", -0.35, -0.2, False, lambda v: branch_fit(v, -1), WM1, up_eq, 0),
     ("down_big", -0.2, -0.02, True, lambda v: asymptotic(mp.log(-v), mp.log(-mp.log(-v))), WM1, up_eq, 1),
     ("down_log", -0.02, -1e-6, True, lambda v: asymptotic(mp.log(-v), mp.log(-mp.log(-v))), WM1, up_eq, 1),
     ("down_log0", -1e-6, -1e-320, True, lambda v: asymptotic(mp.log(-v), mp.log(-mp.log(-v))), WM1, up_eq, 0),
-    ("dx_series", 1.0625, math.log(5), False, lambda v: -branch(-mp.exp(-v), -1), WM1E, dx_eq, 1),
+    ("dx_series", 1.0625, math.log(5), False, lambda v: -branch_fit(-mp.exp(-v), -1), WM1E, dx_eq, 0),
     ("dx_big", math.log(5), math.log(50), False, lambda v: -asymptotic(-v, mp.log(v)), WM1E, dx_eq, 1),
     ("dx_log", math.log(50), math.log(1e6), True, lambda v: -asymptotic(-v, mp.log(v)), WM1E, dx_eq, 1),
     ("dx_log0", math.log(1e6), 2.0 ** 20, True, lambda v: -asymptotic(-v, mp.log(v)), WM1E, dx_eq, 0),
