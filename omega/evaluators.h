@@ -10,7 +10,8 @@
 // comparisons alone (first states, below), and gives every other argument a
 // kind: the region whose kernel computes its result.  A kernel is a fixed
 // chain of operations: a start close to the root (a series, a Padé
-// approximant, the asymptotic expansion in ln and ln ln, a Taylor series),
+// approximant, a polynomial fit in ln x, the asymptotic expansion in ln and
+// ln ln, a Taylor series),
 // none or one Halley step in double, and a last Halley step whose residual
 // is formed with error-free transformations and a double-double
 // exponential; a few regions compute their result directly.  The
@@ -62,23 +63,24 @@ constexpr double down_exparg_identity = 6e17;  // a above it: the result is a
 // Region ends of the kernels.
 constexpr double branch_end = -0.35;          // x below it: the branch-point series
 constexpr double series_start_end = -0.2;     // up to it the series is the start
-constexpr double pade_end = 3;                // omegaup: up to it the Padé start
-// Where the start is within 3e-4 of the root: one Halley step less.
-constexpr double pade_close = 0.5;            // up to it the Padé start is within 1e-8
-constexpr double asymptotic_close = 1000;     // from it the asymptotic start is within 3e-5 (W0)
-constexpr double down_asymptotic_close = -0.02;  // from it, within 2e-4 (W-1)
+constexpr double pade_close = 0.5;            // up to it the Padé start, within 1e-8
+// W0 from 0.5 to 1e17: polynomial fits to W0(e^t) in t = ln x (omegaup) or
+// t = -a (omegaup_exparg) on four ranges of t, each within 5e-8
+// (series_tables.h); beyond them the asymptotic start, within 1e-9 there.
+constexpr double w0_exp_ends[4] = {3, 1000, 1e6, 1e17};
+constexpr double ln_w0_exp_ends[4] = {1.0986122886681098, 6.9077552789821368, 13.815510557964274,
+                                       39.14394658089878};
+// W-1 where its start is within 3e-4 of the root: one Halley step less.
+constexpr double down_asymptotic_close = -0.02;  // from it the asymptotic start is within 2e-4
 constexpr double exparg_pade_close = 0.69314718055994531;      // ln 2: e^-a up to 0.5
-constexpr double exparg_asymptotic_close = -6.9077552789821368;  // -ln 1000
 constexpr double down_exparg_close = 3.912023005428146;          // ln 50: -e^-a from -0.02
-// Where the asymptotic start is within 1e-7 of the root (from 1e6, W0; from
-// -1e-6, W-1), the last step alone: its cubic error is below 1e-18.
-constexpr double asymptotic_closer = 1e6;
+// Where the W-1 asymptotic start is within 1e-7 of the root (from -1e-6),
+// the last step alone: its cubic error is below 1e-18.
 constexpr double down_asymptotic_closer = -1e-6;
 constexpr double ln_1e6 = 13.815510557964274;
 constexpr double taylor_end = 0x1p-14;        // |x| below it: W0's Taylor series
 constexpr double exparg_taylor = 10;          // omegaup_exparg: from it, the series at e^-a
 constexpr double exparg_zero = 745.2;         // above it, W0(e^-a) rounds to 0
-constexpr double exparg_pade = -1.0986122886681098;  // -ln 3: above it e^-a <= 3
 constexpr double exparg_far = -0x1p60;        // below it, W0(e^-a) = -a - ln(-a) to the last place
 // |a| beyond it: the logarithmic form of the equation.  Where an ulp of w is
 // 2^-32 or more, e^w would change by a factor with every ulp, and Newton's
@@ -105,19 +107,21 @@ enum class Kind : uint8_t {
   up_close,    // omegaup, (-1/e, -1/e + 1e-9): the series in the distance to -1/e
   up_near,     // omegaup, [-1/e + 1e-9, -0.35): that series as the start
   up_series,   // omegaup, [-0.35, -0.2): that series as the start
-  up_pade1,    // omegaup, [-0.2, 0.5]: the Padé start, one Halley step
-  up_pade,     // omegaup, (0.5, 3]: the Padé start
-  up_big,      // omegaup, (3, 1000): the asymptotic start in ln x, ln ln x
-  up_log,      // omegaup, [1000, 1e6): that start, one Halley step
-  up_log0,     // omegaup, from 1e6: that start, the last step alone
+  up_pade,     // omegaup, [-0.2, 0.5]: the Padé start
+  up_fit0,     // omegaup, (0.5, 3]: the fit in ln x on [ln 0.5, ln 3]
+  up_fit1,     // omegaup, (3, 1000): the fit on [ln 3, ln 1000]
+  up_fit2,     // omegaup, [1000, 1e6): the fit on [ln 1000, ln 1e6]
+  up_fit3,     // omegaup, [1e6, 1e17): the fit on [ln 1e6, ln 1e17]
+  up_log,      // omegaup, from 1e17: the asymptotic start in ln x, ln ln x
   up_taylor,   // omegaup, |x| < 2^-14: W0's Taylor series
-  ux_log0,     // omegaup_exparg, [-2^20, -ln 1e6): the asymptotic start in -a, the last step alone
-  ux_log,      // omegaup_exparg, [-ln 1e6, -ln 1000): that start, one Halley step
-  ux_big,      // omegaup_exparg, [-ln 1000, -ln 3): that start
-  ux_pade,     // omegaup_exparg, [-ln 3, ln 2): the Padé start at e^-a
-  ux_pade1,    // omegaup_exparg, [ln 2, 10): the Padé start at e^-a, the last step alone
+  ux_log,      // omegaup_exparg, [-2^20, -ln 1e17): the asymptotic start in -a
+  ux_fit3,     // omegaup_exparg, [-ln 1e17, -ln 1e6): the fit in -a on [ln 1e6, ln 1e17]
+  ux_fit2,     // omegaup_exparg, [-ln 1e6, -ln 1000)
+  ux_fit1,     // omegaup_exparg, [-ln 1000, -ln 3)
+  ux_fit0,     // omegaup_exparg, [-ln 3, ln 2)
+  ux_pade,     // omegaup_exparg, [ln 2, 10): the Padé start at e^-a
   ux_taylor,   // omegaup_exparg, [10, 745.2]: the Taylor series at e^-a
-  ux_huge,     // omegaup_exparg, [-2^60, -2^20): that start, Newton on w + ln w + a
+  ux_huge,     // omegaup_exparg, [-2^60, -2^20): the asymptotic start, Newton on w + ln w + a
   ux_far,      // omegaup_exparg, below -2^60: -a - ln(-a)
   down_close,  // omegadown, (-1/e, -1/e + 1e-9): the series in the distance to -1/e
   down_near,   // omegadown, [-1/e + 1e-9, -0.35): that series as the start
@@ -181,28 +185,28 @@ POTABLE_OMEGA_INLINE T kind_of(Kind k) {
 constexpr double kind_step(Kind to, Kind from) { return static_cast<int>(to) - static_cast<int>(from); }
 
 // omegaup: x in (-1/e, the largest double], not 0 or 1; the Taylor range
-// lies inside up_pade1's.
+// lies inside up_pade's.
 template <class T>
 POTABLE_OMEGA_INLINE Kinds<T> omegaup_kinds(T x) {
   const T zero = splat<T>(0.0);
   const T low = (one_if<T>(less_equal(splat<T>(polish_from), x)) + one_if<T>(less_equal(splat<T>(branch_end), x))) +
                 (one_if<T>(less_equal(splat<T>(series_start_end), x)) + one_if<T>(less(splat<T>(pade_close), x)));
-  const T high = (one_if<T>(less(splat<T>(pade_end), x)) + one_if<T>(less_equal(splat<T>(asymptotic_close), x))) +
-                 (one_if<T>(less_equal(splat<T>(asymptotic_closer), x)) +
-                  one_if<T>(less(abs(x), splat<T>(taylor_end)), kind_step(Kind::up_taylor, Kind::up_pade1)));
+  const T high = (one_if<T>(less(splat<T>(w0_exp_ends[0]), x)) + one_if<T>(less_equal(splat<T>(w0_exp_ends[1]), x))) +
+                 (one_if<T>(less_equal(splat<T>(w0_exp_ends[2]), x)) + one_if<T>(less_equal(splat<T>(w0_exp_ends[3]), x))) +
+                 one_if<T>(less(abs(x), splat<T>(taylor_end)), kind_step(Kind::up_taylor, Kind::up_pade));
   const auto out = either(lnot(less(splat<T>(branch_point), x)), lnot(less_equal(x, splat<T>(std::numeric_limits<double>::max()))));
   return {(kind_of<T>(Kind::up_close) + low) + high, mask_bits(either(out, either(equal(x, zero), equal(x, splat<T>(1.0)))))};
 }
 
-// omegaup_exparg: a in [-2^60, 745.2], not 0; ux_huge's range lies below ux_log0's.
+// omegaup_exparg: a in [-2^60, 745.2], not 0; ux_huge's range lies below ux_log's.
 template <class T>
 POTABLE_OMEGA_INLINE Kinds<T> omegaup_exparg_kinds(T a) {
-  const T low = (one_if<T>(less_equal(splat<T>(-ln_1e6), a)) + one_if<T>(less_equal(splat<T>(exparg_asymptotic_close), a))) +
-                one_if<T>(less_equal(splat<T>(exparg_pade), a));
+  const T low = (one_if<T>(less_equal(splat<T>(-ln_w0_exp_ends[3]), a)) + one_if<T>(less_equal(splat<T>(-ln_w0_exp_ends[2]), a))) +
+                (one_if<T>(less_equal(splat<T>(-ln_w0_exp_ends[1]), a)) + one_if<T>(less_equal(splat<T>(-ln_w0_exp_ends[0]), a)));
   const T high = (one_if<T>(less_equal(splat<T>(exparg_pade_close), a)) + one_if<T>(less_equal(splat<T>(exparg_taylor), a))) +
-                 one_if<T>(less(a, splat<T>(-exparg_log_form)), kind_step(Kind::ux_huge, Kind::ux_log0));
+                 one_if<T>(less(a, splat<T>(-exparg_log_form)), kind_step(Kind::ux_huge, Kind::ux_log));
   const auto out = either(lnot(less_equal(splat<T>(exparg_far), a)), lnot(less_equal(a, splat<T>(exparg_zero))));
-  return {(kind_of<T>(Kind::ux_log0) + low) + high, mask_bits(either(out, equal(a, splat<T>(0.0))))};
+  return {(kind_of<T>(Kind::ux_log) + low) + high, mask_bits(either(out, equal(a, splat<T>(0.0))))};
 }
 
 // omegadown: x in (-1/e, 0).
@@ -361,6 +365,17 @@ POTABLE_OMEGA_INLINE T down_exparg_branch(T a) {
   return 1.0 + (u * poly(exparg_odd, 8, r) + r * poly(exparg_even, 8, r));
 }
 
+// W0(e^t) for t within the I-th fit's range [ln 0.5, ln 3], [ln 3, ln 1000],
+// [ln 1000, ln 1e6] or [ln 1e6, ln 1e17] (series_tables.h).
+template <int I, class T>
+POTABLE_OMEGA_INLINE T w0_exp_fit(T t) {
+  const T s = (t - w0_exp_centre[I]) * w0_exp_scale[I];
+  if constexpr (I == 0) return poly(w0_exp_fit0, 8, s);
+  if constexpr (I == 1) return poly(w0_exp_fit1, 10, s);
+  if constexpr (I == 2) return poly(w0_exp_fit2, 8, s);
+  if constexpr (I == 3) return poly(w0_exp_fit3, 10, s);
+}
+
 // W0's [6/6] Padé approximant at 0 (series_tables.h).
 template <class T>
 POTABLE_OMEGA_INLINE T pade(T x) {
@@ -448,11 +463,19 @@ template <Kind K>
 constexpr int sigma =
     K == Kind::dx_near || K == Kind::dx_series || K == Kind::dx_big || K == Kind::dx_log || K == Kind::dx_log0 ? -1 : 1;
 
+// The fit a kind takes its start from, or -1.
+template <Kind K>
+constexpr int fit_index = K == Kind::up_fit0 || K == Kind::ux_fit0   ? 0
+                          : K == Kind::up_fit1 || K == Kind::ux_fit1 ? 1
+                          : K == Kind::up_fit2 || K == Kind::ux_fit2 ? 2
+                          : K == Kind::up_fit3 || K == Kind::ux_fit3 ? 3
+                                                                     : -1;
+
 template <Kind K>
 constexpr int halley_steps = K == Kind::up_near || K == Kind::down_near || K == Kind::dx_near ||
                                      K == Kind::up_series || K == Kind::down_series || K == Kind::dx_series ||
-                                     K == Kind::up_pade1 || K == Kind::ux_pade1 || K == Kind::up_log0 ||
-                                     K == Kind::ux_log0 || K == Kind::down_log0 || K == Kind::dx_log0
+                                     K == Kind::up_pade || K == Kind::ux_pade || K == Kind::down_log0 ||
+                                     K == Kind::dx_log0 || fit_index<K> >= 0 || K == Kind::up_log || K == Kind::ux_log
                                  ? 0
                                  : 1;
 
@@ -465,14 +488,18 @@ POTABLE_OMEGA_INLINE Equation<T> equation(T v) {
     return {up_branch<6>(v), zero, v};
   } else if constexpr (K == Kind::up_series) {
     return {up_fit(v), zero, v};
-  } else if constexpr (K == Kind::up_pade1 || K == Kind::up_pade) {
+  } else if constexpr (K == Kind::up_pade) {
     return {pade(v), zero, v};
-  } else if constexpr (K == Kind::up_big || K == Kind::up_log || K == Kind::up_log0) {
+  } else if constexpr (K >= Kind::up_fit0 && K <= Kind::up_fit3) {
+    return {w0_exp_fit<fit_index<K>>(log_quick_core(v)), zero, v};
+  } else if constexpr (K == Kind::up_log) {
     const T L1 = log_quick_core(v);
     return {asymptotic(L1, log_quick_core(L1)), zero, v};
-  } else if constexpr (K == Kind::ux_pade || K == Kind::ux_pade1) {
+  } else if constexpr (K == Kind::ux_pade) {
     return {pade(exp_core(-v)), v, one};
-  } else if constexpr (K == Kind::ux_big || K == Kind::ux_log || K == Kind::ux_log0) {
+  } else if constexpr (K >= Kind::ux_fit3 && K <= Kind::ux_fit0) {
+    return {w0_exp_fit<fit_index<K>>(-v), v, one};
+  } else if constexpr (K == Kind::ux_log) {
     return {asymptotic(-v, log_quick_core(-v)), v, one};
   } else if constexpr (K == Kind::down_near) {
     return {down_branch<6>(v), zero, v};
@@ -579,17 +606,19 @@ constexpr double kind_pad[kinds] = {
     -0.3678794411,  // up_close
     -0.36,  // up_near
     -0.3,   // up_series
-    0.1,    // up_pade1
-    1.0,    // up_pade
-    10.0,   // up_big
-    1e5,    // up_log
-    1e10,   // up_log0
+    0.1,    // up_pade
+    1.0,    // up_fit0
+    10.0,   // up_fit1
+    1e5,    // up_fit2
+    1e10,   // up_fit3
+    1e20,   // up_log
     1e-5,   // up_taylor
-    -100.0, // ux_log0
-    -10.0,  // ux_log
-    -5.0,   // ux_big
-    0.0,    // ux_pade
-    1.0,    // ux_pade1
+    -100.0, // ux_log
+    -20.0,  // ux_fit3
+    -10.0,  // ux_fit2
+    -5.0,   // ux_fit1
+    0.1,    // ux_fit0
+    1.0,    // ux_pade
     20.0,   // ux_taylor
     -1e7,   // ux_huge
     -1e30,  // ux_far
@@ -612,7 +641,7 @@ enum class Evaluator { up, up_exparg, down, down_exparg };
 // The kinds each evaluator gives its arguments.
 template <Evaluator E>
 constexpr Kind first_kind = E == Evaluator::up          ? Kind::up_close
-                            : E == Evaluator::up_exparg ? Kind::ux_log0
+                            : E == Evaluator::up_exparg ? Kind::ux_log
                             : E == Evaluator::down      ? Kind::down_close
                                                         : Kind::dx_near;
 template <Evaluator E>

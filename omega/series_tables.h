@@ -66,6 +66,41 @@ inline constexpr double fit_down[14] = {
     -0x1.12b8dd307e67dp-18, -0x1.a3a988d153670p-20,
 };
 
+// W0(e^t) ~ Σ w0_exp_fit<i>[j]·s^j, s = (t - w0_exp_centre[i])·w0_exp_scale[i] within [-1, 1],
+// for t in [ln 0.5, ln 3], [ln 3, ln 1000], [ln 1000, ln 1e6], [ln 1e6, ln 1e17]
+inline constexpr double w0_exp_centre[4] = {0x1.9f323ecbf984cp-3, 0x1.003429c1da031p+2, 0x1.4b927f32bffb8p+3, 0x1.a7acf7dd4aa4fp+4};
+inline constexpr double w0_exp_scale[4] = {0x1.1dc0ad112ce3ep+0, 0x1.608c36109b77dp-2, 0x1.287a7636f435fp-2, 0x1.436e526a7ec67p-4};
+
+// within 1e-08
+inline constexpr double w0_exp_fit0[8] = {
+    0x1.497c3568f5917p-1, 0x1.6733c8e936521p-2, 0x1.dc89882bc4d25p-5,
+    -0x1.e3e922a37cd52p-10, -0x1.d16f5a851e0b8p-11, 0x1.4a8cc03889238p-13,
+    0x1.9a8b384feaf54p-17, -0x1.f9c870455a6ddp-18,
+};
+
+// within 5e-08
+inline constexpr double w0_exp_fit1[10] = {
+    0x1.76ddcf9845d26p+1, 0x1.15269336bf1cbp+1, 0x1.a1434c4533a31p-3,
+    -0x1.fc8c2923edc56p-5, 0x1.1d91786607d4bp-6, -0x1.f4c87d897caefp-9,
+    0x1.4e596ff64b277p-12, 0x1.7eff1bc20fb29p-12, -0x1.8ccbab61ade7dp-12,
+    0x1.2835fbb977795p-13,
+};
+
+// within 2e-08
+inline constexpr double w0_exp_fit2[8] = {
+    0x1.080a5f61e063dp+3, 0x1.8a4f05cfa9505p+1, 0x1.fd38047986c34p-5,
+    -0x1.a8c416a73dd58p-7, 0x1.7a892a2387958p-9, -0x1.59c56410dd837p-11,
+    0x1.5b8b85c92353cp-13, -0x1.332bdb41ea7ffp-15,
+};
+
+// within 4e-08
+inline constexpr double w0_exp_fit3[10] = {
+    0x1.7547a2b267159p+4, 0x1.84992ecf904f5p+3, 0x1.0a051e3e0dfd5p-3,
+    -0x1.5a7a45e467643p-5, 0x1.f67b96b1e419fp-7, -0x1.7e40b0958eff0p-8,
+    0x1.103a93eb19e1fp-9, -0x1.b1ee824015e93p-11, 0x1.2d09b2fd866f1p-11,
+    -0x1.eba90d3c7a296p-13,
+};
+
 }  // namespace omega
 }  // namespace potable
 

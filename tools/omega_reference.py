@@ -161,6 +161,7 @@ def omegaup_args():
     series += [-math.exp(math.log(1e-300) + (math.log(0.35) - math.log(1e-300)) * end_rng.random()) for _ in range(60)]
     small += around(2.0 ** -14) + around(0.5) + log_uniform(2.0 ** -14, 1.0, 100, end_rng)
     big += around(3.0) + around(1000.0) + log_uniform(1.0, math.exp(40), 100, end_rng)
+    big += around(1e6) + around(1e17)
     huge += log_uniform(math.exp(40), MAX, 100, end_rng)
     return by_distance(branch, from_branch, from_branch(BRANCH_END)) + [("series", series), ("small", small),
                                                                          ("big", big), ("huge", huge)], w0
@@ -176,6 +177,7 @@ def omegaup_exparg_args():
     exp_region += around(745.2) + [up(745.13, k) for k in range(-2, 3)] + uniform(37, 745, 60, end_rng)
     mid += around(10.0) + around(LN2) + around(-LN3) + uniform(-3, 37, 100, end_rng)
     newton += around(-LN1000) + around(-2.0 ** 20) + around(-2.0 ** 60)
+    newton += around(-math.log(1e6)) + around(-math.log(1e17))
     newton += [-math.exp(math.log(3) + (math.log(1.3e154) - math.log(3)) * end_rng.random()) for _ in range(100)]
     return [("exp", exp_region), ("mid", mid), ("newton", newton), ("far", far)], w0_exparg
 

@@ -137,6 +137,38 @@ def branch_fits():
     return c, k, fits
 
 
+# W0(e^t) on t in [ln 0.5, ln 3], [ln 3, ln 1000], [ln 1000, ln 1e6] and
+# [ln 1e6, ln 1e17], the coefficients of each fit and the bound it is
+# checked against
+W0_EXP_FITS = ((0.5, 3, 8, 1e-8), (3, 1000, 10, 5e-8), (1000, 1e6, 8, 2e-8), (1e6, 1e17, 10, 4e-8))
+
+
+def w0_exp_fits():
+    """For each range of W0_EXP_FITS: c, k and the ascending coefficients of
+    the fit to W0(e^t) in s = (t - c)·k, s within [-1, 1]."""
+    import mpmath as mp
+    mp.mp.dps = 40
+    fits = []
+    for lo_x, hi_x, n, bound in W0_EXP_FITS:
+        lo, hi = mp.log(lo_x), mp.log(hi_x)
+        c, k = float((lo + hi) / 2), float(2 / (hi - lo))
+        ends = [(v - c) * k for v in (lo, hi)]
+
+        def w(s):
+            return mp.lambertw(mp.exp(c + s / k)).real
+        coeffs = [float(v) for v in reversed(mp.chebyfit(w, ends, n))]
+        worst = 0
+        for i in range(2001):
+            s = ends[0] + (ends[1] - ends[0]) * i / 2000
+            value = mp.mpf(0)
+            for v in reversed(coeffs):
+                value = value * s + v
+            worst = max(worst, abs(value / w(s) - 1))
+        assert worst < bound, (lo_x, hi_x, worst)
+        fits.append((c, k, coeffs, bound))
+    return fits
+
+
 def table(name, comment, values):
     print("// " + comment)
     print("inline constexpr double %s[%d] = {" % (name, len(values)))
@@ -175,6 +207,14 @@ def main():
     print()
     table("fit_up", "W0(x) ~ Σ fit_up[j]·t^j, within 1e-10", up)
     table("fit_down", "W-1(x) ~ Σ fit_down[j]·t^j, within 1e-10", down)
+    fits = w0_exp_fits()
+    print("// W0(e^t) ~ Σ w0_exp_fit<i>[j]·s^j, s = (t - w0_exp_centre[i])·w0_exp_scale[i] within [-1, 1],")
+    print("// for t in [ln 0.5, ln 3], [ln 3, ln 1000], [ln 1000, ln 1e6], [ln 1e6, ln 1e17]")
+    print("inline constexpr double w0_exp_centre[%d] = {%s};" % (len(fits), ", ".join(float.hex(f[0]) for f in fits)))
+    print("inline constexpr double w0_exp_scale[%d] = {%s};" % (len(fits), ", ".join(float.hex(f[1]) for f in fits)))
+    print()
+    for i, (c, k, coeffs, bound) in enumerate(fits):
+        table("w0_exp_fit%d" % i, "within %g" % bound, coeffs)
     print("}  // namespace omega")
     print("}  // namespace potable")
     print()

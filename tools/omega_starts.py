@@ -77,6 +77,16 @@ def pade(x):
     return x * mp.polyval(PADE_NUM[::-1], x) / mp.polyval(PADE_DEN[::-1], x)
 
 
+W0_EXP_FITS = omega_series.w0_exp_fits()
+W0_EXP_RANGES = [(lo, hi) for lo, hi, _, _ in omega_series.W0_EXP_FITS]
+
+
+def w0_exp_fit(i, t):
+    """The kernels' fits to W0(e^t), with their double coefficients."""
+    c, k, coeffs, _ = W0_EXP_FITS[i]
+    return mp.polyval(coeffs[::-1], (t - c) * k)
+
+
 def asymptotic(L1, L2):
     return (L1 - L2 + L2 / L1 + L2 * (L2 - 2) / (2 * L1 ** 2) + L2 * (6 - 9 * L2 + 2 * L2 ** 2) / (6 * L1 ** 3)
             + L2 * (-12 + 36 * L2 - 22 * L2 ** 2 + 3 * L2 ** 3) / (12 * L1 ** 4))
@@ -109,16 +119,14 @@ dx_eq = lambda v: (-1, v, 1)
 REGIONS = [
     ("up_near (from 1e-9 above -1/e)", -INV_E + mp.mpf("1e-9"), -0.35, False, lambda v: branch(v, 1), W0, up_eq, 0),
     ("up_series", -0.35, -0.2, False, lambda v: branch_fit(v, 1), W0, up_eq, 0),
-    ("up_pade1", -0.2, 0.5, False, pade, W0, up_eq, 0),
-    ("up_pade", 0.5, 3, False, pade, W0, up_eq, 1),
-    ("up_big", 3, 1000, True, lambda v: asymptotic(mp.log(v), mp.log(mp.log(v))), W0, up_eq, 1),
-    ("up_log", 1000, 1e6, True, lambda v: asymptotic(mp.log(v), mp.log(mp.log(v))), W0, up_eq, 1),
-    ("up_log0", 1e6, 1e308, True, lambda v: asymptotic(mp.log(v), mp.log(mp.log(v))), W0, up_eq, 0),
-    ("ux_pade1", math.log(2), 10, False, lambda v: pade(mp.exp(-v)), W0E, ux_eq, 0),
-    ("ux_pade", -math.log(3), math.log(2), False, lambda v: pade(mp.exp(-v)), W0E, ux_eq, 1),
-    ("ux_big", -math.log(1000), -math.log(3), False, lambda v: asymptotic(-v, mp.log(-v)), W0E, ux_eq, 1),
-    ("ux_log", -math.log(1e6), -math.log(1000), False, lambda v: asymptotic(-v, mp.log(-v)), W0E, ux_eq, 1),
-    ("ux_log0", -2.0 ** 20, -math.log(1e6), True, lambda v: asymptotic(-v, mp.log(-v)), W0E, ux_eq, 0),
+    ("up_pade", -0.2, 0.5, False, pade, W0, up_eq, 0),
+] + [("up_fit%d" % i, lo, hi, True, lambda v, i=i: w0_exp_fit(i, mp.log(v)), W0, up_eq, 0)
+     for i, (lo, hi) in enumerate(W0_EXP_RANGES)] + [
+    ("up_log", 1e17, 1e308, True, lambda v: asymptotic(mp.log(v), mp.log(mp.log(v))), W0, up_eq, 0),
+    ("ux_pade", math.log(2), 10, False, lambda v: pade(mp.exp(-v)), W0E, ux_eq, 0),
+] + [("ux_fit%d" % i, -math.log(hi), -math.log(lo), False, lambda v, i=i: w0_exp_fit(i, -v), W0E, ux_eq, 0)
+     for i, (lo, hi) in enumerate(W0_EXP_RANGES)] + [
+    ("ux_log", -2.0 ** 20, -math.log(1e17), True, lambda v: asymptotic(-v, mp.log(-v)), W0E, ux_eq, 0),
     ("down_near (from 1e-9 above -1/e)", -INV_E + mp.mpf("1e-9"), -0.35, False, lambda v: branch(v, -1), WM1, up_eq,
      0),
     ("down_series", -0.35, -0.2, False, lambda v: branch_fit(v, -1), WM1, up_eq, 0),
