@@ -438,8 +438,9 @@ POTABLE_OMEGA_INLINE T polish(T u, T c, T X) {
 // N Halley steps in double and the last one on the exact residual.
 // Halley's error is cubic: from a start within 2% of the root (every start
 // below is) one step leaves it within about 1e-6 and the last within
-// 1e-19; from a start within 1e-8 (the Padé start up to 0.5) the last step
-// alone does.
+// 1e-19; from a start within 1e-7 (the branch series and fits, the Padé
+// start up to 0.5, the fits in ln x up to 1e17, the asymptotic starts
+// beyond 1e17 and -1e-6) the last step alone does.
 template <int S, int N = 1, class T>
 POTABLE_OMEGA_INLINE T refine(T u, T c, T X) {
   for (int k = 0; k < N; ++k) u = halley_step<S>(u, c, X);
@@ -479,8 +480,8 @@ constexpr int halley_steps = K == Kind::up_near || K == Kind::down_near || K == 
                                  ? 0
                                  : 1;
 
-// The starts take the quick logarithm of elementary.h: within 1e-14, far
-// inside what a start needs.
+// The starts take the quick logarithm of elementary.h: within 2e-10, far
+// inside what a start needs (a fit in t = ln x moves by less than that).
 template <Kind K, class T>
 POTABLE_OMEGA_INLINE Equation<T> equation(T v) {
   const T zero = splat<T>(0.0), one = splat<T>(1.0);

@@ -24,9 +24,17 @@ which leaves a tail below 1e-19 for u <= 0.354 (a below 1.0625).
 Each series is split into its odd and even powers, each a polynomial in
 p² (u²) for Horner's rule.
 
-Start of W0 on [-0.2, 3]: the [6/6] Padé approximant of W0's Taylor series
-at 0, Σ (-n)^(n-1)/n!·x^n, within 1e-8 on [-0.2, 0.5] and 4e-4 on
-[0.5, 3]; the refinement takes it from there.
+Start of W0 on [-0.2, 0.5]: the [6/6] Padé approximant of W0's Taylor
+series at 0, Σ (-n)^(n-1)/n!·x^n, within 1e-8; the last step takes it
+from there.
+
+Start of W0 from 0.5 to 1e17: W0(e^t) as polynomials in t = ln x (t = -a
+for W0(e^-a)) on [ln 0.5, ln 3], [ln 3, ln 1000], [ln 1000, ln 1e6] and
+[ln 1e6, ln 1e17], each in s = (t - c)·k within [-1, 1], from mpmath's
+Chebyshev fit: within 5e-8 with 8 to 10 coefficients, where the asymptotic
+expansion leaves up to 2e-2 and a Halley step more (3 to 1e6).  W0(e^t) is
+analytic in t but for the branch points at t = -1 ± iπ, away from every
+range, so short polynomials suffice.
 
 Start of both branches on [-0.35, -0.2], where the branch-point series to
 p^24 would leave 1e-5 and need a Halley step more: polynomials in
