@@ -420,11 +420,12 @@ POTABLE_OMEGA_INLINE T halley_step(T u, T c, T X) {
 // double-double, u·m_hi exactly (two_prod), and u·m_hi - X·2^-k cancels
 // exactly (Sterbenz) as u is already close to the root.  The correction is
 // a fraction of an ulp or a few, so its own rounding does not matter; the
-// sum u - δ rounds once.
-template <int S, class T>
+// sum u - δ rounds once.  Where c is 0 (Shifted false), σu + c is u itself,
+// as two_sum would find.
+template <int S, bool Shifted, class T>
 POTABLE_OMEGA_INLINE T polish(T u, T c, T X) {
-  T s, t;
-  two_sum(S > 0 ? u : -u, c, s, t);
+  T s = u, t = splat<T>(0.0);
+  if constexpr (Shifted) two_sum(S > 0 ? u : -u, c, s, t);
   const ExpDD<T> e = exp_dd(s, t);
   const T Xs = (X * e.scale.down1) * e.scale.down2;
   T ph, pl;
@@ -441,10 +442,10 @@ POTABLE_OMEGA_INLINE T polish(T u, T c, T X) {
 // 1e-19; from a start within 1e-7 (the branch series and fits, the Padé
 // start up to 0.5, the fits in ln x up to 1e17, the asymptotic starts
 // beyond 1e17 and -1e-6) the last step alone does.
-template <int S, int N = 1, class T>
+template <int S, bool Shifted, int N, class T>
 POTABLE_OMEGA_INLINE T refine(T u, T c, T X) {
   for (int k = 0; k < N; ++k) u = halley_step<S>(u, c, X);
-  return polish<S>(u, c, X);
+  return polish<S, Shifted>(u, c, X);
 }
 
 // ---- the kernels ----------------------------------------------------------------
@@ -463,6 +464,10 @@ constexpr bool refined = !(K == Kind::done || K == Kind::up_close || K == Kind::
 template <Kind K>
 constexpr int sigma =
     K == Kind::dx_near || K == Kind::dx_series || K == Kind::dx_big || K == Kind::dx_log || K == Kind::dx_log0 ? -1 : 1;
+
+// The exponential-argument kinds solve u·e^(σu + a) = 1, the others u·e^u = x.
+template <Kind K>
+constexpr bool shifted = (K >= Kind::ux_log && K <= Kind::ux_far) || K >= Kind::dx_near;
 
 // The fit a kind takes its start from, or -1.
 template <Kind K>
@@ -558,7 +563,7 @@ template <Kind K, class T>
 POTABLE_OMEGA_INLINE T kernel(T v) {
   if constexpr (refined<K>) {
     const Equation<T> e = equation<K>(v);
-    return refine<sigma<K>, halley_steps<K>>(e.u, e.c, e.X);
+    return refine<sigma<K>, shifted<K>, halley_steps<K>>(e.u, e.c, e.X);
   } else {
     return direct<K>(v);
   }
@@ -585,7 +590,7 @@ POTABLE_OMEGA_INLINE void kernels(T (&v)[U]) {
 #pragma GCC unroll 8
         for (size_t j = 0; j < U; ++j) u[j] = halley_step<sigma<K>>(u[j], e[j].c, e[j].X);
 #pragma GCC unroll 8
-      for (size_t j = 0; j < U; ++j) v[j] = polish<sigma<K>>(u[j], e[j].c, e[j].X);
+      for (size_t j = 0; j < U; ++j) v[j] = polish<sigma<K>, shifted<K>>(u[j], e[j].c, e[j].X);
     } else {
       // wider vectors give the processor enough in flight; loops keep the
       // wide paths' code, and their build time, small
@@ -593,7 +598,7 @@ POTABLE_OMEGA_INLINE void kernels(T (&v)[U]) {
       for (size_t j = 0; j < U; ++j) u[j] = e[j].u;
       for (int s = 0; s < halley_steps<K>; ++s)
         for (size_t j = 0; j < U; ++j) u[j] = halley_step<sigma<K>>(u[j], e[j].c, e[j].X);
-      for (size_t j = 0; j < U; ++j) v[j] = polish<sigma<K>>(u[j], e[j].c, e[j].X);
+      for (size_t j = 0; j < U; ++j) v[j] = polish<sigma<K>, shifted<K>>(u[j], e[j].c, e[j].X);
     }
   } else {
     for (size_t j = 0; j < U; ++j) v[j] = direct<K>(v[j]);
