@@ -370,10 +370,16 @@ POTABLE_OMEGA_INLINE T down_exparg_branch(T a) {
 template <int I, class T>
 POTABLE_OMEGA_INLINE T w0_exp_fit(T t) {
   const T s = (t - w0_exp_centre[I]) * w0_exp_scale[I];
-  if constexpr (I == 0) return poly(w0_exp_fit0, 8, s);
-  if constexpr (I == 1) return poly(w0_exp_fit1, 10, s);
-  if constexpr (I == 2) return poly(w0_exp_fit2, 8, s);
-  if constexpr (I == 3) return poly(w0_exp_fit3, 10, s);
+  if constexpr (I == 0) {
+    return poly(w0_exp_fit0, 8, s);
+  } else if constexpr (I == 1) {
+    return poly(w0_exp_fit1, 10, s);
+  } else if constexpr (I == 2) {
+    return poly(w0_exp_fit2, 8, s);
+  } else {
+    static_assert(I == 3, "four fits");
+    return poly(w0_exp_fit3, 10, s);
+  }
 }
 
 // W0's [6/6] Padé approximant at 0 (series_tables.h).
