@@ -3,6 +3,7 @@
 ## -*- texinfo -*-
 ## @deftypefn  {} {} bench_host ()
 ## @deftypefnx {} {} bench_host ("quick")
+## @deftypefnx {} {} bench_host ("omega")
 ## Time every table module as a user sees it in Octave, in both Octave
 ## builds side by side (the oct-files of @file{build/octave} and the MEX
 ## files of @file{build/octave-mex}), against the Octave code the user would
@@ -29,8 +30,9 @@
 ## @item @code{offset_to_coords}, @code{coords_to_offset} at 10^6 indices:
 ## @code{ind2sub}, @code{sub2ind};
 ## @item the Lambert W modules (oct-files): the time per element of their
-## own C++ benchmark (@file{build/bench/bench_omega}, its "spread" sets of
-## 2^15 arguments; Octave gets arguments drawn the same way, 2^15 of them).
+## own C++ benchmark (@file{build/bench/bench_omega --paired}, the fastest
+## of its passes over the "spread" sets of 2^15 arguments; Octave gets
+## arguments drawn the same way, 2^15 of them, its fastest of 200 calls).
 ## The call path (checks, result creation, the hand-back to Octave) is the
 ## share of the Octave time that the C++ loop does not spend:
 ## 1 - (C++ ns per element) / (Octave ns per element).
@@ -43,7 +45,7 @@
 ##
 ## With @qcode{"quick"} it runs at small sizes in a few seconds and checks
 ## every result of both builds against its peer: a smoke run, its ratios
-## mean nothing.
+## mean nothing.  With @qcode{"omega"} it prints the Lambert W table alone.
 ##
 ## @example
 ## octave-cli --no-history --norc -q --eval "addpath bench/octave; bench_host"
@@ -60,6 +62,10 @@ function bench_host (mode = "full")
     o.log2n = [16 20 22 24];  o.trials = 5;  o.mintime = 0.01;  o.ncoords = 1e6;
   endif
   rand ("state", 7);
+  if (strcmp (mode, "omega"))
+    omega_table (o, false);
+    return;
+  endif
 
   layouts = {[1 3], "(A, C)"; [1 2], "(A, B)"; [3 4], "(C, D)"; [2 4], "(B, D)"; 3, "C"};
   ## module, goal (oct-files), goal group
@@ -537,27 +543,40 @@ function omega_table (o, quick)
   };
   bin = fullfile (fileparts (mfilename ("fullpath")), "..", "..", "build", "bench", "bench_omega");
   run_cpp = ! quick && exist (bin, "file");
-  cpp = NaN (rows (regions), 1);
-  if (run_cpp)
-    cpp = cpp_ns_per_element (bin, regions(:, 1));
-  endif
   n = 2 ^ 15;          # bench_omega's set size
-  more = o;
-  more.trials = 3 * o.trials;    # a short call among noisy neighbours
-  printf ("\n%-17s %12s %12s %10s %7s  %s\n", "module", "Octave ns/el", "C++ ns/el", "call path", "goal", "verdict");
+  xs = cell (rows (regions), 1);
   for k = 1:rows (regions)
     parts = regions{k, 2};
     x = [];
     for p = 1:numel (parts)
       x = [x; parts{p}(rand (floor (n / numel (parts)), 1))];
     endfor
-    x = x(randperm (numel (x)));
-    f = str2func (regions{k, 1});
-    t(k) = race ({@() f(x)}, more) / numel (x) * 1e9;
+    xs{k} = x(randperm (numel (x)));
   endfor
-  if (run_cpp)   # the C++ loop again after the Octave calls: the faster of its two runs
-    cpp = min (cpp, cpp_ns_per_element (bin, regions(:, 1)));
+  # The machine's speed drifts over seconds: rounds of the C++ loop's
+  # passes and the Octave calls in turn, the fastest of each.  Both are
+  # single passes (a call takes a fraction of a millisecond).
+  more = o;
+  more.mintime = 1e-9;
+  more.trials = 40;
+  rounds = 6;
+  if (quick)
+    more.trials = 3;
+    rounds = 1;
   endif
+  cpp = NaN (rows (regions), 1);
+  t = Inf (rows (regions), 1);
+  for r = 1:rounds
+    if (run_cpp)
+      cpp = min (cpp, cpp_ns_per_element (bin, regions(:, 1)));
+    endif
+    for k = 1:rows (regions)
+      f = str2func (regions{k, 1});
+      x = xs{k};
+      t(k) = min (t(k), race ({@() f(x)}, more) / numel (x) * 1e9);
+    endfor
+  endfor
+  printf ("\n%-17s %12s %12s %10s %7s  %s\n", "module", "Octave ns/el", "C++ ns/el", "call path", "goal", "verdict");
   for k = 1:rows (regions)
     share = 1 - cpp(k) / t(k);
     printf ("%-17s %12.1f %12.1f %9.1f%% %6.0f%%  %s\n", regions{k, 1}, t(k), cpp(k), 100 * share, 5, ...
@@ -568,22 +587,19 @@ function omega_table (o, quick)
   endif
 endfunction
 
-## ns per element of bench_omega's own evaluators on their "spread" sets,
-## the fastest of its repetitions; NaN where it gives none.
+## ns per element of bench_omega's own evaluators on their "spread" sets at
+## the machine's lanes, the fastest of its paired passes (--paired: Boost's
+## ns per element, then ours); NaN where it gives none.
 function ns = cpp_ns_per_element (bin, names)
   ns = NaN (numel (names), 1);
-  json = [tempname() ".json"];
-  status = system (sprintf ("'%s' --benchmark_filter='^ours/omega[a-z_]*/spread/' --benchmark_out='%s' --benchmark_out_format=json > /dev/null 2>&1", bin, json));
+  [status, out] = system (sprintf ("'%s' --paired='^omega[a-z_]*/spread$' 2>/dev/null", bin));
   if (status != 0)
     return;
   endif
-  runs = jsondecode (fileread (json)).benchmarks;
-  delete (json);
-  for k = 1:numel (runs)
-    if (iscell (runs)) b = runs{k}; else b = runs(k); endif
-    if (isfield (b, "aggregate_name") && strcmp (b.aggregate_name, "min"))
-      name = regexp (b.run_name, '^ours/([a-z_]+)/spread', "tokens", "once");
-      ns(strcmp (names, name{1})) = b.real_time * unit_ns (b.time_unit) / b.elements;
+  for line = strsplit (out, "\n")
+    t = regexp (line{1}, '^([a-z_]+)/spread\s+([0-9.]+)\s+([0-9.]+)', "tokens", "once");
+    if (! isempty (t))
+      ns(strcmp (names, t{1})) = str2double (t{3});
     endif
   endfor
 endfunction
@@ -592,6 +608,3 @@ function s = ifelse_str (c, a, b)
   if (c) s = a; else s = b; endif
 endfunction
 
-function f = unit_ns (u)
-  f = struct ("ns", 1, "us", 1e3, "ms", 1e6, "s", 1e9).(u);
-endfunction

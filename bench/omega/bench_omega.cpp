@@ -277,14 +277,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 double fastest(const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); }
 
-// Five repetitions of a tenth of a second each, reported by their mean,
-// median and fastest.
 constexpr int paired_rounds = 60;
 
 double seconds_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// Five repetitions of a tenth of a second each, reported by their mean,
+// median and fastest.
 void repeated(benchmark::internal::Benchmark *b) {
   b->MinTime(0.1)->Repetitions(5)->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true)->UseRealTime();
 }
@@ -337,7 +337,8 @@ void paired(const std::string &pattern) {
   std::vector<int> widths = {om::widest_lanes()};
   for (int lanes : {4, 2, 1})
     if (lanes < om::widest_lanes()) widths.push_back(lanes);
-  std::printf("Paired with Boost, fastest of %d rounds: Boost's ns per element, then ours / Boost at", paired_rounds);
+  std::printf("Paired with Boost, fastest of %d rounds: Boost's ns per element, ours' at %d lanes, then ours / Boost at",
+              paired_rounds, widths[0]);
   for (int l : widths) std::printf(" %d", l);
   std::printf(" lanes\n");
   for (const Set &s : all_sets()) {
@@ -357,7 +358,8 @@ void paired(const std::string &pattern) {
         best[i] = std::min(best[i], seconds_since(t0));
       }
     }
-    std::printf("%-34s %9.1f", s.key.c_str(), boost * 1e9 / static_cast<double>(s.x.size()));
+    const double n = static_cast<double>(s.x.size());
+    std::printf("%-34s %9.1f %6.2f", s.key.c_str(), boost * 1e9 / n, best[0] * 1e9 / n);
     for (double b : best) std::printf(" %6.2f", b / boost);
     std::printf("\n");
   }
