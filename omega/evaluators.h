@@ -11,13 +11,13 @@
 // kind: the region whose kernel computes its result.  A kernel is a fixed
 // chain of operations: a start close to the root (a series, a Padé
 // approximant, a polynomial fit in ln x, the asymptotic expansion in ln and
-// ln ln, a Taylor series),
-// none or one Halley step in double, and a last Halley step whose residual
-// is formed with error-free transformations and a double-double
-// exponential; a few regions compute their result directly.  The
-// step counts are those that the start's error bound over the region needs
-// (tools/omega_starts.py measures them), not a tolerance loop, so a
-// kernel runs as well in vector lanes as on one double, with the same bits.
+// ln ln, a Taylor series), none or one Halley step in double, and a last
+// Halley step whose residual is formed with error-free transformations and
+// a double-double exponential; a few regions compute their result
+// directly.  The step counts are those that the start's error bound over
+// the region needs (tools/omega_starts.py measures them), not a tolerance
+// loop, so a kernel runs as well in vector lanes as on one double, with the
+// same bits.
 //
 // Every kernel solves one equation, u·e^(σu + c) = X: σ = 1, c = 0, X = x
 // for omegaup and omegadown; σ = 1, c = a, X = 1 for omegaup_exparg (W0(e^-a)
@@ -66,8 +66,9 @@ constexpr double series_start_end = -0.2;     // up to it the series is the star
 constexpr double pade_close = 0.5;            // up to it the Padé start, within 1e-8
 // W0 from 0.5 to 1e17: polynomial fits to W0(e^t) in t = ln x (omegaup) or
 // t = -a (omegaup_exparg) on four ranges of t, each within 5e-8
-// (series_tables.h); beyond them the asymptotic start, within 1e-9 there.
+// (series_tables.h); beyond them the asymptotic start, within 1e-8 there.
 constexpr double w0_exp_ends[4] = {3, 1000, 1e6, 1e17};
+// the doubles nearest ln 3, ln 1000, ln 1e6 and ln 1e17
 constexpr double ln_w0_exp_ends[4] = {1.0986122886681098, 6.9077552789821368, 13.815510557964274,
                                        39.14394658089878};
 // W-1 where its start is within 3e-4 of the root: one Halley step less.
@@ -77,7 +78,7 @@ constexpr double down_exparg_close = 3.912023005428146;          // ln 50: -e^-a
 // Where the W-1 asymptotic start is within 1e-7 of the root (from -1e-6),
 // the last step alone: its cubic error is below 1e-18.
 constexpr double down_asymptotic_closer = -1e-6;
-constexpr double ln_1e6 = 13.815510557964274;
+constexpr double ln_1e6 = ln_w0_exp_ends[2];
 constexpr double taylor_end = 0x1p-14;        // |x| below it: W0's Taylor series
 constexpr double exparg_taylor = 10;          // omegaup_exparg: from it, the series at e^-a
 constexpr double exparg_zero = 745.2;         // above it, W0(e^-a) rounds to 0
