@@ -32,10 +32,14 @@
 ## @item the Lambert W modules (oct-files): the time per element of their
 ## own C++ benchmark (@file{build/bench/bench_omega --paired}, the fastest
 ## of its passes over the "spread" sets of 2^15 arguments; Octave gets
-## arguments drawn the same way, 2^15 of them, its fastest of 200 calls).
+## arguments drawn the same way, 2^15 of them, its fastest call; six
+## rounds of the two in turn).
 ## The call path (checks, result creation, the hand-back to Octave) is the
 ## share of the Octave time that the C++ loop does not spend:
-## 1 - (C++ ns per element) / (Octave ns per element).
+## 1 - (C++ ns per element) / (Octave ns per element);
+## @item the Lambert W modules against Boost.Math's, built as the oct-file
+## @file{build/bench/octave/boost_lambert_w} (with Boost.Math and Google
+## Benchmark), on every argument set of @file{bench_omega} that Boost takes.
 ## @end itemize
 ##
 ## Then one propagation of the inference example's junction tree with every
@@ -64,6 +68,7 @@ function bench_host (mode = "full")
   rand ("state", 7);
   if (strcmp (mode, "omega"))
     omega_table (o, false);
+    omega_boost_table (root, false);
     return;
   endif
 
@@ -112,6 +117,7 @@ function bench_host (mode = "full")
   call = call_table (o, H);
   coords = coords_table (o, H);
   omega_table (o, quick);
+  omega_boost_table (root, quick);
   tree = tree_table (o, H, root, quick);
   goal_table (goals, ratio, call, coords, tree, o);
   if (quick)
@@ -585,6 +591,64 @@ function omega_table (o, quick)
   if (all (isnan (cpp)))
     printf ("(no C++ figures: build/bench/bench_omega is run only in the full run, when built)\n");
   endif
+endfunction
+
+## The Lambert W modules against Boost.Math in the same process: the
+## oct-file build/bench/octave/boost_lambert_w (Boost's functions in the
+## modules' forms, e^-a taken in its loop as bench_omega does) on every set
+## of bench_omega that Boost takes, drawn the same way, 2^15 arguments; the
+## fastest of 100 calls of each, in turn.  Goal: ours <= Boost.
+function omega_boost_table (root, quick)
+  oct = fullfile (root, "build", "bench", "octave");
+  if (! exist (fullfile (oct, "boost_lambert_w.oct"), "file"))
+    printf ("\n(no Boost comparison: build/bench/octave/boost_lambert_w.oct is built with Boost.Math and Octave)\n");
+    return;
+  endif
+  addpath (oct);
+  bp = -0.36787944117144233;  span = -0.35 - bp;
+  lu = @(lo, hi, u) exp (lo + (hi - lo) * u);
+  near = @(u) bp + span * u;
+  nearlog = @(u) bp + lu (log (1e-16), log (span), u);
+  sets = {
+    "omegaup", "branch", @(u) bp * (1 - u)
+    "omegaup", "small", @(u) lu (log (1e-300), 0, u)
+    "omegaup", "big", @(u) lu (0, 40, u)
+    "omegaup", "huge", @(u) lu (40, 709.78, u)
+    "omegaup", "near", near
+    "omegaup", "nearlog", nearlog
+    "omegaup_exparg", "exp", @(u) 37 + 663 * u
+    "omegaup_exparg", "mid", @(u) -3 + 40 * u
+    "omegaup_exparg", "newton", @(u) -3 - 697 * u
+    "omegadown", "series", @(u) bp + (-0.02 - bp) * u
+    "omegadown", "log", @(u) -lu (log (0.02), -700, u)
+    "omegadown", "tiny", @(u) -lu (-700, log (realmin), u)
+    "omegadown", "near", near
+    "omegadown", "nearlog", nearlog
+    "omegadown_exparg", "mid", @(u) 1 + 19 * u
+    "omegadown_exparg", "newton", @(u) 20 + 680 * u
+    "omegadown_exparg", "near", @(u) 1 + 0.0625 * u
+    "omegadown_exparg", "nearlog", @(u) 1 + lu (log (1e-16), log (0.0625), u)
+  };
+  n = 2 ^ 15;
+  calls = 100;
+  if (quick)
+    n = 2 ^ 10;
+    calls = 3;
+  endif
+  printf ("\n%-26s %10s %10s %7s %6s  %s\n", "Lambert W set", "ours ns", "Boost ns", "ratio", "goal", "verdict");
+  for k = 1:rows (sets)
+    x = sets{k, 3} (rand (n, 1));
+    f = str2func (sets{k, 1});
+    name = sets{k, 1};
+    ours = boost = Inf;
+    for c = 1:calls
+      tic; y = f (x); ours = min (ours, toc);
+      tic; z = boost_lambert_w (x, name); boost = min (boost, toc);
+    endfor
+    printf ("%-26s %10.2f %10.2f %7.2f %6.2f  %s\n", [name "/" sets{k, 2}], ours / n * 1e9, boost / n * 1e9, ...
+            ours / boost, 1, verdict (ours <= boost));
+  endfor
+  rmpath (oct);
 endfunction
 
 ## ns per element of bench_omega's own evaluators on their "spread" sets at
