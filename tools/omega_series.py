@@ -119,6 +119,22 @@ def pade(c, L, M):
     return p, q
 
 
+def checked_fit(w, ends, n, bound):
+    """The ascending double coefficients of mpmath's n-term Chebyshev fit to
+    w on ends, checked at 2001 points to lie within bound (relative)."""
+    import mpmath as mp
+    coeffs = [float(v) for v in reversed(mp.chebyfit(w, ends, n))]
+    worst = 0
+    for i in range(2001):
+        t = ends[0] + (ends[1] - ends[0]) * i / 2000
+        value = mp.mpf(0)
+        for v in reversed(coeffs):
+            value = value * t + v
+        worst = max(worst, abs(value / w(t) - 1))
+    assert worst < bound, (ends, n, worst)
+    return coeffs
+
+
 def branch_fits():
     """c, k and the ascending coefficients of the fits to W0 and W-1 in t."""
     import mpmath as mp
@@ -132,16 +148,7 @@ def branch_fits():
         def w(t):
             s = c + t / k
             return mp.lambertw((s * s / 2 - 1) / e, branch).real
-        coeffs = [float(v) for v in reversed(mp.chebyfit(w, ends, n))]
-        worst = 0
-        for i in range(2001):
-            t = ends[0] + (ends[1] - ends[0]) * i / 2000
-            value = mp.mpf(0)
-            for v in reversed(coeffs):
-                value = value * t + v
-            worst = max(worst, abs(value / w(t) - 1))
-        assert worst < 1e-10, (branch, worst)
-        fits.append(coeffs)
+        fits.append(checked_fit(w, ends, n, 1e-10))
     return c, k, fits
 
 
@@ -164,16 +171,7 @@ def w0_exp_fits():
 
         def w(s):
             return mp.lambertw(mp.exp(c + s / k)).real
-        coeffs = [float(v) for v in reversed(mp.chebyfit(w, ends, n))]
-        worst = 0
-        for i in range(2001):
-            s = ends[0] + (ends[1] - ends[0]) * i / 2000
-            value = mp.mpf(0)
-            for v in reversed(coeffs):
-                value = value * s + v
-            worst = max(worst, abs(value / w(s) - 1))
-        assert worst < bound, (lo_x, hi_x, worst)
-        fits.append((c, k, coeffs, bound))
+        fits.append((c, k, checked_fit(w, ends, n, bound), bound))
     return fits
 
 
