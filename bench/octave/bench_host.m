@@ -601,7 +601,7 @@ endfunction
 function omega_boost_table (root, quick)
   oct = fullfile (root, "build", "bench", "octave");
   if (! exist (fullfile (oct, "boost_lambert_w.oct"), "file"))
-    printf ("\n(no Boost comparison: build/bench/octave/boost_lambert_w.oct is built with Boost.Math and Octave)\n");
+    printf ("\n(no Boost comparison: build/bench/octave/boost_lambert_w.oct comes with the benchmarks, given Boost.Math)\n");
     return;
   endif
   addpath (oct);
