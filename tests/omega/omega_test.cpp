@@ -345,11 +345,15 @@ void check_monotone(const char *name, double x, F f, int direction) {
 
 TEST(OmegaRegions, MonotoneAcrossEveryRegionEndAndHandOver) {
   const double e40 = std::exp(40.0), e700 = std::exp(-700.0);
-  for (double x : {-0.35, -0.2, -0x1p-14, 0x1p-14, 0.5, 3.0, 1000.0, 1e6, 1e17, e40, 1e300, dmax / 2})
+  for (double x : {-0.35, -0.2, -0x1p-14, 0x1p-14, 0.5, e40, 1e300, dmax / 2})
     check_monotone("omegaup", x, scalar_up, 1);
-  for (double a : {745.2, 37.0, 10.0, 0.69314718055994531, -1.0986122886681098, -3.0, -6.9077552789821368,
-                   -13.815510557964274, -39.14394658089878, -0x1p20, -0x1p60, 1e-300, -1e-300})
+  for (double a : {745.2, 37.0, 10.0, 0.69314718055994531, -3.0, -0x1p20, -0x1p60, 1e-300, -1e-300})
     check_monotone("omegaup_exparg", a, scalar_up_exparg, -1);
+  // the ends of the fits in ln x, and of those in -a
+  for (size_t k = 0; k < std::size(om::w0_exp_ends); ++k) {
+    check_monotone("omegaup", om::w0_exp_ends[k], scalar_up, 1);
+    check_monotone("omegaup_exparg", -om::ln_w0_exp_ends[k], scalar_up_exparg, -1);
+  }
   for (double x : {-0.35, -0.2, -0.02, -e700, -1e-300, -2.2250738585072014e-308})
     check_monotone("omegadown", x, scalar_down, -1);
   for (double a : {1.0625, 1.6094379124341003, 20.0, 0x1p20, 6e17 / 2})
