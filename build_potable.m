@@ -44,9 +44,12 @@ inc = {['-I' root], ['-I' fullfile(root, 'host')]};
 version_src = fullfile(root, 'host', 'mexversion.c');
 if in_octave
   % Octave's mex runs mkoctfile, which takes its flags from the environment.
+  % -Wno-psabi: the Lambert W loops pass wide vectors only between functions
+  % inlined into code built for that width, so GCC's notes that such a call
+  % would change the ABI (about 125 lines) do not apply.
   old_cxx = getenv('CXXFLAGS');
   old_ld = getenv('LDFLAGS');
-  setenv('CXXFLAGS', [old_cxx ' -std=c++17 -O2 -ffp-contract=off']);
+  setenv('CXXFLAGS', [old_cxx ' -std=c++17 -O2 -ffp-contract=off -Wno-psabi']);
   setenv('LDFLAGS', [old_ld ' -Wl,--version-script=' fullfile(root, 'host', 'mex.map')]);
   cleanup = onCleanup(@() restore_env(old_cxx, old_ld)); %#ok<NASGU>
 end

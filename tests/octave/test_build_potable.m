@@ -7,10 +7,18 @@
 %! root = fileparts (fileparts (fileparts (which ("run_suite"))));
 %! out = tempname ();
 %! unwind_protect
-%!   addpath (root);
-%!   build_potable (out);
+%!   ## in an Octave of its own, to read what the compiler prints as well:
+%!   ## nothing but the closing line
+%!   octave = fullfile (OCTAVE_HOME (), "bin", "octave-cli");
+%!   [status, log] = system (sprintf ("'%s' --no-history --no-gui --norc --quiet --eval \"addpath ('%s'); build_potable ('%s')\" 2>&1 </dev/null", octave, root, out));
+%!   assert (status == 0, "build_potable failed:\n%s", log);
+%!   ## every module of the build's own list
+%!   list = strsplit (strtrim (fileread (fullfile (fileparts (getenv ("POTABLE_BUILD")), "potable_modules.txt"))), "\n");
+%!   lines = strsplit (strtrim (log), "\n");
+%!   assert (isequal (lines, {sprintf("built %d modules into %s", numel (list), out)}),
+%!           "build_potable printed more than its closing line:\n%s", log);
 %!   built = dir (fullfile (out, "*.mex"));
-%!   assert (numel (built), 20);
+%!   assert (numel (built), numel (list));
 %!   for k = 1:numel (built)
 %!     [status, syms] = system (sprintf ("readelf --dyn-syms --wide '%s' | awk '$7 != \"UND\" && $7 != \"ABS\" && $7 != \"Ndx\" && ($5 == \"GLOBAL\" || $5 == \"WEAK\") {print $8}' | sort | tr '\\n' ' '", fullfile (out, built(k).name)));
 %!     assert (status, 0);
