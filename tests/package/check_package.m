@@ -20,9 +20,40 @@ function run_checks (tarball, prefix, list, root)
   check_same (names, index_names (fullfile (root, "package", "INDEX")), "package/INDEX");
   check_same (names, contents_names (fullfile (root, "inst", "Contents.m")), "inst/Contents.m");
 
+  % The package goes into a prefix and package lists of its own, so that
+  % whatever the user has installed (potable too, of any version, local or
+  % global) is neither seen nor touched: pkg install would otherwise try to
+  % replace an installed potable, and fail on a global one.  These settings
+  % last as long as this Octave, which check_package.sh starts for the check
+  % alone; setting the user's lists back would create the files of those
+  % that do not exist.
+  lists = {pkg("local_list"), pkg("global_list")};
+  before = cellfun (@list_text, lists, "uniformoutput", false);
   mkdir (prefix);
   pkg ("prefix", fullfile (prefix, "share"), fullfile (prefix, "lib"));
   pkg ("local_list", fullfile (prefix, "octave_packages"));
+  pkg ("global_list", fullfile (prefix, "global_packages"));
+  if (! isempty (pkg ("list")))
+    error ("the package lists in %s are not empty", prefix);
+  end
+  check_installed (tarball, prefix, names, mfiles);
+  for i = 1:numel (lists)
+    if (! isequal (list_text (lists{i}), before{i}))
+      error ("the user's package list %s changed", lists{i});
+    end
+  end
+  printf ("package: %d functions documented and tested\n", numel (names));
+end
+
+% A package list's text, or false where there is none.
+function text = list_text (file)
+  text = false;
+  if (exist (file, "file"))
+    text = fileread (file);
+  end
+end
+
+function check_installed (tarball, prefix, names, mfiles)
   pkg ("install", "-local", tarball);
   pkg ("load", "potable");
   % help potable lists every function
@@ -75,7 +106,6 @@ function run_checks (tarball, prefix, list, root)
   if (! isempty (failed))
     error ("%s", strjoin (failed, "\n"));
   end
-  printf ("package: %d functions documented and tested\n", numel (names));
 end
 
 function names = read_modules (list)
