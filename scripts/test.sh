@@ -7,11 +7,17 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
+# what every build below needs, in one install (as root; otherwise it says what to install)
+bash "$root/scripts/deps.sh" native linux32 win32 win64
 bash "$root/scripts/build.sh"
 
 echo "== sanitized build (build-asan)"
+# The flattened Lambert W loops are too big for GCC's variable tracking
+# under the sanitizers: it gives up on them anyway, after doubling the
+# longest compiles (test_omega, the omega modules).  Line tables and
+# variables stay in the debug info.
 cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOTABLE_SANITIZE=ON \
-  -DPOTABLE_BENCH=OFF >/dev/null
+  -DPOTABLE_BENCH=OFF -DCMAKE_CXX_FLAGS="-fno-var-tracking-assignments" >/dev/null
 cmake --build "$root/build-asan" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$root/build-asan" -j "$jobs" --output-on-failure
 
