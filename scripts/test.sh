@@ -12,10 +12,10 @@ bash "$root/scripts/deps.sh" native linux32 win32 win64
 bash "$root/scripts/build.sh"
 
 echo "== sanitized build (build-asan)"
-# The flattened Lambert W loops are too big for GCC's variable tracking
-# under the sanitizers: it gives up on them anyway, after doubling the
-# longest compiles (test_omega, the omega modules).  Line tables and
-# variables stay in the debug info.
+# The flattened Lambert W loops exceed GCC's variable-tracking limit under
+# the sanitizers, and it compiles them a second time without: up to 1.7
+# times as long for the longest compiles (test_omega, the omega modules),
+# for nothing.  Line tables and variables stay in the debug info.
 cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOTABLE_SANITIZE=ON \
   -DPOTABLE_BENCH=OFF -DCMAKE_CXX_FLAGS="-fno-var-tracking-assignments" >/dev/null
 cmake --build "$root/build-asan" -j "$jobs"
