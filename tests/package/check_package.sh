@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: BSD-3-Clause
 # The Octave package end to end: make the tarball, install it into a
-# temporary prefix, load it, read every function's help and run its
-# self-tests and demo there, then uninstall.  A compiler or linker warning
-# printed by the install fails the test.
+# temporary prefix with package lists of its own (a potable the user has
+# installed, local or global, is neither seen nor touched), load it, read
+# every function's help and run its self-tests and demo there, then
+# uninstall.  A compiler or linker warning printed by the install fails
+# the test.
 #   check_package.sh <module list>   (the build's potable_modules.txt)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
