@@ -212,10 +212,7 @@ struct NewTable {
     table = new_result_like(like, Fill::written);
     return result_doubles(table);
   }
-  mxArray *record(const mxArray *rec) {
-    static const char *const names[1] = {"T"};
-    return record_of(rec, 1, names, &table);
-  }
+  mxArray *record(const mxArray *rec) { return record_with(rec, "T", table); }
 };
 
 }  // namespace potable
