@@ -364,6 +364,9 @@ enum class Marginal { sum, max, logsumexp };
 
 namespace detail {
 
+// Dropped fastest variables shorter than this fold a block at a time.
+constexpr int32_t marginal_short_run = 32;
+
 // src folded onto out (which holds the start values) by op, the walk
 // pairing each cell with its result cell.  The collapse onto the fastest
 // variables folds whole periods at once.
@@ -371,6 +374,22 @@ template <class Op>
 bool marginal_fold(const OdometerShape &s, const double *src, double *out, Op op) {
   if (s.n == 2 && s.stride[0] == 1 && s.stride[1] == 0) {
     fold_periods(src, static_cast<size_t>(s.extent[0]), static_cast<size_t>(s.extent[1]), out, op);
+    return true;
+  }
+  if (s.n >= 2 && s.stride[0] == 0 && s.extent[0] < marginal_short_run) {
+    // A short dropped variable fastest: a run of the next one (kept, as
+    // merged neighbours alternate) folds each of its short blocks in turn,
+    // which takes the walk's step once per run of those instead of once
+    // per block.  Each result cell still takes its cells in storage order.
+    const int64_t block = s.extent[0];
+    odometer_runs(odometer_dims(s, 1, s.n), [&](int64_t c, int64_t r, int64_t len, int64_t step) {
+      const double *p = src + c * block;
+      for (int64_t x = 0; x < len; ++x, p += block) {
+        double acc = out[r + x * step];
+        for (int64_t l = 0; l < block; ++l) acc = op(acc, p[l]);
+        out[r + x * step] = acc;
+      }
+    });
     return true;
   }
   odometer_runs(s, [&](int64_t c, int64_t r, int64_t len, int64_t step) {
