@@ -282,6 +282,10 @@ TEST(FactorMarginal, SumMaxAndLogSumExpAgainstDirectFolds) {
     for (size_t t = 0; t < want.size(); ++t) {
       if (how == Marginal::logsumexp && std::isfinite(want[t]))
         ASSERT_NEAR(out.table[t], want[t], 1e-12 * (1 + std::fabs(want[t]))) << "trial " << trial;
+      else if (how != Marginal::max && want[t] != want[t])
+        // which of two NaNs a sum passes on (a NaN cell, Inf - Inf) is the
+        // compiler's choice of operand order
+        ASSERT_TRUE(out.table[t] != out.table[t]) << "trial " << trial;
       else
         ASSERT_TRUE(same_bits(out.table[t], want[t])) << "trial " << trial << " cell " << t << ": " << out.table[t]
                                                      << " for " << want[t];
