@@ -42,6 +42,9 @@ struct FactorStatus {
 };
 
 // Where the result's variables and cells go: the gateway makes the arrays.
+// make(n, cells, same) is told when the result's variables are the
+// record's own, in its order (same); it may then hand back null domain and
+// sizes, and keep the record's.
 struct FactorOut {
   double *domain, *sizes, *table;
 };
@@ -195,8 +198,8 @@ inline FactorStatus shared_sizes(const PotentialParts &a, const PotentialParts &
 // ---- product over the union --------------------------------------------------
 
 // a times b over the union of their domains: a's variables in a's order,
-// then b's others in b's order.  make(n, cells) hands back the result's
-// domain and sizes (n entries) and table.
+// then b's others in b's order.  make(n, cells, same) hands back the
+// result's domain and sizes (n entries) and table.
 template <class Make>
 FactorStatus factor_multiply(const PotentialParts &a, const PotentialParts &b, Make make) {
   using detail::Pieces;
@@ -220,17 +223,19 @@ FactorStatus factor_multiply(const PotentialParts &a, const PotentialParts &b, M
       if (!mul_int32(&cells, detail::state_count_of(b.sizes[k]))) return detail::status(FactorStatus::too_many_cells);
     }
   const PairShape shape = detail::union_shape(a, b, pos, b_stride_of_a);
-  const FactorOut out = make(n, static_cast<size_t>(cells));
-  size_t at = 0;
-  for (size_t j = 0; j < na; ++j, ++at) {
-    out.domain[at] = a.domain[j];
-    out.sizes[at] = a.sizes[j];
-  }
-  for (size_t k = 0; k < nb; ++k)
-    if (pos[k] == domain_absent) {
-      out.domain[at] = b.domain[k];
-      out.sizes[at++] = b.sizes[k];
+  const FactorOut out = make(n, static_cast<size_t>(cells), n == na);
+  if (out.domain) {
+    size_t at = 0;
+    for (size_t j = 0; j < na; ++j, ++at) {
+      out.domain[at] = a.domain[j];
+      out.sizes[at] = a.sizes[j];
     }
+    for (size_t k = 0; k < nb; ++k)
+      if (pos[k] == domain_absent) {
+        out.domain[at] = b.domain[k];
+        out.sizes[at++] = b.sizes[k];
+      }
+  }
   scratch.release();
   detail::pair_spread(shape, a.table, b.table, out.table, Multiply{});
   return st;
@@ -270,7 +275,7 @@ FactorStatus factor_divide(const PotentialParts &a, const PotentialParts &b, Mak
 
 // r where each variable vars[i] takes state states[i] (1-based; whole and
 // at least 1, checked): those variables leave the domain, the others keep
-// r's order.  make(n, cells) as for the product.
+// r's order.  make(n, cells, same) as for the product.
 template <class Make>
 FactorStatus factor_reduce(const PotentialParts &r, const double *vars, const double *states, size_t nv, Make make) {
   using detail::Pieces;
@@ -306,12 +311,13 @@ FactorStatus factor_reduce(const PotentialParts &r, const double *vars, const do
       cells *= e;
       ++kept;
     }
-  const FactorOut out = make(kept, static_cast<size_t>(cells));
-  for (size_t j = 0, at = 0; j < n; ++j)
-    if (stride[j]) {
-      out.domain[at] = r.domain[j];
-      out.sizes[at++] = r.sizes[j];
-    }
+  const FactorOut out = make(kept, static_cast<size_t>(cells), nv == 0);
+  if (out.domain)
+    for (size_t j = 0, at = 0; j < n; ++j)
+      if (stride[j]) {
+        out.domain[at] = r.domain[j];
+        out.sizes[at++] = r.sizes[j];
+      }
   scratch.release();
   detail::pair_gather(shape, offset, r.table, out.table);
   return FactorStatus{};
@@ -320,7 +326,7 @@ FactorStatus factor_reduce(const PotentialParts &r, const double *vars, const do
 // ---- reordering --------------------------------------------------------------
 
 // r with its variables in the order of domain, which lists each of r's
-// variables once.  make(n, cells) as for the product.
+// variables once.  make(n, cells, same) as for the product.
 template <class Make>
 FactorStatus factor_reorder(const PotentialParts &r, const double *domain, size_t nd, Make make) {
   using detail::Pieces;
@@ -349,11 +355,14 @@ FactorStatus factor_reorder(const PotentialParts &r, const double *domain, size_
   }
   PairShape shape;
   for (size_t k = 0; k < nd; ++k) pair_dim(&shape, detail::state_count_of(r.sizes[pos[k]]), stride[pos[k]], 0);
-  const FactorOut out = make(nd, r.n_table);
-  for (size_t k = 0; k < nd; ++k) {
-    out.domain[k] = r.domain[pos[k]];
-    out.sizes[k] = r.sizes[pos[k]];
-  }
+  bool same = true;
+  for (size_t k = 0; k < nd; ++k) same &= pos[k] == k;
+  const FactorOut out = make(nd, r.n_table, same);
+  if (out.domain)
+    for (size_t k = 0; k < nd; ++k) {
+      out.domain[k] = r.domain[pos[k]];
+      out.sizes[k] = r.sizes[pos[k]];
+    }
   scratch.release();
   detail::pair_gather(shape, 0, r.table, out.table);
   return FactorStatus{};
@@ -430,7 +439,7 @@ inline void exp_sums(const OdometerShape &s, const double *src, const double *sh
 // log-sum-exp of a block is its maximum m plus log (sum (exp (x - m))),
 // with m replaced by 0 where it is not finite, so a block of -Inf cells
 // gives -Inf, one holding +Inf gives +Inf and one holding NaN gives NaN.
-// make(n, cells) as for the product.
+// make(n, cells, same) as for the product.
 template <class Make>
 FactorStatus factor_marginal(const PotentialParts &r, const double *domain, size_t nd, Marginal how, Make make) {
   using detail::Pieces;
@@ -465,12 +474,13 @@ FactorStatus factor_marginal(const PotentialParts &r, const double *domain, size
     sums = static_cast<double *>(sum_scratch.zeroed(m_cells * sizeof(double)));
     if (!sums) return detail::status(FactorStatus::out_of_memory);
   }
-  const FactorOut out = make(nd, m_cells);
-  for (size_t j = 0, at = 0; j < n; ++j)
-    if (kept_ext[j] == -1) {
-      out.domain[at] = r.domain[j];
-      out.sizes[at++] = r.sizes[j];
-    }
+  const FactorOut out = make(nd, m_cells, nd == n);
+  if (out.domain)
+    for (size_t j = 0, at = 0; j < n; ++j)
+      if (kept_ext[j] == -1) {
+        out.domain[at] = r.domain[j];
+        out.sizes[at++] = r.sizes[j];
+      }
   scratch.release();
   double *t = out.table;
   const double start = how == Marginal::sum ? 0.0 : -HUGE_VAL;

@@ -61,7 +61,7 @@ struct Made {
   std::vector<double> domain, sizes, table;
   int calls = 0;
   auto maker() {
-    return [this](size_t n, size_t cells) {
+    return [this](size_t n, size_t cells, bool) {
       ++calls;
       domain.assign(n, -1);
       sizes.assign(n, -1);
