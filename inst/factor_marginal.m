@@ -7,11 +7,10 @@
 % Marginal of a potential onto a subset of its variables, by sum, maximum or log-sum-exp.
 %
 % @var{rec} is a potential record, as @code{factor_product} takes it: a
-% struct with @code{domain} (variable identifiers, any real doubles,
-% compared exactly), @code{sizes} (their state counts, truncated toward
-% zero, in the order of @code{domain}) and @code{T} (the table of
-% @code{prod (sizes)} real doubles, the first variable fastest).  Only
-% element 1 of a struct array is read.  @var{domain} lists the variables to
+% 1-by-1 struct with @code{domain} (variable identifiers, positive whole
+% numbers, each once), @code{sizes} (their whole state counts, in the order
+% of @code{domain}) and @code{T} (the table of @code{prod (sizes)} real
+% doubles, the first variable fastest).  @var{domain} lists the variables to
 % keep, each one of @code{@var{rec}.domain}, once; it may be empty.
 % @var{maxflag} (default 0) is a real numeric or logical scalar, truncated:
 % 0 sums the other variables out, anything else takes the maximum over
@@ -43,11 +42,10 @@
 % @code{@var{m}.T} is laid out in @code{@var{rec}}'s variable order: to get
 % a table over another order, pass @var{m} to @code{factor_reorder}.
 % @item
-% As when it was written in M, this function takes any real identifiers
-% and truncates sizes, reads element 1 of a struct array and returns a
-% 1-by-1 record; the other record-level functions (@code{factor_multiply}
-% and the rest) accept only positive whole identifiers, whole sizes and
-% 1-by-1 structs.
+% Unlike @code{factor_product}, which reads element 1 of a struct array
+% and truncates sizes, this function refuses a struct array, a size that
+% is not whole and an identifier that is not a positive whole number, as
+% every record-level function does.
 % @item
 % @code{@var{m}.T} is a column whatever the shape of @code{@var{rec}.T}.
 % @end itemize
@@ -55,8 +53,10 @@
 % Errors (identifier @code{potable:factor_marginal:@var{reason}}):
 % @code{nargin}; @code{notStruct};
 % @code{missingField}; @code{notRealDouble} (a field of @var{rec} or
-% @var{domain} not a real full double array); @code{badSize} (a state count
-% below 1 or beyond the 32-bit range, or fewer sizes than variables);
+% @var{domain} not a real full double array); @code{badId} (an identifier
+% that is not a positive whole number); @code{badSize} (a state count that
+% is not whole, below 1 or beyond the 32-bit range, or not one size per
+% variable);
 % @code{tableSize} (@code{T} does not hold @code{prod (sizes)} cells);
 % @code{repeatedId} (a variable listed twice in either domain);
 % @code{notInDomain} (a kept variable not in the record's domain);
@@ -123,9 +123,9 @@
 
 ## the marginal is the small record factor_product pairs with the big one
 %!test
-%! p = struct ("domain", [7 -2 0.5], "sizes", [2 3 2], "T", rand (1, 12));
-%! m = factor_marginal (p, [0.5 7]);
-%! assert (m.domain, [7 0.5]);
+%! p = struct ("domain", [7 2 5], "sizes", [2 3 2], "T", rand (1, 12));
+%! m = factor_marginal (p, [5 7]);
+%! assert (m.domain, [7 5]);
 %! assert (factor_product (p, m).T, p.T .* m.T([1 2 1 2 1 2 3 4 3 4 3 4]).', eps);
 
 ## the maximum of an all-negative block is its largest cell, not the kernel's start
@@ -139,18 +139,22 @@
 %! q = struct ("domain", [1 2], "sizes", [2 4], "T", [-1e-30 -2 -1e-20 -3 -5 0 -4 1e-300]);
 %! assert (factor_marginal (q, 2, 1).T, [-1e-30; -1e-20; 0; 1e-300]);
 
-## a record over no variable, sizes truncated, element 1 of a struct array
+## a record over no variable; sizes that are not whole, identifiers that
+## are not positive whole numbers and struct arrays are refused, not read
+## as they come
 %!assert (factor_marginal (struct ("domain", [], "sizes", [], "T", 5), []).T, 5)
-%!assert (factor_marginal (struct ("domain", [1 2], "sizes", [2.5 2], "T", 1:4), 2).T, [3; 7])
-%!assert (factor_marginal ([pabc, pabc], 3).T, [21; 57])
+%!error id=potable:factor_marginal:badSize factor_marginal (struct ("domain", [1 2], "sizes", [2.5 2], "T", 1:4), 2)
+%!error id=potable:factor_marginal:badId factor_marginal (struct ("domain", [1 -2], "sizes", [2 2], "T", 1:4), 1)
+%!error id=potable:factor_marginal:badId factor_marginal (pabc, 0.5)
+%!error id=potable:factor_marginal:notStruct factor_marginal ([pabc, pabc], 3)
 
 %!error <takes 2 or 3 input arguments> factor_marginal (pabc)
 %!error id=potable:factor_marginal:notStruct factor_marginal (1:4, 1)
 %!error id=potable:factor_marginal:missingField factor_marginal (struct ("domain", 1, "sizes", 2), 1)
 %!error id=potable:factor_marginal:notRealDouble factor_marginal (pabc, int32 (1))
 %!error id=potable:factor_marginal:notRealDouble factor_marginal (struct ("domain", 1, "sizes", 2, "T", single ([1 2])), 1)
-%!error <size 0.5 of the record \(entry 2\) is not a state count> factor_marginal (struct ("domain", [1 2], "sizes", [2 0.5], "T", 1:2), 1)
-%!error <the record lists 2 variables but only 1 size> factor_marginal (struct ("domain", [1 2], "sizes", 2, "T", 1:2), 1)
+%!error <size 0.5 of the record \(entry 2\) is not a whole state count> factor_marginal (struct ("domain", [1 2], "sizes", [2 0.5], "T", 1:2), 1)
+%!error <the record lists 2 variables but 1 size> factor_marginal (struct ("domain", [1 2], "sizes", 2, "T", 1:2), 1)
 %!error <the record's T has 5 cells but its sizes give 12> factor_marginal (struct ("domain", [1 2 3], "sizes", [2 3 2], "T", 1:5), 1)
 %!error <the record's domain lists variable 1 twice \(entries 1 and 3\)> factor_marginal (struct ("domain", [1 2 1], "sizes", [2 3 2], "T", 1:12), 1)
 %!error <the domain lists variable 3 twice \(entries 1 and 2\)> factor_marginal (pabc, [3 3])

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // factor_marginal(rec, domain, how): the marginal of a potential onto some
 // of its variables, by sum, maximum or log-sum-exp, laid out in the
-// record's variable order.  Its checks and messages are those the function
-// had when it was written in M: identifiers any real doubles, sizes
-// truncated, element 1 of a struct array.
+// record's variable order.  The record is checked whole, as every
+// record-level function checks it.
 #include "potential/gateway.h"
 #include "potential/records.h"
 #include "text.h"
@@ -35,11 +34,9 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   gate.need_counts(nlhs, 2, 2, inputs, 1);  // the outputs first, as every module
   if (nrhs < 2 || nrhs > 3)
     gate.fail("nargin", "takes 2 or 3 input arguments (rec, domain, maxflag), got %d", nrhs);
-  const PotentialParts r = record_parts(gate, prhs[in_rec], "the record");
-  const Span<double> domain = gate.doubles(prhs[in_domain], "the domain");
+  const PotentialParts r = factor_record(gate, prhs[in_rec], names.record);
+  const Span<double> domain = id_list(gate, prhs[in_domain], "the domain");
   const Marginal how = nrhs > in_how ? how_of(prhs[in_how]) : Marginal::sum;
-  if (r.n_domain > 0 || r.n_table != 1)  // (a record over no variable holds one cell)
-    check_record_sizes(gate, r, "the record");
   NewFactor made(prhs[in_rec]);
   made.like_domain = mxGetField(prhs[in_rec], 0, "domain");
   made.like_sizes = mxGetField(prhs[in_rec], 0, "sizes");
