@@ -31,9 +31,12 @@ for v = hidden
   printf ("%-8s %10.4f\n", net.names{v}, post.T(yes));
 endfor
 printf ("P(e) = %.4g\n", pe);
-post = ve_posterior (net, [3 4], evidence);
-printf ("a query of two variables, P(tub, lung | e) over {%s}:\n", strjoin (net.names(post.domain), ", "));
-printf ("  %s\n", strtrim (sprintf ("%.4f ", post.T)));
+## a query of two variables: the record comes in the order the products
+## left it, factor_reorder puts it in the order asked for
+post = factor_reorder (ve_posterior (net, [3 4], evidence), [3 4]);
+P = reshape (post.T, post.sizes);
+printf ("P(tub, lung | e)   lung = yes   lung = no\n");
+printf ("  tub = yes %12.4f %11.4f\n  tub = no  %12.4f %11.4f\n", P.');
 
 ## every hidden variable of several evidence sets: the toolbox, plain
 ## Octave and enumeration agree, P(e) included
