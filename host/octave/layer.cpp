@@ -19,6 +19,7 @@
 #include <octave/lo-ieee.h>
 #include <octave/oct-map.h>
 #include <octave/quit.h>
+#include <octave/uint16NDArray.h>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -308,6 +309,14 @@ mxArray *record_with(const mxArray *rec, const char *field, mxArray *table) {
   return make(octave_value(m));
 }
 
+mxArray *record_of(const mxArray *rec, size_t count, const char *const *fields, mxArray *const *values) {
+  if (!is_value(rec) || !rec->val.isstruct() || rec->val.isempty()) unsupported("records other than struct arguments");
+  read_fields(rec);
+  octave_scalar_map m = rec->map_kind == 1 ? rec->scalar : rec->map.checkelem(0);  // shares every field's value
+  for (size_t k = 0; k < count; ++k) m.setfield(fields[k], to_value(values[k]));
+  return make(octave_value(m));
+}
+
 }  // namespace oct
 }  // namespace potable
 
@@ -397,11 +406,18 @@ void *mxGetData(const mxArray *a) {
   if (a->full.is_undefined()) {
     const octave_value &v = a->val;
     const void *p = v.mex_get_data();
-    if (p && v.isreal()) return const_cast<void *>(p);
+    if (p && v.isreal() && !v.is_char_matrix()) return const_cast<void *>(p);
     if (v.is_double_type() && v.isreal() && !v.issparse())
       a->full = octave_value(v.array_value());
     else if (v.is_int32_type())
       a->full = octave_value(v.int32_array_value());
+    else if (v.is_char_matrix()) {
+      // 16-bit characters, as the MEX interface holds them
+      const charNDArray c = v.char_array_value();
+      uint16NDArray u(c.dims());
+      for (octave_idx_type i = 0; i < c.numel(); ++i) u(i) = static_cast<unsigned char>(c(i));
+      a->full = octave_value(u);
+    }
     else
       unsupported("the data of this class");
   }

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: BSD-3-Clause
+// factor_marginal(rec, domain, how): the marginal of a potential onto some
+// of its variables, by sum, maximum or log-sum-exp, laid out in the
+// record's variable order.  Its checks and messages are those the function
+// had when it was written in M: identifiers any real doubles, sizes
+// truncated, element 1 of a struct array.
+#include "potential/gateway.h"
+#include "potential/records.h"
+
+using namespace potable;
+
+namespace {
+enum { in_rec, in_domain, in_how, inputs };
+const Gate gate("factor_marginal");
+const FactorNames names = {"the record", "the record's domain", "the domain", "the domain"};
+
+// The third input: the numeric max flag (0 the sum, anything else the
+// maximum) or the name of the operation.
+Marginal how_of(const mxArray *a) {
+  if (is_char(a)) {
+    const size_t n = mxGetNumberOfElements(a);
+    char text[16] = "";
+    if (n < sizeof text) {
+      const uint16_t *c = static_cast<const uint16_t *>(mxGetData(a));
+      for (size_t i = 0; i < n; ++i) text[i] = c[i] < 128 ? static_cast<char>(c[i]) : '?';
+      text[n] = '\0';
+      if (std::strcmp(text, "sum") == 0) return Marginal::sum;
+      if (std::strcmp(text, "max") == 0) return Marginal::max;
+      if (std::strcmp(text, "logsumexp") == 0) return Marginal::logsumexp;
+    }
+    gate.fail("badFlag", "how must be \"sum\", \"max\", \"logsumexp\" or a numeric flag, got \"%s\"",
+              n < sizeof text ? text : "(a longer text)");
+  }
+  return gate.max_flag(a, "the max flag") ? Marginal::max : Marginal::sum;
+}
+}  // namespace
+
+void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+  if (nrhs < 2 || nrhs > 3)
+    gate.fail("nargin", "takes 2 or 3 input arguments (rec, domain, maxflag), got %d", nrhs);
+  gate.need_counts(nlhs, nrhs, 2, inputs, 1);
+  const PotentialParts r = potential_record(gate, prhs[in_rec], "the record");
+  const Span<double> domain = gate.doubles(prhs[in_domain], "the domain");
+  const Marginal how = nrhs > in_how ? how_of(prhs[in_how]) : Marginal::sum;
+  if (r.n_domain > 0 || r.n_table != 1)  // (a record over no variable holds one cell)
+    check_record_sizes(gate, r, "the record");
+  NewFactor made;
+  made.like_domain = mxGetField(prhs[in_rec], 0, "domain");
+  made.like_sizes = mxGetField(prhs[in_rec], 0, "sizes");
+  const FactorStatus s = factor_marginal(r, domain.p, domain.n, how, made.maker());
+  if (s.code != FactorStatus::ok) {
+    made.release();
+    factor_error(gate, s, r, domain.p, nullptr, names);
+  }
+  plhs[0] = made.record(prhs[in_rec]);
+}
