@@ -162,13 +162,13 @@ class Gate {
   // Between min_in and max_in inputs and at most max_out outputs, for the
   // functions that check every count (need_args is the original modules').
   void need_counts(int nlhs, int nrhs, int min_in, int max_in, int max_out) const {
+    if (nlhs > max_out)
+      fail("nargout", "returns %d output%s, %d were requested", max_out, max_out == 1 ? "" : "s", nlhs);
     if (nrhs < min_in || nrhs > max_in) {
       if (min_in == max_in)
         fail("nargin", "takes %d input%s, got %d", min_in, min_in == 1 ? "" : "s", nrhs);
       fail("nargin", "takes %d to %d inputs, got %d", min_in, max_in, nrhs);
     }
-    if (nlhs > max_out)
-      fail("nargout", "returns %d output%s, %d were requested", max_out, max_out == 1 ? "" : "s", nlhs);
   }
 
  private:

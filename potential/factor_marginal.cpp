@@ -6,6 +6,7 @@
 // truncated, element 1 of a struct array.
 #include "potential/gateway.h"
 #include "potential/records.h"
+#include "text.h"
 
 using namespace potable;
 
@@ -18,27 +19,22 @@ const FactorNames names = {"the record", "the record's domain", "the domain", "t
 // maximum) or the name of the operation.
 Marginal how_of(const mxArray *a) {
   if (is_char(a)) {
-    const size_t n = mxGetNumberOfElements(a);
-    char text[16] = "";
-    if (n < sizeof text) {
-      const uint16_t *c = static_cast<const uint16_t *>(mxGetData(a));
-      for (size_t i = 0; i < n; ++i) text[i] = c[i] < 128 ? static_cast<char>(c[i]) : '?';
-      text[n] = '\0';
-      if (std::strcmp(text, "sum") == 0) return Marginal::sum;
-      if (std::strcmp(text, "max") == 0) return Marginal::max;
-      if (std::strcmp(text, "logsumexp") == 0) return Marginal::logsumexp;
-    }
+    char text[16];
+    const bool fits = short_text(a, text, sizeof text);
+    if (fits && std::strcmp(text, "sum") == 0) return Marginal::sum;
+    if (fits && std::strcmp(text, "max") == 0) return Marginal::max;
+    if (fits && std::strcmp(text, "logsumexp") == 0) return Marginal::logsumexp;
     gate.fail("badFlag", "how must be \"sum\", \"max\", \"logsumexp\" or a numeric flag, got \"%s\"",
-              n < sizeof text ? text : "(a longer text)");
+              fits ? text : "(a longer text)");
   }
   return gate.max_flag(a, "the max flag") ? Marginal::max : Marginal::sum;
 }
 }  // namespace
 
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+  gate.need_counts(nlhs, 2, 2, inputs, 1);  // the outputs first, as every module
   if (nrhs < 2 || nrhs > 3)
     gate.fail("nargin", "takes 2 or 3 input arguments (rec, domain, maxflag), got %d", nrhs);
-  gate.need_counts(nlhs, nrhs, 2, inputs, 1);
   const PotentialParts r = potential_record(gate, prhs[in_rec], "the record");
   const Span<double> domain = gate.doubles(prhs[in_domain], "the domain");
   const Marginal how = nrhs > in_how ? how_of(prhs[in_how]) : Marginal::sum;

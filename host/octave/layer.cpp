@@ -19,7 +19,6 @@
 #include <octave/lo-ieee.h>
 #include <octave/oct-map.h>
 #include <octave/quit.h>
-#include <octave/uint16NDArray.h>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -406,18 +405,11 @@ void *mxGetData(const mxArray *a) {
   if (a->full.is_undefined()) {
     const octave_value &v = a->val;
     const void *p = v.mex_get_data();
-    if (p && v.isreal() && !v.is_char_matrix()) return const_cast<void *>(p);
+    if (p && v.isreal()) return const_cast<void *>(p);
     if (v.is_double_type() && v.isreal() && !v.issparse())
       a->full = octave_value(v.array_value());
     else if (v.is_int32_type())
       a->full = octave_value(v.int32_array_value());
-    else if (v.is_char_matrix()) {
-      // 16-bit characters, as the MEX interface holds them
-      const charNDArray c = v.char_array_value();
-      uint16NDArray u(c.dims());
-      for (octave_idx_type i = 0; i < c.numel(); ++i) u(i) = static_cast<unsigned char>(c(i));
-      a->full = octave_value(u);
-    }
     else
       unsupported("the data of this class");
   }

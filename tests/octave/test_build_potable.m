@@ -10,7 +10,7 @@
 %!   addpath (root);
 %!   build_potable (out);
 %!   built = dir (fullfile (out, "*.mex"));
-%!   assert (numel (built), 20);
+%!   assert (numel (built), 27);
 %!   for k = 1:numel (built)
 %!     [status, syms] = system (sprintf ("readelf --dyn-syms --wide '%s' | awk '$7 != \"UND\" && $7 != \"ABS\" && $7 != \"Ndx\" && ($5 == \"GLOBAL\" || $5 == \"WEAK\") {print $8}' | sort | tr '\\n' ' '", fullfile (out, built(k).name)));
 %!     assert (status, 0);
