@@ -740,16 +740,16 @@ function rt = record_table (o, H, quick)
   rt.goal(:, rt.log2n <= 16) = 1.25;
 
   printf ("\nrecord function time / Octave peer time, best of %d; A, B, C, D as above\n", o.trials);
-  printf ("%-22s %-18s %-5s", "function", "layout", "build");
+  printf ("%-25s %-26s %-5s", "function", "layout", "build");
   printf (" %7s", arrayfun (@(b) sprintf ("2^%d", b), rt.log2n, "uniformoutput", false){:});
   printf (" %11s  %s\n", "goal", "verdict");
   kinds = {"oct", "mex"};
   for c = 1:numel (rt.name)
     for k = 1:2
       if (k == 1)
-        printf ("%-22s %-18s %-5s", rt.name{c}, rt.layout{c}, kinds{k});
+        printf ("%-25s %-26s %-5s", rt.name{c}, rt.layout{c}, kinds{k});
       else
-        printf ("%-22s %-18s %-5s", "", "", kinds{k});
+        printf ("%-25s %-26s %-5s", "", "", kinds{k});
       endif
       printf (" %7.2f", rt.ratio(c, :, k));
       printf (" %4.2f/%4.2fx  %s\n", 1.25, 1.0, verdict (all (rt.ratio(c, :, k) <= rt.goal(c, :))));
