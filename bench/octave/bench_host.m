@@ -4,6 +4,7 @@
 ## @deftypefn  {} {} bench_host ()
 ## @deftypefnx {} {} bench_host ("quick")
 ## @deftypefnx {} {} bench_host ("omega")
+## @deftypefnx {} {} bench_host ("records")
 ## Time every table module as a user sees it in Octave, in both Octave
 ## builds side by side (the oct-files of @file{build/octave} and the MEX
 ## files of @file{build/octave-mex}), against the Octave code the user would
@@ -61,7 +62,8 @@
 ##
 ## With @qcode{"quick"} it runs at small sizes in a few seconds and checks
 ## every result of both builds against its peer: a smoke run, its ratios
-## mean nothing.  With @qcode{"omega"} it prints the Lambert W table alone.
+## mean nothing.  With @qcode{"omega"} it prints the Lambert W table alone,
+## with @qcode{"records"} the record functions' tables and goals alone.
 ##
 ## @example
 ## octave-cli --no-history --norc -q --eval "addpath bench/octave; bench_host"
@@ -81,6 +83,10 @@ function bench_host (mode = "full")
   if (strcmp (mode, "omega"))
     omega_table (o, false);
     omega_boost_table (root, false);
+    return;
+  endif
+  if (strcmp (mode, "records"))
+    record_goal_table (record_table (o, H, false));
     return;
   endif
 
@@ -855,23 +861,29 @@ endfunction
 
 ## The call of a module by name, as a user calls it (the oct-files), or
 ## through a handle (the MEX files, bound while their folder was first).
+## The arguments are captured one by one: indexing a captured cell would
+## add a microsecond or two to every call.
 function f = named_call (fn, x)
+  y = [x, {[], []}];
+  [a, b, c] = y{1:3};
   switch (fn)
-    case "factor_multiply",   f = @() factor_multiply (x{1}, x{2});
-    case "factor_divide",     f = @() factor_divide (x{1}, x{2});
-    case "factor_marginal",   f = @() factor_marginal (x{1}, x{2}, x{3});
-    case "factor_reduce",     f = @() factor_reduce (x{1}, x{2}, x{3});
-    case "factor_reorder",    f = @() factor_reorder (x{1}, x{2});
-    case "factor_normalize",  f = @() factor_normalize (x{1});
-    case "factor_argmax",     f = @() factor_argmax (x{1});
+    case "factor_multiply",   f = @() factor_multiply (a, b);
+    case "factor_divide",     f = @() factor_divide (a, b);
+    case "factor_marginal",   f = @() factor_marginal (a, b, c);
+    case "factor_reduce",     f = @() factor_reduce (a, b, c);
+    case "factor_reorder",    f = @() factor_reorder (a, b);
+    case "factor_normalize",  f = @() factor_normalize (a);
+    case "factor_argmax",     f = @() factor_argmax (a);
   endswitch
 endfunction
 
 function f = handle_call (g, x)
+  y = [x, {[], []}];
+  [a, b, c] = y{1:3};
   switch (numel (x))
-    case 1, f = @() g (x{1});
-    case 2, f = @() g (x{1}, x{2});
-    case 3, f = @() g (x{1}, x{2}, x{3});
+    case 1, f = @() g (a);
+    case 2, f = @() g (a, b);
+    case 3, f = @() g (a, b, c);
   endswitch
 endfunction
 
