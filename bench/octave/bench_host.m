@@ -715,10 +715,9 @@ function rt = record_table (o, H, quick)
   for i = 1:numel (rt.log2n)
     t0 = tic;
     cases = record_cases (table_sizes (rt.log2n(i)), fns(have));
+    ## all the trials at 2^24 too: a call there is some 30 ms, and a
+    ## neighbour's burst of memory traffic is the same size
     trials = o;
-    if (rt.log2n(i) >= 24)
-      trials.trials = max (2, o.trials - 2);
-    endif
     oct = cellfun (@(c) named_call (c.fn, c.x), cases, "uniformoutput", false);
     mex = cellfun (@(c) handle_call (H.mex.(c.fn), c.x), cases, "uniformoutput", false);
     peer = cellfun (@(c) c.peer, cases, "uniformoutput", false);
