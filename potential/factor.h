@@ -14,6 +14,7 @@
 #ifndef POTABLE_FACTOR_H
 #define POTABLE_FACTOR_H
 
+#include "omega/elementary.h"
 #include "potential/potential.h"
 #include "tables/blocks.h"
 #include "tables/cellops.h"
@@ -41,6 +42,9 @@ struct FactorStatus {
 };
 
 // Where the result's variables and cells go: the gateway makes the arrays.
+// make(n, cells, same) is told when the result's variables are the
+// record's own, in its order (same); it may then hand back null domain and
+// sizes, and keep the record's.
 struct FactorOut {
   double *domain, *sizes, *table;
 };
@@ -194,8 +198,8 @@ inline FactorStatus shared_sizes(const PotentialParts &a, const PotentialParts &
 // ---- product over the union --------------------------------------------------
 
 // a times b over the union of their domains: a's variables in a's order,
-// then b's others in b's order.  make(n, cells) hands back the result's
-// domain and sizes (n entries) and table.
+// then b's others in b's order.  make(n, cells, same) hands back the
+// result's domain and sizes (n entries) and table.
 template <class Make>
 FactorStatus factor_multiply(const PotentialParts &a, const PotentialParts &b, Make make) {
   using detail::Pieces;
@@ -219,17 +223,19 @@ FactorStatus factor_multiply(const PotentialParts &a, const PotentialParts &b, M
       if (!mul_int32(&cells, detail::state_count_of(b.sizes[k]))) return detail::status(FactorStatus::too_many_cells);
     }
   const PairShape shape = detail::union_shape(a, b, pos, b_stride_of_a);
-  const FactorOut out = make(n, static_cast<size_t>(cells));
-  size_t at = 0;
-  for (size_t j = 0; j < na; ++j, ++at) {
-    out.domain[at] = a.domain[j];
-    out.sizes[at] = a.sizes[j];
-  }
-  for (size_t k = 0; k < nb; ++k)
-    if (pos[k] == domain_absent) {
-      out.domain[at] = b.domain[k];
-      out.sizes[at++] = b.sizes[k];
+  const FactorOut out = make(n, static_cast<size_t>(cells), n == na);
+  if (out.domain) {
+    size_t at = 0;
+    for (size_t j = 0; j < na; ++j, ++at) {
+      out.domain[at] = a.domain[j];
+      out.sizes[at] = a.sizes[j];
     }
+    for (size_t k = 0; k < nb; ++k)
+      if (pos[k] == domain_absent) {
+        out.domain[at] = b.domain[k];
+        out.sizes[at++] = b.sizes[k];
+      }
+  }
   scratch.release();
   detail::pair_spread(shape, a.table, b.table, out.table, Multiply{});
   return st;
@@ -269,7 +275,7 @@ FactorStatus factor_divide(const PotentialParts &a, const PotentialParts &b, Mak
 
 // r where each variable vars[i] takes state states[i] (1-based; whole and
 // at least 1, checked): those variables leave the domain, the others keep
-// r's order.  make(n, cells) as for the product.
+// r's order.  make(n, cells, same) as for the product.
 template <class Make>
 FactorStatus factor_reduce(const PotentialParts &r, const double *vars, const double *states, size_t nv, Make make) {
   using detail::Pieces;
@@ -305,12 +311,13 @@ FactorStatus factor_reduce(const PotentialParts &r, const double *vars, const do
       cells *= e;
       ++kept;
     }
-  const FactorOut out = make(kept, static_cast<size_t>(cells));
-  for (size_t j = 0, at = 0; j < n; ++j)
-    if (stride[j]) {
-      out.domain[at] = r.domain[j];
-      out.sizes[at++] = r.sizes[j];
-    }
+  const FactorOut out = make(kept, static_cast<size_t>(cells), nv == 0);
+  if (out.domain)
+    for (size_t j = 0, at = 0; j < n; ++j)
+      if (stride[j]) {
+        out.domain[at] = r.domain[j];
+        out.sizes[at++] = r.sizes[j];
+      }
   scratch.release();
   detail::pair_gather(shape, offset, r.table, out.table);
   return FactorStatus{};
@@ -319,7 +326,7 @@ FactorStatus factor_reduce(const PotentialParts &r, const double *vars, const do
 // ---- reordering --------------------------------------------------------------
 
 // r with its variables in the order of domain, which lists each of r's
-// variables once.  make(n, cells) as for the product.
+// variables once.  make(n, cells, same) as for the product.
 template <class Make>
 FactorStatus factor_reorder(const PotentialParts &r, const double *domain, size_t nd, Make make) {
   using detail::Pieces;
@@ -348,11 +355,14 @@ FactorStatus factor_reorder(const PotentialParts &r, const double *domain, size_
   }
   PairShape shape;
   for (size_t k = 0; k < nd; ++k) pair_dim(&shape, detail::state_count_of(r.sizes[pos[k]]), stride[pos[k]], 0);
-  const FactorOut out = make(nd, r.n_table);
-  for (size_t k = 0; k < nd; ++k) {
-    out.domain[k] = r.domain[pos[k]];
-    out.sizes[k] = r.sizes[pos[k]];
-  }
+  bool same = true;
+  for (size_t k = 0; k < nd; ++k) same &= pos[k] == k;
+  const FactorOut out = make(nd, r.n_table, same);
+  if (out.domain)
+    for (size_t k = 0; k < nd; ++k) {
+      out.domain[k] = r.domain[pos[k]];
+      out.sizes[k] = r.sizes[pos[k]];
+    }
   scratch.release();
   detail::pair_gather(shape, 0, r.table, out.table);
   return FactorStatus{};
@@ -364,6 +374,9 @@ enum class Marginal { sum, max, logsumexp };
 
 namespace detail {
 
+// Dropped fastest variables shorter than this fold a block at a time.
+constexpr int32_t marginal_short_run = 32;
+
 // src folded onto out (which holds the start values) by op, the walk
 // pairing each cell with its result cell.  The collapse onto the fastest
 // variables folds whole periods at once.
@@ -371,6 +384,22 @@ template <class Op>
 bool marginal_fold(const OdometerShape &s, const double *src, double *out, Op op) {
   if (s.n == 2 && s.stride[0] == 1 && s.stride[1] == 0) {
     fold_periods(src, static_cast<size_t>(s.extent[0]), static_cast<size_t>(s.extent[1]), out, op);
+    return true;
+  }
+  if (s.n >= 2 && s.stride[0] == 0 && s.extent[0] < marginal_short_run) {
+    // A short dropped variable fastest: a run of the next one (kept, as
+    // merged neighbours alternate) folds each of its short blocks in turn,
+    // which takes the walk's step once per run of those instead of once
+    // per block.  Each result cell still takes its cells in storage order.
+    const int64_t block = s.extent[0];
+    odometer_runs(odometer_dims(s, 1, s.n), [&](int64_t c, int64_t r, int64_t len, int64_t step) {
+      const double *p = src + c * block;
+      for (int64_t x = 0; x < len; ++x, p += block) {
+        double acc = out[r + x * step];
+        for (int64_t l = 0; l < block; ++l) acc = op(acc, p[l]);
+        out[r + x * step] = acc;
+      }
+    });
     return true;
   }
   odometer_runs(s, [&](int64_t c, int64_t r, int64_t len, int64_t step) {
@@ -387,14 +416,16 @@ bool marginal_fold(const OdometerShape &s, const double *src, double *out, Op op
 
 // The sums of exp (cell - shift) of each block, shift being the result
 // cell's entry of shift (the block's maximum where that is finite, else 0).
+// The exponential and the logarithm are the toolbox's own (those of the
+// Lambert W evaluators), so every target gets the same bits.
 inline void exp_sums(const OdometerShape &s, const double *src, const double *shift, double *sum) {
   odometer_runs(s, [&](int64_t c, int64_t r, int64_t len, int64_t step) {
     if (step) {
-      for (int64_t x = 0; x < len; ++x) sum[r + x] += std::exp(src[c + x] - shift[r + x]);
+      for (int64_t x = 0; x < len; ++x) sum[r + x] += omega::exp(src[c + x] - shift[r + x]);
     } else {
       double acc = sum[r];
       const double m = shift[r];
-      for (int64_t x = 0; x < len; ++x) acc += std::exp(src[c + x] - m);
+      for (int64_t x = 0; x < len; ++x) acc += omega::exp(src[c + x] - m);
       sum[r] = acc;
     }
   });
@@ -408,7 +439,7 @@ inline void exp_sums(const OdometerShape &s, const double *src, const double *sh
 // log-sum-exp of a block is its maximum m plus log (sum (exp (x - m))),
 // with m replaced by 0 where it is not finite, so a block of -Inf cells
 // gives -Inf, one holding +Inf gives +Inf and one holding NaN gives NaN.
-// make(n, cells) as for the product.
+// make(n, cells, same) as for the product.
 template <class Make>
 FactorStatus factor_marginal(const PotentialParts &r, const double *domain, size_t nd, Marginal how, Make make) {
   using detail::Pieces;
@@ -443,12 +474,13 @@ FactorStatus factor_marginal(const PotentialParts &r, const double *domain, size
     sums = static_cast<double *>(sum_scratch.zeroed(m_cells * sizeof(double)));
     if (!sums) return detail::status(FactorStatus::out_of_memory);
   }
-  const FactorOut out = make(nd, m_cells);
-  for (size_t j = 0, at = 0; j < n; ++j)
-    if (kept_ext[j] == -1) {
-      out.domain[at] = r.domain[j];
-      out.sizes[at++] = r.sizes[j];
-    }
+  const FactorOut out = make(nd, m_cells, nd == n);
+  if (out.domain)
+    for (size_t j = 0, at = 0; j < n; ++j)
+      if (kept_ext[j] == -1) {
+        out.domain[at] = r.domain[j];
+        out.sizes[at++] = r.sizes[j];
+      }
   scratch.release();
   double *t = out.table;
   const double start = how == Marginal::sum ? 0.0 : -HUGE_VAL;
@@ -461,7 +493,7 @@ FactorStatus factor_marginal(const PotentialParts &r, const double *domain, size
     // t holds the shifts now: a non-finite maximum shifts by 0, so the
     // block's own cells decide (exp of -Inf cells is 0, of +Inf Inf)
     detail::exp_sums(shape, r.table, t, sums);
-    for (size_t i = 0; i < m_cells; ++i) t[i] = t[i] + std::log(sums[i]);
+    for (size_t i = 0; i < m_cells; ++i) t[i] = t[i] + omega::log(sums[i]);
   }
   return FactorStatus{};
 }

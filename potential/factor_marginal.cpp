@@ -35,12 +35,12 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   gate.need_counts(nlhs, 2, 2, inputs, 1);  // the outputs first, as every module
   if (nrhs < 2 || nrhs > 3)
     gate.fail("nargin", "takes 2 or 3 input arguments (rec, domain, maxflag), got %d", nrhs);
-  const PotentialParts r = potential_record(gate, prhs[in_rec], "the record");
+  const PotentialParts r = record_parts(gate, prhs[in_rec], "the record");
   const Span<double> domain = gate.doubles(prhs[in_domain], "the domain");
   const Marginal how = nrhs > in_how ? how_of(prhs[in_how]) : Marginal::sum;
   if (r.n_domain > 0 || r.n_table != 1)  // (a record over no variable holds one cell)
     check_record_sizes(gate, r, "the record");
-  NewFactor made;
+  NewFactor made(prhs[in_rec]);
   made.like_domain = mxGetField(prhs[in_rec], 0, "domain");
   made.like_sizes = mxGetField(prhs[in_rec], 0, "sizes");
   const FactorStatus s = factor_marginal(r, domain.p, domain.n, how, made.maker());
@@ -48,5 +48,5 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     made.release();
     factor_error(gate, s, r, domain.p, nullptr, names);
   }
-  plhs[0] = made.record(prhs[in_rec]);
+  plhs[0] = made.record();
 }

@@ -16,11 +16,11 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   gate.need_counts(nlhs, nrhs, inputs, inputs, 1);
   const PotentialParts a = factor_record(gate, prhs[in_a], names.record);
   const PotentialParts b = factor_record(gate, prhs[in_b], names.second);
-  NewFactor made;
+  NewFactor made(prhs[in_a]);
   const FactorStatus s = factor_multiply(a, b, made.maker());
   if (s.code != FactorStatus::ok) {
     made.release();
     factor_error(gate, s, a, b.domain, b.sizes, names);
   }
-  plhs[0] = made.record(prhs[in_a]);
+  plhs[0] = made.record();
 }

@@ -23,11 +23,11 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     if (!(states.p[i] >= 1.0 && states.p[i] == std::floor(states.p[i])))
       gate.fail("badState", "state %s (entry %zu of states) is not a whole state number of at least 1",
                 shown(states.p[i]).text, i + 1);
-  NewFactor made;
+  NewFactor made(prhs[in_r]);
   const FactorStatus s = factor_reduce(r, vars.p, states.p, vars.n, made.maker());
   if (s.code != FactorStatus::ok) {
     made.release();
     factor_error(gate, s, r, vars.p, nullptr, names, states.p);
   }
-  plhs[0] = made.record(prhs[in_r]);
+  plhs[0] = made.record();
 }

@@ -15,11 +15,11 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   gate.need_counts(nlhs, nrhs, inputs, inputs, 1);
   const PotentialParts r = factor_record(gate, prhs[in_r], names.record);
   const Span<double> domain = id_list(gate, prhs[in_domain], "the domain");
-  NewFactor made;
+  NewFactor made(prhs[in_r]);
   const FactorStatus s = factor_reorder(r, domain.p, domain.n, made.maker());
   if (s.code != FactorStatus::ok) {
     made.release();
     factor_error(gate, s, r, domain.p, nullptr, names);
   }
-  plhs[0] = made.record(prhs[in_r]);
+  plhs[0] = made.record();
 }

@@ -34,24 +34,22 @@ inline void check_ids(const Gate &gate, const double *ids, size_t n, const char 
                 shown(ids[i]).text);
 }
 
-// The record `what` ("the first record"): a 1x1 struct whose fields domain,
-// sizes and T are real double arrays, with positive whole identifiers, one
-// whole state count of at least 1 for each, and as many cells as the
-// sizes give (within the 32-bit range).  Repeated identifiers are found
-// where the domains are matched.
-inline PotentialParts factor_record(const Gate &gate, const mxArray *rec, const char *what) {
-  char name[64];
-  const mxArray *fields[3];
+// The fields domain, sizes and T of element 0 of the record `what` ("the
+// first record"), each a real double array.  Messages' names are made only
+// for a failure: a call's fixed cost is a share of the work on small tables.
+inline PotentialParts record_parts(const Gate &gate, const mxArray *rec, const char *what) {
   static const char *const names[3] = {"domain", "sizes", "T"};
-  for (int f = 0; f < 3; ++f) fields[f] = gate.field(rec, names[f], what);
-  if (mxGetNumberOfElements(rec) != 1) {
-    char d[96];
-    gate.fail("notStruct", "%s must be a 1x1 struct, got a %s", what, describe(rec, d, sizeof d));
-  }
   Span<double> span[3];
   for (int f = 0; f < 3; ++f) {
-    std::snprintf(name, sizeof name, "%s's %s", what, names[f]);
-    span[f] = gate.doubles(fields[f], name);
+    // the struct's class is tested once, with its first field
+    const mxArray *a = f == 0 ? gate.field(rec, names[f], what) : mxGetField(rec, 0, names[f]);
+    if (!a) gate.fail("missingField", "%s has no field '%s'", what, names[f]);
+    if (!is_real_double(a)) {
+      char name[64];
+      std::snprintf(name, sizeof name, "%s's %s", what, names[f]);
+      gate.doubles(a, name);
+    }
+    span[f] = {mxGetPr(a), static_cast<size_t>(mxGetNumberOfElements(a))};
   }
   PotentialParts r;
   r.domain = span[0].p;
@@ -60,8 +58,25 @@ inline PotentialParts factor_record(const Gate &gate, const mxArray *rec, const 
   r.n_sizes = span[1].n;
   r.table = span[2].p;
   r.n_table = span[2].n;
-  std::snprintf(name, sizeof name, "%s's domain", what);
-  check_ids(gate, r.domain, r.n_domain, name);
+  return r;
+}
+
+// The record `what` read whole: a 1x1 struct with the three fields, with
+// positive whole identifiers, one whole state count of at least 1 for each,
+// and as many cells as the sizes give (within the 32-bit range).  Repeated
+// identifiers are found where the domains are matched.
+inline PotentialParts factor_record(const Gate &gate, const mxArray *rec, const char *what) {
+  const PotentialParts r = record_parts(gate, rec, what);
+  if (mxGetNumberOfElements(rec) != 1) {
+    char d[96];
+    gate.fail("notStruct", "%s must be a 1x1 struct, got a %s", what, describe(rec, d, sizeof d));
+  }
+  for (size_t i = 0; i < r.n_domain; ++i)
+    if (!is_id(r.domain[i])) {
+      char name[64];
+      std::snprintf(name, sizeof name, "%s's domain", what);
+      check_ids(gate, r.domain, r.n_domain, name);
+    }
   if (r.n_sizes != r.n_domain)
     gate.fail("badSize", "%s lists %s but %s", what, counted(r.n_domain, "variable").text,
               counted(r.n_sizes, "size").text);
@@ -162,43 +177,58 @@ inline size_t indexed_dims(const mxArray *x, size_t k, mwSize *dims, size_t max_
   return 2;
 }
 
+// Whether the array a has the dims (nd of them) and so may stand for a
+// result of that shape.
+inline bool shaped(const mxArray *a, const mwSize *dims, size_t nd) {
+  if (static_cast<size_t>(mxGetNumberOfDimensions(a)) != nd) return false;
+  const mwSize *d = mxGetDimensions(a);
+  for (size_t i = 0; i < nd; ++i)
+    if (d[i] != dims[i]) return false;
+  return true;
+}
+
 // The arrays of a new potential, made when the entry asks for them: the
 // domain and sizes as rows (or shaped as the indexing of like_domain and
-// like_sizes would shape them), the table as a column.
+// like_sizes would shape them), the table as a column.  Where the result's
+// variables are the record's own and its domain and sizes already have
+// those shapes, the record keeps them.
 struct NewFactor {
-  mxArray *domain = nullptr, *sizes = nullptr, *table = nullptr;
+  const mxArray *rec;
   const mxArray *like_domain = nullptr, *like_sizes = nullptr;
+  mxArray *domain = nullptr, *sizes = nullptr, *table = nullptr;
 
-  FactorOut make(size_t n, size_t cells) {
-    mwSize dims[32];
-    if (like_domain) {
-      const size_t nd = indexed_dims(like_domain, n, dims, 32);
-      domain = new_result(mxDOUBLE_CLASS, nd, dims, Fill::written);
-    } else {
-      domain = new_result(mxDOUBLE_CLASS, 1, n, Fill::written);
-    }
-    if (like_sizes) {
-      const size_t nd = indexed_dims(like_sizes, n, dims, 32);
-      sizes = new_result(mxDOUBLE_CLASS, nd, dims, Fill::written);
-    } else {
-      sizes = new_result(mxDOUBLE_CLASS, 1, n, Fill::written);
-    }
+  explicit NewFactor(const mxArray *record) : rec(record) {}
+
+  FactorOut make(size_t n, size_t cells, bool same) {
+    mwSize dd[32], sd[32];
+    size_t nd = 2, ns = 2;
+    dd[0] = sd[0] = 1;
+    dd[1] = sd[1] = static_cast<mwSize>(n);
+    if (like_domain) nd = indexed_dims(like_domain, n, dd, 32);
+    if (like_sizes) ns = indexed_dims(like_sizes, n, sd, 32);
     table = new_result(mxDOUBLE_CLASS, cells, 1, Fill::written);
+    if (same) {
+      const mxArray *d = mxGetField(rec, 0, "domain"), *s = mxGetField(rec, 0, "sizes");
+      if (shaped(d, dd, nd) && shaped(s, sd, ns)) return {nullptr, nullptr, result_doubles(table)};
+    }
+    domain = new_result(mxDOUBLE_CLASS, nd, dd, Fill::written);
+    sizes = new_result(mxDOUBLE_CLASS, ns, sd, Fill::written);
     return {result_doubles(domain), result_doubles(sizes), result_doubles(table)};
   }
   auto maker() {
-    return [this](size_t n, size_t cells) { return make(n, cells); };
+    return [this](size_t n, size_t cells, bool same) { return make(n, cells, same); };
   }
   void release() {
     for (mxArray *a : {domain, sizes, table})
       if (a) mxDestroyArray(a);
     domain = sizes = table = nullptr;
   }
-  // The record: rec's element 0 with the new domain, sizes and T.
-  mxArray *record(const mxArray *rec) {
-    static const char *const names[3] = {"domain", "sizes", "T"};
-    mxArray *values[3] = {domain, sizes, table};
-    return record_of(rec, 3, names, values);
+  // The record: rec's element 0 with the new T, and the new domain and
+  // sizes where there are.
+  mxArray *record() {
+    static const char *const names[3] = {"T", "domain", "sizes"};
+    mxArray *values[3] = {table, domain, sizes};
+    return record_of(rec, domain ? 3 : 1, names, values);
   }
 };
 
@@ -212,10 +242,7 @@ struct NewTable {
     table = new_result_like(like, Fill::written);
     return result_doubles(table);
   }
-  mxArray *record(const mxArray *rec) {
-    static const char *const names[1] = {"T"};
-    return record_of(rec, 1, names, &table);
-  }
+  mxArray *record(const mxArray *rec) { return record_with(rec, "T", table); }
 };
 
 }  // namespace potable
