@@ -683,7 +683,6 @@ function s = ifelse_str (c, a, b)
   if (c) s = a; else s = b; endif
 endfunction
 
-
 ## ---- the record functions --------------------------------------------------
 ##
 ## factor_multiply, factor_divide, factor_marginal (sum, max, logsumexp),
@@ -702,19 +701,10 @@ function rt = record_table (o, H, quick)
   endif
   fns = {"factor_multiply", "factor_divide", "factor_marginal", "factor_reduce", ...
          "factor_reorder", "factor_normalize", "factor_argmax"};
-  have = cellfun (@(f) isfield (H.mex, f), fns);
   rt.ratio = [];
-  rt.name = rt.layout = {};
-  rt.small = struct ("name", {{}}, "ratio", []);
-  if (! all (have))
-    printf ("\nrecord functions not built, left out: %s\n", strjoin (fns(! have), ", "));
-    if (! any (have))
-      return;
-    endif
-  endif
   for i = 1:numel (rt.log2n)
     t0 = tic;
-    cases = record_cases (table_sizes (rt.log2n(i)), fns(have));
+    cases = record_cases (table_sizes (rt.log2n(i)));
     ## all the trials at 2^24 too: a call there is some 30 ms, and a
     ## neighbour's burst of memory traffic is the same size
     trials = o;
@@ -761,13 +751,13 @@ function rt = record_table (o, H, quick)
     endfor
   endfor
 
-  rt.small = record_call_table (o, H, fns(have));
+  rt.small = record_call_table (o, H);
 endfunction
 
 ## The cases of one size: each a struct with fn (the module), x (its
 ## arguments), peer (the plain Octave, a handle), how (the comparison),
 ## name and layout (labels).
-function cases = record_cases (sizes, fns)
+function cases = record_cases (sizes)
   [A, B, C, D] = deal (1, 2, 3, 4);
   letters = "ABCD";
   n = prod (sizes);
@@ -777,80 +767,67 @@ function cases = record_cases (sizes, fns)
                                                    "how", how, "name", name, "layout", layout)}];
   label = @(d) ["(" strjoin(num2cell (letters(d)), ", ") ")"];
 
-  if (any (strcmp (fns, "factor_multiply")))
-    ## b within a in a's order, in reverse, one variable; unions with one
-    ## variable shared (b's two in reverse) and with none
-    pairs = {[A B C D], [A C]; [A B C D], [D B]; [A B C D], C; [A B C], [D C]; [A B], [C D]};
-    for p = 1:rows (pairs)
-      a = rec (pairs{p, 1}, sizes, rand (prod (sizes(pairs{p, 1})), 1) + 0.5);
-      b = rec (pairs{p, 2}, sizes, rand (prod (sizes(pairs{p, 2})), 1) + 0.5);
-      cases = add (cases, "factor_multiply", {a, b}, union_peer (a, b, @times, false), "exact", ...
-                   "factor_multiply", [label(pairs{p, 1}) " " label(pairs{p, 2})]);
+  ## b within a in a's order, in reverse, one variable; unions with one
+  ## variable shared (b's two in reverse) and with none
+  pairs = {[A B C D], [A C]; [A B C D], [D B]; [A B C D], C; [A B C], [D C]; [A B], [C D]};
+  for p = 1:rows (pairs)
+    a = rec (pairs{p, 1}, sizes, rand (prod (sizes(pairs{p, 1})), 1) + 0.5);
+    b = rec (pairs{p, 2}, sizes, rand (prod (sizes(pairs{p, 2})), 1) + 0.5);
+    cases = add (cases, "factor_multiply", {a, b}, union_peer (a, b, @times, false), "exact", ...
+                 "factor_multiply", [label(pairs{p, 1}) " " label(pairs{p, 2})]);
+  endfor
+  ## divisors within a in a's order, in reverse, alone, the whole domain
+  ## reversed, a leading block; an eighth of their cells zero
+  for d = {[A C], [D B], C, [D C B A], [A B]}
+    m = prod (sizes(d{1}));
+    t = rand (m, 1) + 0.5;
+    t(1:8:m) = 0;
+    b = rec (d{1}, sizes, t);
+    cases = add (cases, "factor_divide", {full, b}, union_peer (full, b, @rdivide, true), "exact", ...
+                 "factor_divide", ["(A, B, C, D) " label(d{1})]);
+  endfor
+  ## the small domains of the map tables; kept in the record's order
+  for how = {"sum", "max", "logsumexp"}
+    for kept = {[A C], [A B], [C D], [B D], C}
+      cases = add (cases, "factor_marginal", {full, kept{1}, how{1}}, marginal_peer (full, kept{1}, how{1}), ...
+                   ifelse_str (strcmp (how{1}, "max"), "exact", "sum"), ["factor_marginal " how{1}], ...
+                   ["onto " label(kept{1})]);
     endfor
-  endif
-  if (any (strcmp (fns, "factor_divide")))
-    ## divisors within a in a's order, in reverse, alone, the whole domain
-    ## reversed, a leading block; an eighth of their cells zero
-    for d = {[A C], [D B], C, [D C B A], [A B]}
-      m = prod (sizes(d{1}));
-      t = rand (m, 1) + 0.5;
-      t(1:8:m) = 0;
-      b = rec (d{1}, sizes, t);
-      cases = add (cases, "factor_divide", {full, b}, union_peer (full, b, @rdivide, true), "exact", ...
-                   "factor_divide", ["(A, B, C, D) " label(d{1})]);
-    endfor
-  endif
-  if (any (strcmp (fns, "factor_marginal")))
-    ## the small domains of the map tables; kept in the record's order
-    for how = {"sum", "max", "logsumexp"}
-      for kept = {[A C], [A B], [C D], [B D], C}
-        cases = add (cases, "factor_marginal", {full, kept{1}, how{1}}, marginal_peer (full, kept{1}, how{1}), ...
-                     ifelse_str (strcmp (how{1}, "max"), "exact", "sum"), ["factor_marginal " how{1}], ...
-                     ["onto " label(kept{1})]);
-      endfor
-    endfor
-  endif
-  if (any (strcmp (fns, "factor_reduce")))
-    ## a middle, the first (strided), the last (one block) variable; two
-    ## variables, and two in reverse
-    for v = {B, A, D, [A C], [D B]}
-      s = max (1, floor (sizes(v{1}) / 2));
-      cases = add (cases, "factor_reduce", {full, v{1}, s}, reduce_peer (full, v{1}, s), "exact", ...
-                   "factor_reduce", ["at " label(v{1})]);
-    endfor
-  endif
-  if (any (strcmp (fns, "factor_reorder")))
-    ## the reverse, a swap of the first two, the first moved last, the
-    ## halves swapped, the middle two swapped
-    for d = {[D C B A], [B A C D], [B C D A], [C D A B], [A C B D]}
-      cases = add (cases, "factor_reorder", {full, d{1}}, reorder_peer (full, d{1}), "exact", ...
-                   "factor_reorder", ["to " label(d{1})]);
-    endfor
-  endif
-  ## the whole table is the work whatever the domain: five tables instead
-  ## random; a quarter zeros; near underflow; over one variable; ties
-  ## everywhere (argmax); the largest last; a NaN first; all negative
-  if (any (strcmp (fns, "factor_normalize")))
-    t = full.T;  t(1:4:n) = 0;
-    tables = {full, rec([A B C D], sizes, t), rec([A B C D], sizes, 1e-300 * full.T), ...
-              rec(A, n, full.T), rec([D C B A], sizes, full.T)};
-    labels = {"random", "a quarter zero", "times 1e-300", "one variable", "(D, C, B, A)"};
-    for k = 1:5
-      cases = add (cases, "factor_normalize", tables(k), @() normalize_peer (tables{k}), "sum", ...
-                   "factor_normalize", labels{k});
-    endfor
-  endif
-  if (any (strcmp (fns, "factor_argmax")))
-    last = full.T;  last(end) = 2;
-    nan1 = full.T;  nan1(1) = NaN;
-    tables = {full, rec([A B C D], sizes, ones (n, 1)), rec([A B C D], sizes, last), ...
-              rec([A B C D], sizes, nan1), rec([A B C D], sizes, -full.T)};
-    labels = {"random", "all equal", "largest last", "NaN first", "all negative"};
-    for k = 1:5
-      cases = add (cases, "factor_argmax", tables(k), @() argmax_peer (tables{k}), "argmax", ...
-                   "factor_argmax", labels{k});
-    endfor
-  endif
+  endfor
+  ## a middle, the first (strided), the last (one block) variable; two
+  ## variables, and two in reverse
+  for v = {B, A, D, [A C], [D B]}
+    s = max (1, floor (sizes(v{1}) / 2));
+    cases = add (cases, "factor_reduce", {full, v{1}, s}, reduce_peer (full, v{1}, s), "exact", ...
+                 "factor_reduce", ["at " label(v{1})]);
+  endfor
+  ## the reverse, a swap of the first two, the first moved last, the
+  ## halves swapped, the middle two swapped
+  for d = {[D C B A], [B A C D], [B C D A], [C D A B], [A C B D]}
+    cases = add (cases, "factor_reorder", {full, d{1}}, reorder_peer (full, d{1}), "exact", ...
+                 "factor_reorder", ["to " label(d{1})]);
+  endfor
+  ## the whole table is the work whatever the domain, so five tables
+  ## instead: random; a quarter zeros; near underflow; over one variable;
+  ## and (argmax) ties everywhere; the largest last; a NaN first; all
+  ## negative
+  t = full.T;  t(1:4:n) = 0;
+  tables = {full, rec([A B C D], sizes, t), rec([A B C D], sizes, 1e-300 * full.T), ...
+            rec(A, n, full.T), rec([D C B A], sizes, full.T)};
+  labels = {"random", "a quarter zero", "times 1e-300", "one variable", "(D, C, B, A)"};
+  for k = 1:5
+    cases = add (cases, "factor_normalize", tables(k), @() normalize_peer (tables{k}), "sum", ...
+                 "factor_normalize", labels{k});
+  endfor
+  last = full.T;  last(end) = 2;
+  nan1 = full.T;  nan1(1) = NaN;
+  tables = {full, rec([A B C D], sizes, ones (n, 1)), rec([A B C D], sizes, last), ...
+            rec([A B C D], sizes, nan1), rec([A B C D], sizes, -full.T)};
+  labels = {"random", "all equal", "largest last", "NaN first", "all negative"};
+  for k = 1:5
+    cases = add (cases, "factor_argmax", tables(k), @() argmax_peer (tables{k}), "argmax", ...
+                 "factor_argmax", labels{k});
+  endfor
 endfunction
 
 ## a record over domain, sizes given per variable identifier
@@ -1040,7 +1017,7 @@ endfunction
 ## Each function on 12-cell records (a over A, B, C of 2, 3, 2 states; b
 ## over (C, A)) against one call of times (a, b) on two 12-cell columns:
 ## rows: functions, columns: builds.
-function r = record_call_table (o, H, fns)
+function r = record_call_table (o, H)
   a = rec ([1 2 3], [2 3 2], rand (12, 1) + 0.5);
   b = rec ([3 1], [2 3 2], rand (4, 1) + 0.5);
   x = rand (12, 1);  y = rand (12, 1);
@@ -1050,9 +1027,6 @@ function r = record_call_table (o, H, fns)
            "factor_argmax", {a}};
   labels = {"factor_multiply", "factor_divide", "factor_marginal sum", "factor_marginal max", ...
             "factor_marginal logsumexp", "factor_reduce", "factor_reorder", "factor_normalize", "factor_argmax"};
-  keep = ismember (cases(:, 1), fns);
-  cases = cases(keep, :);
-  labels = labels(keep);
   oct = cellfun (@named_call, cases(:, 1), cases(:, 2), "uniformoutput", false);
   mex = cellfun (@(f, x) handle_call (H.mex.(f), x), cases(:, 1), cases(:, 2), "uniformoutput", false);
   peer = @() times (x, y);
@@ -1086,9 +1060,6 @@ function record_goal_table (rt)
   bands = {rt.log2n <= 16, 1.25; rt.log2n > 16, 1.0};
   for p = 1:rows (peers)
     c = strcmp (rt.name, peers{p, 1});
-    if (! any (c))
-      continue;
-    endif
     for b = 1:rows (bands)
       if (! any (bands{b, 1}))
         continue;
@@ -1099,9 +1070,7 @@ function record_goal_table (rt)
               ifelse_str (b == 1, peers{p, 2}, ""), cells, bands{b, 2}, w(1), w(2), met (w(1) <= bands{b, 2}));
     endfor
   endfor
-  if (! isempty (rt.small.ratio))
-    w = max (rt.small.ratio, [], 1);
-    printf ("%-28s %-34s %-10s %6.2f %6.2f %6.2f  %s\n", "any of them", "times (a, b), 12 cells", "12", 1.5, ...
-            w(1), w(2), met (w(1) <= 1.5));
-  endif
+  w = max (rt.small.ratio, [], 1);
+  printf ("%-28s %-34s %-10s %6.2f %6.2f %6.2f  %s\n", "any of them", "times (a, b), 12 cells", "12", 1.5, ...
+          w(1), w(2), met (w(1) <= 1.5));
 endfunction
