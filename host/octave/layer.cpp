@@ -96,7 +96,8 @@ class Frame {
   Frame &operator=(const Frame &) = delete;
 
   // A new array of this call: in the frame itself for the first few (a
-  // call's usual count), on the heap after them.
+  // call's usual count: a record-level function reads two records' fields
+  // and makes a record of three arrays), on the heap after them.
   template <class... A>
   mxArray *make(A &&...args) {
     if (used_ < inline_count) {
@@ -115,7 +116,7 @@ class Frame {
   const char *name() const { return name_; }
 
  private:
-  static constexpr int inline_count = 8;
+  static constexpr int inline_count = 16;
   mxArray *slot(int i) { return reinterpret_cast<mxArray *>(inline_ + static_cast<size_t>(i) * sizeof(mxArray)); }
 
   const char *name_;
