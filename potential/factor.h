@@ -468,12 +468,6 @@ FactorStatus factor_marginal(const PotentialParts &r, const double *domain, size
   const OdometerShape shape = odometer_shape(ext, kept_ext, n);
   for (size_t k = 0; k < nd; ++k) kept_ext[pos[k]] = -1;
   const size_t m_cells = static_cast<size_t>(cells);
-  double *sums = nullptr;
-  Scratch sum_scratch;
-  if (how == Marginal::logsumexp) {
-    sums = static_cast<double *>(sum_scratch.zeroed(m_cells * sizeof(double)));
-    if (!sums) return detail::status(FactorStatus::out_of_memory);
-  }
   const FactorOut out = make(nd, m_cells, nd == n);
   if (out.domain)
     for (size_t j = 0, at = 0; j < n; ++j)
@@ -482,6 +476,15 @@ FactorStatus factor_marginal(const PotentialParts &r, const double *domain, size
         out.sizes[at++] = r.sizes[j];
       }
   scratch.release();
+  // the sums of log-sum-exp, taken once the result is made, so that no
+  // memory of ours is held while the host makes it (the gateway releases
+  // the result when there is none)
+  double *sums = nullptr;
+  Scratch sum_scratch;
+  if (how == Marginal::logsumexp) {
+    sums = static_cast<double *>(sum_scratch.zeroed(m_cells * sizeof(double)));
+    if (!sums) return detail::status(FactorStatus::out_of_memory);
+  }
   double *t = out.table;
   const double start = how == Marginal::sum ? 0.0 : -HUGE_VAL;
   for (size_t i = 0; i < m_cells; ++i) t[i] = start;

@@ -113,9 +113,6 @@ class Random {
   std::mt19937 rng_;
 };
 
-// The union's states, for each identifier of ids.
-std::vector<size_t> union_states(const Pot &u, size_t c) { return u.states_of(c); }
-
 TEST(FactorMultiply, ProductOverTheUnionAgainstDirectIndexing) {
   Random rnd(1);
   for (int trial = 0; trial < 400; ++trial) {
@@ -143,7 +140,7 @@ TEST(FactorMultiply, ProductOverTheUnionAgainstDirectIndexing) {
     for (size_t j = 0; j < want.size(); ++j) EXPECT_EQ(u.sizes[j], size_of[static_cast<size_t>(want[j])]);
     ASSERT_EQ(u.table.size(), u.cells());
     for (size_t c = 0; c < u.table.size(); ++c) {
-      const std::vector<size_t> st = union_states(u, c);
+      const std::vector<size_t> st = u.states_of(c);
       const double w = Multiply{}(a.table[a.cell_of(want, st)], b.table[b.cell_of(want, st)]);
       ASSERT_TRUE(same_bits(u.table[c], w)) << "trial " << trial << " cell " << c;
     }
@@ -241,7 +238,7 @@ TEST(FactorReorder, PermuteAgainstDirectIndexing) {
 
 // Each block folded in storage order: from 0 by Sum, from -Inf by Max, and
 // the log-sum-exp as the help states it.
-std::vector<double> direct_marginal(const Pot &r, const std::vector<double> &kept, const Pot &out, Marginal how) {
+std::vector<double> direct_marginal(const Pot &r, const Pot &out, Marginal how) {
   std::vector<double> acc(out.table.size(), how == Marginal::sum ? 0.0 : -inf);
   for (size_t c = 0; c < r.table.size(); ++c) {
     const size_t t = out.cell_of(r.domain, r.states_of(c));
@@ -258,7 +255,6 @@ std::vector<double> direct_marginal(const Pot &r, const std::vector<double> &kep
     const double shift = std::isfinite(acc[t]) || acc[t] != acc[t] ? acc[t] : 0.0;
     acc[t] = shift + std::log(sum[t]);
   }
-  (void)kept;
   return acc;
 }
 
@@ -278,7 +274,7 @@ TEST(FactorMarginal, SumMaxAndLogSumExpAgainstDirectFolds) {
       if (std::find(keep.begin(), keep.end(), id) != keep.end()) want_domain.push_back(id);
     ASSERT_EQ(m.domain, want_domain);
     const Pot out = m.pot();
-    const std::vector<double> want = direct_marginal(r, keep, out, how);
+    const std::vector<double> want = direct_marginal(r, out, how);
     for (size_t t = 0; t < want.size(); ++t) {
       if (how == Marginal::logsumexp && std::isfinite(want[t]))
         ASSERT_NEAR(out.table[t], want[t], 1e-12 * (1 + std::fabs(want[t]))) << "trial " << trial;
