@@ -323,7 +323,7 @@ MapStatus spread_pattern(const double *big, size_t n, const double *small, size_
   }
   if (q == 0) {  // no block fits: nothing changes
     detail::unchanged(big, n, make);
-    s.notes = MapStatus::unreached;
+    if (n) s.notes = MapStatus::unreached;
     return s;
   }
   // A map whose blocks tile the table has every offset in range: the range
@@ -375,7 +375,7 @@ MapStatus collapse_pattern(const double *big, size_t n, const int32_t *map, size
   }
   if (q == 0) {
     make(Fill::written);
-    s.notes = MapStatus::unreached;
+    if (n) s.notes = MapStatus::unreached;
     return s;
   }
   Tiling tiling;
