@@ -105,7 +105,16 @@ TEST(OffsetToCoords, ExtraInputsAreIgnoredAndOneOutputIsGiven) {
     CallResult r = call("offset_to_coords", {sizes.get(), index.get(), extra.get()}, nlhs);
     ASSERT_TRUE(succeeded(r));
     EXPECT_EQ(values(r.result()), (std::vector<double>{2, 2}));
+    ASSERT_EQ(r.warnings.size(), 1u);  // ignored, but said so
+    EXPECT_EQ(r.warnings[0].id, "potable:offset_to_coords:extraInputs");
   }
+  Array subs = row({2, 2});
+  CallResult r = call("coords_to_offset", {sizes.get(), subs.get(), extra.get()});
+  ASSERT_TRUE(succeeded(r));
+  EXPECT_EQ(values(r.result()), (std::vector<double>{4}));
+  ASSERT_EQ(r.warnings.size(), 1u);
+  EXPECT_EQ(r.warnings[0].id, "potable:coords_to_offset:extraInputs");
+  EXPECT_TRUE(call("offset_to_coords", {sizes.get(), index.get()}).warnings.empty());
   EXPECT_TRUE(raised(call("offset_to_coords", {sizes.get(), index.get(), extra.get()}, 3),
                      "potable:offset_to_coords:nargout"));
 }

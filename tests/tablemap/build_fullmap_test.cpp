@@ -196,6 +196,35 @@ TEST(BuildFullmapRejects, BadInputWithItsIdentifierAndNoResult) {
   }
 }
 
+// A state count that is not whole is truncated, as every size is, with
+// one warning however many there are; unused sizes and the small domain's
+// order say nothing; inputs past the third are ignored with a warning.
+TEST(BuildMapsLenient, WarnOncePerCall) {
+  Array big = row({1, 2, 3}), small = row({3, 1}), whole = row({2, 3, 2}), halves = row({2.5, 3.5, 2}),
+        unused = row({2, 3, 2, 0.5}), extra = row({4});
+  for (const char *module : builders) {
+    SCOPED_TRACE(module);
+    const std::string m = module;
+    const mxArray *sorted = m == "build_patternmap" ? row({1, 3}).release() : nullptr;
+    Array own(const_cast<mxArray *>(sorted));
+    const mxArray *sm = sorted ? sorted : small.get();
+    CallResult plain = call(module, {big.get(), sm, whole.get()});
+    ASSERT_TRUE(succeeded(plain));
+    EXPECT_TRUE(plain.warnings.empty());
+    EXPECT_TRUE(call(module, {big.get(), sm, unused.get()}).warnings.empty());
+    CallResult cut = call(module, {big.get(), sm, halves.get()});
+    ASSERT_TRUE(succeeded(cut));
+    EXPECT_TRUE(mexhost::same(cut.result(), plain.result()));
+    ASSERT_EQ(cut.warnings.size(), 1u);
+    EXPECT_EQ(cut.warnings[0].id, "potable:" + m + ":notWholeSize");
+    CallResult more = call(module, {big.get(), sm, whole.get(), extra.get()});
+    ASSERT_TRUE(succeeded(more));
+    EXPECT_TRUE(mexhost::same(more.result(), plain.result()));
+    ASSERT_EQ(more.warnings.size(), 1u);
+    EXPECT_EQ(more.warnings[0].id, "potable:" + m + ":extraInputs");
+  }
+}
+
 TEST(BuildFullmapRejects, UnusedSizesAreNotChecked) {
   // Only the big variables' state counts are read.
   Array big = row({2}), small = row({2}), sizes = row({nan, 3, -1});
