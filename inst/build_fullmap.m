@@ -59,7 +59,6 @@
 % @code{warning ("off", @var{id})} silences it): @code{extraInputs} (inputs after the third,
 % ignored); @code{notWholeSize} (see above).
 %
-
 % @example
 % @group
 % map = build_fullmap ([1 2 3], [1 3], [2 3 2])

@@ -55,7 +55,6 @@
 % @code{warning ("off", @var{id})} silences it): @code{extraInputs} (inputs after the third, ignored);
 % @code{singleBlock}; @code{unreached} (see above).
 %
-
 % @example
 % @group
 % collapse_pattern (1:12, 0, build_patternmap ([1 2 3], [1 3], [2 3 2]))

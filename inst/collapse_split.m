@@ -43,7 +43,6 @@
 % @code{structArray} (a split map of more than one element: the first is
 % read); @code{unreached}; @code{overlap} (see above).
 %
-
 % @example
 % @group
 % collapse_split (1:12, 0, build_splitmap ([1 2 3], [1 3], [2 3 2]))

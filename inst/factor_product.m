@@ -55,7 +55,6 @@
 % ignored); @code{structArray}; @code{notWholeSize}; @code{domainMismatch};
 % @code{smallOrder} (see above).
 %
-
 % @example
 % @group
 % pab = struct ("domain", [1 2], "sizes", [2 3], "T", 1:6);

@@ -70,7 +70,6 @@
 % @code{singleBlock} (see above); @code{unreached} (cells that no block
 % reaches, left as they are).
 %
-
 % @example
 % @group
 % map = build_patternmap ([1 2], 1, [2 2])    % a table over A, B onto A

@@ -50,7 +50,6 @@
 % @code{structArray} (a split map of more than one element: the first is
 % read); @code{unreached}; @code{overlap} (see above).
 %
-
 % @example
 % @group
 % map = build_splitmap ([1 2], 2, [2 2])      % a table over A, B onto B
