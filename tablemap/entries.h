@@ -281,9 +281,12 @@ MapStatus collapse_full(const double *big, size_t n, const int32_t *map, size_t 
   // The cells past the map's length are left out.
   const MapStatus done = detail::noted(k < n ? unsigned{MapStatus::unreached} : 0u);
   double *out = make(Fill::zeros);
-  // Both rules start from the zeros of the new column.
+  // Both rules start from the zeros of the new column.  A map whose blocks
+  // are long runs is walked as it is read, checked a run at a time: a pass
+  // of its own to match it with its tiling first would cost a third again.
   Tiling tiling;
-  if (full_tiling(map, k, rows, &tiling) && !tiling_collapse_by_blocks(tiling)) {
+  if (full_tiling_digits(map, k, rows, &tiling) && !tiling_collapse_by_blocks(tiling) &&
+      full_tiling_matches(map, tiling)) {
     collapse_with(max, [&](auto rule) {
       tiling_collapse(tiling, big, out, rule);
       return true;
