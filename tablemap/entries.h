@@ -20,9 +20,9 @@
 #include "tables/fill.h"
 #include "tables/scratch.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstring>
 
 namespace potable {
@@ -122,9 +122,10 @@ struct CountingVisit {
 // tiling, every cell within the table, meet its n cells.  The counts alone
 // tell when they cannot be a partition; else sorted copies of the lists are
 // one exactly when they tile (a tiling of 0 .. n-1 by translates is a
-// mixed radix), and where the lists are too long to sort cheaply the walk
-// counts its cells in a mask (walk(visit wrapper) runs it).  No scratch,
-// no note: the notes stay silent.
+// mixed radix).  Where one list is short the other is nearly as long as
+// the table, and rather than sort it the walk counts its cells in a mask:
+// walk(mask) runs the walk, with a mask to count in or without (null).
+// Without scratch memory there is no note.
 template <class Walk>
 unsigned split_cover(const int32_t *base, size_t ns, const int32_t *diff, size_t nd, size_t n, Walk walk) {
   const uint64_t visits = static_cast<uint64_t>(ns) * nd;
