@@ -253,7 +253,7 @@ MapStatus spread_full(const double *big, size_t n, const double *small, size_t m
     return s;
   }
   // A longer map is read up to the table's length.
-  const MapStatus done = detail::noted(k > n ? unsigned{MapStatus::long_map} : 0u);
+  const unsigned notes = k > n ? unsigned{MapStatus::long_map} : 0u;
   double *out = make(Fill::written);
   Tiling tiling;
   if (full_tiling(map, n, m, &tiling)) {  // the map of a pair: walked as its blocks
@@ -261,13 +261,13 @@ MapStatus spread_full(const double *big, size_t n, const double *small, size_t m
       tiling_spread(tiling, big, d, out, o, nan);
       return true;
     }, small, m, n);
-    return done;
+    return detail::noted(notes);
   }
   const size_t bad = spread_with(op, [&](auto o, const double *d, bool *nan) {
     return full_spread(big, d, m, map, n, out, o, nan);
   }, small, m, n);
   if (bad != n) return detail::full_value(map, bad, m);
-  return done;
+  return detail::noted(notes);
 }
 
 // The marginal of big onto `rows` cells through the k-element full map.
@@ -280,7 +280,7 @@ MapStatus collapse_full(const double *big, size_t n, const int32_t *map, size_t 
     return s;
   }
   // The cells past the map's length are left out.
-  const MapStatus done = detail::noted(k < n ? unsigned{MapStatus::unreached} : 0u);
+  const unsigned notes = k < n ? unsigned{MapStatus::unreached} : 0u;
   double *out = make(Fill::zeros);
   // Both rules start from the zeros of the new column.  A map whose blocks
   // are long runs is walked as it is read, checked a run at a time: a pass
@@ -292,7 +292,7 @@ MapStatus collapse_full(const double *big, size_t n, const int32_t *map, size_t 
       tiling_collapse(tiling, big, out, rule);
       return true;
     }, out, rows, 0.0, big, k);
-    return done;
+    return detail::noted(notes);
   }
   size_t bad = k;
   collapse_with(max, [&](auto rule) {
@@ -300,7 +300,7 @@ MapStatus collapse_full(const double *big, size_t n, const int32_t *map, size_t 
     return bad == k;
   }, out, rows, 0.0, big, k);
   if (bad != k) return detail::full_value(map, bad, rows);
-  return done;
+  return detail::noted(notes);
 }
 
 // ---- pattern maps ----------------------------------------------------------
