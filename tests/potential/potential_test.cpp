@@ -40,6 +40,10 @@ struct Case {
   const char *warns = "";  // the reason of the one warning a lenient case gives
 };
 
+// A warning's identifier as this host reports it: none where the host
+// knows no identifiers (the text alone reaches the user).
+std::string reported(const std::string &id) { return POTABLE_HOST_HAS_IDENTIFIERS ? id : std::string(); }
+
 std::vector<std::string> warning_ids(const CallResult &r) {
   std::vector<std::string> ids;
   for (const auto &w : r.warnings) ids.push_back(w.id);
@@ -69,7 +73,7 @@ TEST(FactorProduct, GeneralCasePairsEachCellWithItsSmallCell) {
         for (int a = 0; a < 2; ++a) want[a + 2 * b + 6 * c] = (a + 2 * b + 6 * c + 1) * k.table[k.small_cell(a, b, c)];
     EXPECT_TRUE(same_doubles(result_table(r), want));
     std::vector<std::string> warned;
-    if (*k.warns) warned.push_back(std::string("potable:factor_product:") + k.warns);
+    if (*k.warns) warned.push_back(reported(std::string("potable:factor_product:") + k.warns));
     EXPECT_EQ(warning_ids(r), warned);
   }
 }
@@ -122,7 +126,7 @@ TEST(FactorLenient, EachDisagreementWarnsOnce) {
       CallResult r = call(module, {big.get(), small.get()});
       ASSERT_TRUE(succeeded(r));
       std::vector<std::string> want;
-      for (const std::string &w : k.warns) want.push_back(std::string("potable:") + module + ":" + w);
+      for (const std::string &w : k.warns) want.push_back(reported(std::string("potable:") + module + ":" + w));
       EXPECT_EQ(warning_ids(r), want);
     }
   }
@@ -141,8 +145,8 @@ TEST(FactorProduct, ResultIsTheBigRecordWithOnlyTChanged) {
   Array extra = text("ignored");
   CallResult r = call("factor_product", {big.get(), small.get(), extra.get()});
   ASSERT_TRUE(succeeded(r));
-  EXPECT_EQ(warning_ids(r), (std::vector<std::string>{"potable:factor_product:extraInputs",
-                                                      "potable:factor_product:structArray"}));
+  EXPECT_EQ(warning_ids(r), (std::vector<std::string>{reported("potable:factor_product:extraInputs"),
+                                                      reported("potable:factor_product:structArray")}));
 
   Array want(mxDuplicateArray(big.get()));
   double *t = mxGetPr(mxGetField(want.get(), 0, "T"));

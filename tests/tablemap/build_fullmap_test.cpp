@@ -13,6 +13,10 @@ using namespace harness;
 
 namespace {
 
+// A warning's identifier as this host reports it: none where the host
+// knows no identifiers (the text alone reaches the user).
+std::string reported(const std::string &id) { return POTABLE_HOST_HAS_IDENTIFIERS ? id : std::string(); }
+
 const double nan = std::numeric_limits<double>::quiet_NaN();
 const double inf = std::numeric_limits<double>::infinity();
 
@@ -216,12 +220,12 @@ TEST(BuildMapsLenient, WarnOncePerCall) {
     ASSERT_TRUE(succeeded(cut));
     EXPECT_TRUE(mexhost::same(cut.result(), plain.result()));
     ASSERT_EQ(cut.warnings.size(), 1u);
-    EXPECT_EQ(cut.warnings[0].id, "potable:" + m + ":notWholeSize");
+    EXPECT_EQ(cut.warnings[0].id, reported("potable:" + m + ":notWholeSize"));
     CallResult more = call(module, {big.get(), sm, whole.get(), extra.get()});
     ASSERT_TRUE(succeeded(more));
     EXPECT_TRUE(mexhost::same(more.result(), plain.result()));
     ASSERT_EQ(more.warnings.size(), 1u);
-    EXPECT_EQ(more.warnings[0].id, "potable:" + m + ":extraInputs");
+    EXPECT_EQ(more.warnings[0].id, reported("potable:" + m + ":extraInputs"));
   }
 }
 

@@ -49,9 +49,13 @@ std::vector<std::string> warning_ids(const CallResult &r) {
   return ids;
 }
 
+// A warning's identifier as this host reports it: none where the host
+// knows no identifiers (the text alone reaches the user).
+std::string reported(const std::string &id) { return POTABLE_HOST_HAS_IDENTIFIERS ? id : std::string(); }
+
 std::vector<std::string> one_warning(const std::string &module, const std::string &reason) {
   if (reason.empty()) return {};
-  return {"potable:" + module + ":" + reason};
+  return {reported("potable:" + module + ":" + reason)};
 }
 
 void run(const std::vector<Case> &cases) {
