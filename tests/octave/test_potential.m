@@ -111,7 +111,7 @@
 %!error id=potable:factor_quotient:repeatedId factor_quotient (pot ([1 2 1], [2 3 2], 1:12), pot (2, 3, 1:3))
 %!error id=potable:factor_product:sizeMismatch factor_product (pot ([1 2], [2 3], 1:6), pot (2, 2, 1:2))
 
-## Lenient records: the result as pinned, one warning, an error where
+## Lenient records: the documented result, one warning, an error where
 ## warnings are errors.
 %!test
 %! J = struct ("domain", [1 2 3], "sizes", [2 3 2], "T", 1:12);

@@ -100,7 +100,7 @@ TEST(FactorProduct, ShortcutsLookAtCountsOnly) {
   EXPECT_TRUE(mexhost::same(r.result(), empty.get()));
 }
 
-// Where the pinned rules take the arguments leniently, the result stays
+// Where the documented rules take the arguments leniently, the result stays
 // and one warning per reason says why; records that agree stay silent.
 TEST(FactorLenient, EachDisagreementWarnsOnce) {
   struct Row {
