@@ -266,9 +266,20 @@ inline const std::vector<std::string> &modules() {
   return names;
 }
 
-// What a call may end in: a result, or an error that names its module.
+// What a call may end in: a result, or an error that names its module,
+// with warnings that name it too.
 inline bool acceptable(const std::string &module, const mexhost::CallResult &r, std::string *why) {
   if (!r.inputs_intact) return *why = "an input was changed", false;
+  // Warnings name their module, and the table modules give each at most once
+  // (the Lambert W ones warn per element).
+  if (module.rfind("omega", 0) != 0 && POTABLE_HOST_HAS_IDENTIFIERS) {
+    for (size_t i = 0; i < r.warnings.size(); ++i) {
+      const std::string &id = r.warnings[i].id;
+      if (id.rfind("potable:" + module + ":", 0) != 0) return *why = "warning id '" + id + "'", false;
+      for (size_t j = 0; j < i; ++j)
+        if (r.warnings[j].id == id) return *why = "warning '" + id + "' twice in one call", false;
+    }
+  }
   if (!r.failed) return true;
   if (r.error_id == "mexhost:outOfMemory") return true;  // a valid but huge result
   if (r.error_id.rfind("mexhost:", 0) == 0) return *why = r.error_id + ": " + r.error_text, false;
