@@ -20,6 +20,13 @@ in_octave = exist('OCTAVE_VERSION', 'builtin') ~= 0;
 modules = {
   'factor_product',     'potential'
   'factor_quotient',    'potential'
+  'factor_multiply',    'potential'
+  'factor_divide',      'potential'
+  'factor_marginal',    'potential'
+  'factor_reduce',      'potential'
+  'factor_reorder',     'potential'
+  'factor_normalize',   'potential'
+  'factor_argmax',      'potential'
   'spread_mul_full',    'tablemap'
   'spread_div_full',    'tablemap'
   'collapse_full',      'tablemap'

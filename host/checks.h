@@ -95,11 +95,37 @@ class Gate {
     raise_error(id, text);
   }
 
+  // A warning potable:<module>:<reason>, which returns.  Raise it holding
+  // nothing that needs releasing: a host may turn it into an error.
+  void warn(const char *reason, const char *fmt, ...) const POTABLE_PRINTF(3, 4) {
+    char id[96], text[512];
+    std::snprintf(id, sizeof id, "potable:%s:%s", module_, reason);
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(text, sizeof text, fmt, ap);
+    va_end(ap);
+    raise_warning(id, text);
+  }
+
   // At least `count` inputs, and at most the one output every module has.
+  // Inputs after the last are ignored, with a warning: they are most often
+  // a mistaken call, an argument too many or in the wrong place.
   void need_args(int nlhs, int nrhs, int count) const {
     if (nrhs < count)
       fail("nargin", "needs %d inputs, got %d", count, nrhs);
     if (nlhs > 1) fail("nargout", "returns 1 output, %d were requested", nlhs);
+    if (nrhs > count)
+      warn("extraInputs", "takes %d inputs, got %d; the inputs after the %d%s are ignored", count, nrhs, count,
+           count == 1 ? "st" : count == 2 ? "nd" : count == 3 ? "rd" : "th");
+  }
+
+  // A struct array whose element 0 alone is read: warns, and says so, when
+  // it has more.
+  bool first_element(const mxArray *s, const char *what) const {
+    const size_t n = static_cast<size_t>(mxGetNumberOfElements(s));
+    if (!is_struct(s) || n < 2) return false;
+    warn("structArray", "%s is a struct array of %zu elements; only the first is read", what, n);
+    return true;
   }
 
   // A real, full double array with its element count.
@@ -157,6 +183,18 @@ class Gate {
     const double v = mxGetScalar(a);
     if (std::isnan(v)) fail("badFlag", "%s is NaN; expected 0 for the sum or 1 for the maximum", what);
     return !(std::fabs(v) < 1.0);
+  }
+
+  // Between min_in and max_in inputs and at most max_out outputs, for the
+  // functions that check every count (need_args is the original modules').
+  void need_counts(int nlhs, int nrhs, int min_in, int max_in, int max_out) const {
+    if (nlhs > max_out)
+      fail("nargout", "returns %d output%s, %d were requested", max_out, max_out == 1 ? "" : "s", nlhs);
+    if (nrhs < min_in || nrhs > max_in) {
+      if (min_in == max_in)
+        fail("nargin", "takes %d input%s, got %d", min_in, min_in == 1 ? "" : "s", nrhs);
+      fail("nargin", "takes %d to %d inputs, got %d", min_in, max_in, nrhs);
+    }
   }
 
  private:

@@ -155,6 +155,43 @@ inline mxArray *record_with(const mxArray *rec, const char *field, mxArray *tabl
 #endif
 }
 
+// The record a module returns when it makes a new potential from one: a
+// 1x1 struct with the fields of rec's element 0 in rec's order, where each
+// of the count fields named in fields is the matching entry of values
+// (results made above, which the record now owns) and every other field a
+// copy of rec's.  rec holds every named field (the gateway has read them).
+inline mxArray *record_of(const mxArray *rec, size_t count, const char *const *fields, mxArray *const *values) {
+#if defined(POTABLE_HOST_OCT)
+  return oct::record_of(rec, count, fields, values);
+#elif defined(POTABLE_LEGACY_HOST)
+  // That host cannot list a struct's fields: copy the record (every element
+  // of it) and set the new values in the copy, which releases the old ones.
+  mxArray *out = mxDuplicateArray(rec);
+  for (size_t k = 0; k < count; ++k) mxSetField(out, 0, fields[k], values[k]);
+  return out;
+#else
+  const int nf = mxGetNumberOfFields(rec);
+  // Released by the host at the latest when the call ends, also on an error.
+  const char **names = static_cast<const char **>(mxMalloc(static_cast<size_t>(nf) * sizeof(char *)));
+  for (int f = 0; f < nf; ++f) names[f] = mxGetFieldNameByNumber(rec, f);
+  const mwSize one[2] = {1, 1};
+  mxArray *out = mxCreateStructArray(2, one, nf, names);
+  mxFree(static_cast<void *>(names));
+  for (int f = 0; f < nf; ++f) {
+    const char *name = mxGetFieldNameByNumber(rec, f);
+    mxArray *value = nullptr;
+    for (size_t k = 0; k < count && !value; ++k)
+      if (std::strcmp(name, fields[k]) == 0) value = values[k];
+    if (!value) {
+      const mxArray *v = mxGetFieldByNumber(rec, 0, f);
+      if (v) value = mxDuplicateArray(v);
+    }
+    if (value) mxSetFieldByNumber(out, 0, f, value);
+  }
+  return out;
+#endif
+}
+
 // Doubles of a result made above.
 inline double *result_doubles(mxArray *a) { return static_cast<double *>(mxGetData(a)); }
 

@@ -20,4 +20,5 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   });
   if (s.code != BuildStatus::ok) map_error(gate, s, a);
   plhs[0] = out;
+  warn_fractional_size(gate, a);
 }

@@ -54,6 +54,21 @@ inline MapArgs map_args(const Gate &gate, int nlhs, int nrhs, const mxArray *prh
   return a;
 }
 
+// After a map is made: a state count that was not whole, truncated as
+// every size is, gets one warning.  Only the big domain's variables'
+// sizes are read.
+inline void warn_fractional_size(const Gate &gate, const MapArgs &a) {
+  for (size_t i = 0; i < a.big.n; ++i) {
+    const size_t v = static_cast<size_t>(a.big.p[i]);
+    const double x = a.sizes.p[v - 1];
+    if (x != std::trunc(x)) {
+      gate.warn("notWholeSize", "size %s of variable %zu (element %zu of the sizes vector) is not a whole number; "
+                "it is taken as %d", shown(x).text, v, v, static_cast<int32_t>(x));
+      return;
+    }
+  }
+}
+
 [[noreturn]] inline void map_error(const Gate &gate, const BuildStatus &s, const MapArgs &a) {
   switch (s.code) {
     case BuildStatus::domain:

@@ -5,7 +5,15 @@
 % Potentials (structs with fields domain, sizes, T)
 %   factor_product     - Product of a potential and a potential over a subset of its variables.
 %   factor_quotient    - Quotient of a potential by a potential over a subset of its variables.
-%   factor_marginal    - Marginal of a potential onto a subset of its variables, by sum or maximum.
+%
+% Potentials matched by identifier (any variables, any orders)
+%   factor_multiply    - Product of two potentials over the union of their domains.
+%   factor_divide      - Quotient of a potential by a potential over some of its variables, in any order.
+%   factor_marginal    - Marginal of a potential onto a subset of its variables, by sum, maximum or log-sum-exp.
+%   factor_reduce      - Slice of a potential at observed states of some of its variables.
+%   factor_reorder     - The same potential over its variables in a given order.
+%   factor_normalize   - A potential divided by the sum of its table, and the sum.
+%   factor_argmax      - The most likely assignment of a potential's variables, and its value.
 %
 % Index maps
 %   build_fullmap      - Full index map of a table onto a smaller table over a subset of its variables.

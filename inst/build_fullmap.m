@@ -38,6 +38,10 @@
 % Keep the map's shape: a flattened @code{@var{map}(:)} makes
 % @code{collapse_full} return N cells, and @code{@var{map}(:).'} makes it
 % fail.
+% @item
+% State counts are truncated toward zero: a size of 2.5 counts as 2, with
+% the warning @code{notWholeSize} (only the big domain's variables' sizes
+% are read).
 % @end itemize
 %
 % Errors (identifier @code{potable:build_fullmap:@var{reason}}):
@@ -49,6 +53,11 @@
 % @code{notInDomain} (a small variable missing from the big domain);
 % @code{badSize} (a state count below 1); @code{tooManyCells} (more than
 % 2^31 - 1 big cells).
+%
+% Warnings (identifier @code{potable:build_fullmap:@var{reason}}, each at most once
+% per call; the result is as without the warning, and
+% @code{warning ("off", @var{id})} silences it): @code{extraInputs} (inputs after the third,
+% ignored); @code{notWholeSize} (see above).
 %
 % @example
 % @group
@@ -79,6 +88,11 @@
 %! map = build_fullmap ([1 2 3], [1 3], [2 3 2]);
 %! assert (double (map(:).'), (a - 1) + 2 * (c - 1));
 
+%!test
+%! warning ("off", "potable:build_fullmap:notWholeSize", "local");
+%! assert (build_fullmap ([1 2 3], [1 3], [2 3.5 2]), build_fullmap ([1 2 3], [1 3], [2 3 2]));
+%!warning id=potable:build_fullmap:notWholeSize build_fullmap ([1 2 3], [1 3], [2 3.5 2]);
+%!warning id=potable:build_fullmap:extraInputs build_fullmap ([1 2 3], [1 3], [2 3 2], 1);
 %!error id=potable:build_fullmap:nargin build_fullmap ([1 2], 1)
 %!error id=potable:build_fullmap:notRealDouble build_fullmap (int32 ([1 2]), 1, [2 2])
 %!error id=potable:build_fullmap:badId build_fullmap ([1 2.5], 1, [2 2 2])

@@ -31,6 +31,10 @@
 % @code{badId}, @code{repeatedId}, @code{notInDomain}, @code{badSize},
 % @code{tooManyCells}) and @code{smallOrder}.
 %
+% Warnings: those of @code{build_fullmap} (a state count that is not whole,
+% truncated, @code{notWholeSize}; inputs after the third, @code{extraInputs}),
+% with identifiers @code{potable:build_patternmap:@var{reason}}.
+%
 % @example
 % @group
 % map = build_patternmap ([1 2 3], [1 3], [2 3 2])
@@ -60,6 +64,8 @@
 %!error <lists variable 3 .* before variable 1> build_patternmap ([1 2 3], [3 1], [2 3 2])
 %!assert (build_patternmap ([3 2 1], [3 1], [2 3 2]), int32 ([0 2 4]))
 
+%!warning id=potable:build_patternmap:notWholeSize build_patternmap ([1 2 3], [1 3], [2 3.5 2]);
+%!warning id=potable:build_patternmap:extraInputs build_patternmap ([1 2 3], [1 3], [2 3 2], 1);
 %!error id=potable:build_patternmap:nargin build_patternmap ([1 2], 1)
 %!error id=potable:build_patternmap:nargout [a, b] = build_patternmap ([1 2], 1, [2 2]);
 %!error id=potable:build_patternmap:notRealDouble build_patternmap ([1 2], int32 (1), [2 2])

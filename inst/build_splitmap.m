@@ -23,7 +23,9 @@
 % cell.
 %
 % Errors (identifier @code{potable:build_splitmap:@var{reason}}): those of
-% @code{build_fullmap}.
+% @code{build_fullmap}.  Warnings: those of @code{build_fullmap} too (a
+% state count that is not whole, truncated, @code{notWholeSize}; inputs after
+% the third, @code{extraInputs}).
 %
 % @example
 % @group
@@ -63,6 +65,8 @@
 %! assert (sort (cells(:)).', 0:numel (full) - 1);
 %! assert (double (full(cells + 1)), repmat ((0:rows (full) - 1).', 1, numel (map.diff)));
 
+%!warning id=potable:build_splitmap:notWholeSize build_splitmap ([1 2 3], [1 3], [2 3.5 2]);
+%!warning id=potable:build_splitmap:extraInputs build_splitmap ([1 2 3], [1 3], [2 3 2], 1);
 %!error id=potable:build_splitmap:nargin build_splitmap ([1 2], 1)
 %!error id=potable:build_splitmap:nargout [a, b] = build_splitmap ([1 2], 1, [2 2]);
 %!error id=potable:build_splitmap:notRealDouble build_splitmap ([1 2], 1, single ([2 2]))

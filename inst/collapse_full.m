@@ -37,8 +37,9 @@
 % @item
 % A big table with more cells than the map has elements (a map made for
 % a smaller table) is accepted, and only its first @code{numel (@var{map})}
-% cells are collapsed: @code{collapse_full (1:8, 0, build_fullmap ([1 2],
-% 2, [2 2]))} returns @code{[3; 7]}.  A map longer than the table is an
+% cells are collapsed, with the warning @code{unreached}:
+% @code{collapse_full (1:8, 0, build_fullmap ([1 2], 2, [2 2]))} returns
+% @code{[3; 7]} and warns.  A map longer than the table is an
 % error (@code{mapLength}).
 % @end itemize
 %
@@ -49,6 +50,12 @@
 % map value below 0 or not below the map's row count).
 %
 % @example
+% Warnings (identifier @code{potable:collapse_full:@var{reason}}, each at most once
+% per call; the result is as without the warning, and
+% @code{warning ("off", @var{id})} silences it): @code{extraInputs} (inputs after the third, ignored);
+% @code{unreached} (more big cells than map elements: the cells past the
+% map are left out).
+%
 % @group
 % map = build_fullmap ([1 2 3], [1 3], [2 3 2]);   % A, B, C onto A, C
 % collapse_full (1:12, 0, map)
@@ -80,7 +87,9 @@
 %!assert (collapse_full (1:12, 0, map(:)), [9; 12; 27; 30; zeros(8, 1)])
 %!assert (collapse_full (1:12, 0, reshape (map(:), 4, [])), [9; 12; 27; 30])
 ## lenient: maps and tables of another pair pass without an error, as the help says
-%!assert (collapse_full (1:8, 0, build_fullmap ([1 2], 2, [2 2])), [3; 7])
+%!test
+%! warning ("off", "potable:collapse_full:unreached", "local");
+%! assert (collapse_full (1:8, 0, build_fullmap ([1 2], 2, [2 2])), [3; 7]);
 
 %!error <beyond the map's rows> collapse_full (1:12, 0, map(:).')
 ## the marginal of a potential agrees with summing the reshaped table
@@ -89,6 +98,8 @@
 %! assert (collapse_full (T, 0, map), reshape (sum (T, 2), 4, 1), 1e-15);
 %! assert (collapse_full (T, 1, map), reshape (max (T, [], 2), 4, 1));
 
+%!warning id=potable:collapse_full:unreached collapse_full (1:8, 0, build_fullmap ([1 2], 2, [2 2]));
+%!warning id=potable:collapse_full:extraInputs collapse_full (1:4, 0, int32 ([0 0; 1 1]), 1);
 %!error id=potable:collapse_full:badFlag collapse_full (1:4, NaN, int32 ([0 0 1 1]))
 %!error id=potable:collapse_full:badFlag collapse_full (1:4, [0 1], int32 ([0 0 1 1]))
 %!error id=potable:collapse_full:notInt32 collapse_full (1:4, 0, [0 0; 1 1])

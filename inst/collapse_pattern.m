@@ -23,18 +23,23 @@
 % @item
 % A one-element map returns @var{big} itself, in its own shape and not as a
 % column, for either flag (every block is one cell).  A map as long as the
-% table returns the 1-by-1 sum or maximum of all cells; a longer map a
-% 0-by-1 column.
+% table returns the 1-by-1 sum or maximum of all cells, with the warning
+% @code{singleBlock} unless the map runs from 0 to N-1: a full map passed
+% as a pattern map, @code{collapse_pattern (1:12, 0, build_fullmap ([1 2
+% 3], [1 3], [2 3 2]))}, returns 78 and warns.  A longer map returns a
+% 0-by-1 column and warns @code{unreached}.
 % @item
-% A map that is not the block of a valid pair (an overlapping one such as
-% @code{[0 2 6]} for a 2-by-3-by-2 table) can give values without an
-% error; build maps with @code{build_patternmap}.
+% A map whose blocks overlap (@code{[0 2 6]} for a 2-by-3-by-2 table) or
+% that repeats an offset (@code{[0 0 2]}) would count cells twice, and
+% the call fails with @code{overlap}; build maps with
+% @code{build_patternmap}.
 % @item
 % A map made for a smaller table returns more cells, one per block of the
 % whole big table: @code{collapse_pattern (1:8, 0, build_patternmap ([1 2],
 % 2, [2 2]))} returns @code{[3; 7; 11; 15]}, and when N is not a multiple
-% of K the last cells are not read (@code{collapse_pattern (1:7, 0, int32
-% ([0 1]))} returns @code{[3; 7; 11]}).  With the tables passed the wrong way
+% of K the last cells are not read, with the warning @code{unreached}
+% (@code{collapse_pattern (1:7, 0, int32 ([0 1]))} returns @code{[3; 7;
+% 11]}).  With the tables passed the wrong way
 % round, @code{collapse_pattern ([10 100], 0, int32 ([0 1]))} is one block
 % and returns @code{110}.
 % @end itemize
@@ -42,7 +47,13 @@
 % Errors (identifier @code{potable:collapse_pattern:@var{reason}}):
 % @code{nargin}; @code{nargout} (more than one output);
 % @code{notRealDouble}; @code{badFlag}; @code{notInt32}; @code{emptyMap};
-% @code{mapRange}; @code{walkRange} (see @code{spread_mul_pattern}).
+% @code{mapRange}; @code{walkRange}; @code{overlap} (see
+% @code{spread_mul_pattern}).
+%
+% Warnings (identifier @code{potable:collapse_pattern:@var{reason}}, each at most once
+% per call; the result is as without the warning, and
+% @code{warning ("off", @var{id})} silences it): @code{extraInputs} (inputs after the third, ignored);
+% @code{singleBlock}; @code{unreached} (see above).
 %
 % @example
 % @group
@@ -68,14 +79,25 @@
 %!assert (collapse_pattern ([1 2; 3 4], 1, int32 (5)), [1 2; 3 4])
 %!assert (collapse_pattern ([1 2 3 4], 0, int32 (0:3)), 10)
 %!assert (collapse_pattern ([1 2 3 4], 1, int32 (0:3)), 4)
-%!assert (collapse_pattern ([1 2 3 4], 0, int32 (0:4)), zeros (0, 1))
-%!assert (collapse_pattern (1:5, 0, int32 ([0 1])), [3; 7])
+%!test
+%! warning ("off", "potable:collapse_pattern:unreached", "local");
+%! assert (collapse_pattern ([1 2 3 4], 0, int32 (0:4)), zeros (0, 1));
+%!test
+%! warning ("off", "potable:collapse_pattern:unreached", "local");
+%! assert (collapse_pattern (1:5, 0, int32 ([0 1])), [3; 7]);
 
 ## lenient: maps and tables of another pair pass without an error, as the help says
 %!assert (collapse_pattern (1:8, 0, build_patternmap ([1 2], 2, [2 2])), [3; 7; 11; 15])
-%!assert (collapse_pattern (1:7, 0, int32 ([0 1])), [3; 7; 11])
+%!test
+%! warning ("off", "potable:collapse_pattern:unreached", "local");
+%! assert (collapse_pattern (1:7, 0, int32 ([0 1])), [3; 7; 11]);
 %!assert (collapse_pattern ([10 100], 0, int32 ([0 1])), 110)
 
+%!warning id=potable:collapse_pattern:singleBlock collapse_pattern (1:12, 0, build_fullmap ([1 2 3], [1 3], [2 3 2]));
+%!warning id=potable:collapse_pattern:unreached collapse_pattern (1:7, 0, int32 ([0 1]));
+%!warning id=potable:collapse_pattern:extraInputs collapse_pattern (1:4, 0, int32 ([0 1]), 1);
+%!error id=potable:collapse_pattern:overlap collapse_pattern (1:12, 0, int32 ([0 0 2]))
+%!error id=potable:collapse_pattern:overlap collapse_pattern (1:12, 0, int32 ([0 2 6]))
 %!error id=potable:collapse_pattern:badFlag collapse_pattern (1:4, "x", int32 ([0 1]))
 %!error id=potable:collapse_pattern:emptyMap collapse_pattern (1:4, 0, int32 ([]))
 %!error id=potable:collapse_pattern:mapRange collapse_pattern (1:4, 0, int32 ([0 9]))

@@ -22,17 +22,26 @@
 % of at least 0.  For tables that may be negative, subtract the smallest
 % cell first and add it back to the result.
 % @item
-% An empty @code{diff} gives 0 (sum) or -1e-20 (maximum) for every block.
+% An empty @code{diff} gives 0 (sum) or -1e-20 (maximum) for every block,
+% with the warning @code{unreached}.
 % @item
 % A split map made for a smaller table collapses only the cells of its
 % blocks; the others are not read: @code{collapse_split (1:8, 0,
-% build_splitmap ([1 2], 2, [2 2]))} returns @code{[3; 7]}.
+% build_splitmap ([1 2], 2, [2 2]))} returns @code{[3; 7]} and warns
+% @code{unreached}.  Blocks that share cells count them in each, with the
+% warning @code{overlap}.
 % @end itemize
 %
 % Errors (identifier @code{potable:collapse_split:@var{reason}}):
 % @code{nargin}; @code{nargout} (more than one output);
 % @code{notRealDouble}; @code{badFlag}; @code{notStruct};
 % @code{missingField}; @code{notInt32}; @code{mapRange}.
+%
+% Warnings (identifier @code{potable:collapse_split:@var{reason}}, each at most once
+% per call; the result is as without the warning, and
+% @code{warning ("off", @var{id})} silences it): @code{extraInputs} (inputs after the third, ignored);
+% @code{structArray} (a split map of more than one element: the first is
+% read); @code{unreached}; @code{overlap} (see above).
 %
 % @example
 % @group
@@ -58,16 +67,26 @@
 ## the maximum starts from -1e-20
 %!assert (collapse_split (-[1 2 3 4], 1, B), [-1e-20; -1e-20])
 %!assert (collapse_split ([0 -2 -3 -4], 1, B), [0; -1e-20])
-%!assert (collapse_split ([1 2 3 4], 1, struct ("small", int32 ([0 1]), "diff", int32 ([]))), [-1e-20; -1e-20])
-%!assert (collapse_split ([1 2 3 4], 0, struct ("small", int32 ([]), "diff", int32 ([0 1]))), zeros (0, 1))
+%!test
+%! warning ("off", "potable:collapse_split:unreached", "local");
+%! assert (collapse_split ([1 2 3 4], 1, struct ("small", int32 ([0 1]), "diff", int32 ([]))), [-1e-20; -1e-20]);
+%!test
+%! warning ("off", "potable:collapse_split:unreached", "local");
+%! assert (collapse_split ([1 2 3 4], 0, struct ("small", int32 ([]), "diff", int32 ([0 1]))), zeros (0, 1));
 ## bases need not ascend
 %!assert (collapse_split ([1 2 3 4], 0, struct ("small", int32 ([2 0]), "diff", int32 ([0 1]))), [7; 3])
 %!assert (collapse_split ([1 2 3 4], 0.9, B), [3; 7])
 %!assert (collapse_split ([1 2 3 4], -1, B), [2; 4])
 
 ## lenient: maps and tables of another pair pass without an error, as the help says
-%!assert (collapse_split (1:8, 0, build_splitmap ([1 2], 2, [2 2])), [3; 7])
+%!test
+%! warning ("off", "potable:collapse_split:unreached", "local");
+%! assert (collapse_split (1:8, 0, build_splitmap ([1 2], 2, [2 2])), [3; 7]);
 
+%!warning id=potable:collapse_split:unreached collapse_split (1:8, 0, build_splitmap ([1 2], 2, [2 2]));
+%!warning id=potable:collapse_split:overlap collapse_split (1:4, 0, struct ("small", int32 ([0 1]), "diff", int32 ([0 1])));
+%!warning id=potable:collapse_split:structArray collapse_split (1:4, 0, struct ("small", {int32([0 2]), 1}, "diff", {int32([0 1]), 2}));
+%!warning id=potable:collapse_split:extraInputs collapse_split (1:4, 0, B, 1);
 %!error id=potable:collapse_split:badFlag collapse_split (1:4, NaN, B)
 %!error id=potable:collapse_split:notStruct collapse_split (1:4, 0, int32 ([0 1]))
 %!error id=potable:collapse_split:mapRange collapse_split (1:3, 0, B)

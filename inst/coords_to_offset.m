@@ -20,7 +20,9 @@
 % @code{nargin}; @code{nargout} (more than one output);
 % @code{notRealDouble}; @code{badSize}; @code{tooManyCells};
 % @code{tooFewColumns} (fewer columns than sizes); @code{badSubscript} (a
-% subscript that is not whole or outside its dimension).
+% subscript that is not whole or outside its dimension).  Inputs after the
+% second are ignored, with the warning
+% @code{potable:coords_to_offset:extraInputs}.
 %
 % @example
 % @group
@@ -46,6 +48,7 @@
 %! [a, b, c] = ndgrid (1:4, 1:3, 1:2);
 %! assert (coords_to_offset (sz, [a(:) b(:) c(:)]), sub2ind (sz, a(:), b(:), c(:)));
 
+%!warning id=potable:coords_to_offset:extraInputs coords_to_offset ([2 3 2], [2 3 1], 2);
 %!error id=potable:coords_to_offset:badSubscript coords_to_offset ([2 3 2], [1 4 1])
 %!error <row 2, column 1 is not a whole number> coords_to_offset ([2 3 2], [1 1 1; 1.5 1 1])
 %!error id=potable:coords_to_offset:tooFewColumns coords_to_offset ([2 3 2], [1 1])

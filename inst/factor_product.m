@@ -23,14 +23,20 @@
 % The small table is laid out in the order its variables take in
 % @code{@var{big}.domain}, whatever order @code{@var{small}.domain} lists
 % them in.  A small record with domain @code{[3 1]} is read as if its domain
-% were @code{[1 3]}: store its table with variable 1 fastest, or the product
-% is wrong without a word.  @code{@var{small}.sizes} follow
+% were @code{[1 3]}, with the warning @code{smallOrder}: store its table
+% with variable 1 fastest, or the product is wrong.  @code{@var{small}.sizes} follow
 % @code{@var{small}.domain} and must agree with the big record's sizes.
 % @item
 % The case is chosen from the two cell counts alone, before the domains are
 % looked at: a small @code{T} of one cell multiplies every big cell, and a
 % small @code{T} with as many cells as the big one is paired cell by cell in
-% storage order, even when its domain is not a subset of the big domain.
+% storage order, even when its domain is not a subset of the big domain; a
+% small domain that differs from the big one there (other than by
+% variables of one state) gives the warning @code{domainMismatch}.
+% @item
+% Sizes are truncated toward zero: a size of 2.5 counts as 2, with the
+% warning @code{notWholeSize}.  A struct array is read at its first
+% element, with the warning @code{structArray}.
 % @end itemize
 %
 % Errors (identifier @code{potable:factor_product:@var{reason}}):
@@ -42,6 +48,12 @@
 % @code{repeatedId}, @code{badSize}, @code{sizeMismatch}, @code{tableSize}
 % (@code{T} does not hold @code{prod (sizes)} cells) and @code{tooManyCells}
 % (more than 2^31 - 1 cells).
+%
+% Warnings (identifier @code{potable:factor_product:@var{reason}}, each at most once
+% per call; the result is as without the warning, and
+% @code{warning ("off", @var{id})} silences it): @code{extraInputs} (inputs after the second,
+% ignored); @code{structArray}; @code{notWholeSize}; @code{domainMismatch};
+% @code{smallOrder} (see above).
 %
 % @example
 % @group
@@ -89,13 +101,16 @@
 
 ## the small table follows the big domain's order, whatever its own domain says
 %!test
+%! warning ("off", "potable:factor_product:smallOrder", "local");
 %! a = factor_product (pabc, struct ("domain", [3 1], "sizes", [2 2], "T", [2 3 5 7]));
 %! b = factor_product (pabc, struct ("domain", [1 3], "sizes", [2 2], "T", [2 3 5 7]));
 %! assert (a.T, b.T);
 
 ## one small cell, and as many cells as the big table: domains not consulted
 %!assert (factor_product (pabc, struct ("domain", [], "sizes", [], "T", 2)).T, 2 * (1:12))
-%!assert (factor_product (pabc, struct ("domain", 9, "sizes", 12, "T", 12:-1:1)).T, (1:12) .* (12:-1:1))
+%!test
+%! warning ("off", "potable:factor_product:domainMismatch", "local");
+%! assert (factor_product (pabc, struct ("domain", 9, "sizes", 12, "T", 12:-1:1)).T, (1:12) .* (12:-1:1));
 
 ## the help's joint from conditional tables
 %!test
@@ -106,6 +121,16 @@
 %! assert (joint.T, [0.27 0.14 0.03 0.56 0.27 0.14 0.03 0.56] .* [0.6 0.6 0.1 0.1 0.4 0.4 0.9 0.9], eps);
 %! assert (factor_marginal (joint, 3).T, [0.305; 0.695], 4 * eps);
 
+%!warning id=potable:factor_product:smallOrder factor_product (pabc, struct ("domain", [3 1], "sizes", [2 2], "T", 1:4));
+%!warning id=potable:factor_product:domainMismatch factor_product (pabc, struct ("domain", [3 2 1], "sizes", [2 3 2], "T", 1:12));
+%!warning id=potable:factor_product:notWholeSize factor_product (pabc, struct ("domain", [1 3], "sizes", [2.5 2], "T", 1:4));
+%!warning id=potable:factor_product:structArray factor_product ([pabc pabc], struct ("domain", 1, "sizes", 2, "T", [1 2]));
+%!warning id=potable:factor_product:extraInputs factor_product (pabc, struct ("domain", 1, "sizes", 2, "T", [1 2]), 3);
+## as many cells and the same variables of more than one state: no warning
+%!test
+%! warning ("error", "potable:factor_product:domainMismatch", "local");
+%! r = factor_product (pabc, struct ("domain", [1 5 2 3], "sizes", [2 1 3 2], "T", 1:12));
+%! assert (r.T, (1:12) .^ 2);
 %!error id=potable:factor_product:notInDomain factor_product (pabc, struct ("domain", 4, "sizes", 2, "T", [1 2]))
 %!error id=potable:factor_product:sizeMismatch factor_product (pabc, struct ("domain", 2, "sizes", 2, "T", [1 2]))
 %!error id=potable:factor_product:tableSize factor_product (pabc, struct ("domain", 2, "sizes", 3, "T", [1 2]))

@@ -21,8 +21,12 @@
 % every cell, and a small table with as many cells as the big one is paired
 % by position, without looking at the domains.
 %
-% Errors: those of @code{factor_product}, with identifiers
-% @code{potable:factor_quotient:@var{reason}}.
+% Errors and warnings: those of @code{factor_product}, with identifiers
+% @code{potable:factor_quotient:@var{reason}}: a small domain out of the big
+% domain's order warns @code{smallOrder}, equal cell counts with domains
+% that differ @code{domainMismatch}, a size that is not whole
+% @code{notWholeSize}, a struct array @code{structArray}, inputs after the
+% second @code{extraInputs}.
 %
 % @example
 % @group
@@ -53,9 +57,16 @@
 
 ## a quotient undoes a product where the divisor is not zero
 %!test
+%! warning ("off", "potable:factor_product:smallOrder", "local");
+%! warning ("off", "potable:factor_quotient:smallOrder", "local");
 %! s = struct ("domain", [3 2], "sizes", [2 3], "T", [1 2 3 4 5 6]);
 %! assert (factor_quotient (factor_product (big, s), s).T, big.T, eps * 16);
 
+%!warning id=potable:factor_quotient:smallOrder factor_quotient (big, struct ("domain", [3 1], "sizes", [2 2], "T", 1:4));
+%!warning id=potable:factor_quotient:domainMismatch factor_quotient (big, struct ("domain", 9, "sizes", 12, "T", 1:12));
+%!warning id=potable:factor_quotient:notWholeSize factor_quotient (big, struct ("domain", 2, "sizes", 3.5, "T", 1:3));
+%!warning id=potable:factor_quotient:structArray factor_quotient (big, [big big]);
+%!warning id=potable:factor_quotient:extraInputs factor_quotient (big, big, big);
 %!error id=potable:factor_quotient:notInDomain factor_quotient (big, struct ("domain", 7, "sizes", 2, "T", [1 2]))
 %!error id=potable:factor_quotient:notRealDouble factor_quotient (big, struct ("domain", 2, "sizes", 3, "T", int8 ([1 2 3])))
 

@@ -21,7 +21,8 @@
 % @code{nargin}; @code{nargout} (more than one output);
 % @code{notRealDouble}; @code{badSize} (a size that is not a whole number of
 % at least 1); @code{tooManyCells} (N of 2^31 or more); @code{badIndex} (an
-% index that is not whole or outside 1 to N).
+% index that is not whole or outside 1 to N).  Inputs after the second are
+% ignored, with the warning @code{potable:offset_to_coords:extraInputs}.
 %
 % @example
 % @group
@@ -53,6 +54,7 @@
 ## a few indices into the largest table
 %!assert (offset_to_coords ([2^31-1 1], [2^31-1 5]), [2^31-1 1; 5 1])
 
+%!warning id=potable:offset_to_coords:extraInputs offset_to_coords ([2 3 2], 6, 2);
 %!error id=potable:offset_to_coords:badIndex offset_to_coords ([2 3 2], 13)
 %!error id=potable:offset_to_coords:badIndex offset_to_coords ([2 3 2], [1 0])
 %!error <is not a whole number> offset_to_coords ([2 3 2], 1.5)

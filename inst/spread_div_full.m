@@ -19,14 +19,14 @@
 % @itemize
 % @item
 % As in @code{spread_mul_full}, a map longer than @var{big} is read
-% only up to its N-th element, so tables passed the wrong way round give a
-% result of the first argument's cells without an error
+% only up to its N-th element, with the warning @code{longMap}, so tables
+% passed the wrong way round give a result of the first argument's cells
 % (@code{spread_div_full ([10 100], 1:4, build_fullmap ([1 2], 2, [2 2]))}
 % returns @code{[10 100]}), and small cells that no map element names are
 % not read.
 % @end itemize
 %
-% Errors: those of @code{spread_mul_full}, with identifiers
+% Errors and warnings: those of @code{spread_mul_full}, with identifiers
 % @code{potable:spread_div_full:@var{reason}}.
 %
 % @example
@@ -53,8 +53,12 @@
 %! assert (spread_div_full (big.T, small.T, map), factor_quotient (big, small).T);
 
 ## lenient: maps and tables of another pair pass without an error, as the help says
-%!assert (spread_div_full ([10 100], 1:4, build_fullmap ([1 2], 2, [2 2])), [10 100])
+%!test
+%! warning ("off", "potable:spread_div_full:longMap", "local");
+%! assert (spread_div_full ([10 100], 1:4, build_fullmap ([1 2], 2, [2 2])), [10 100]);
 
+%!warning id=potable:spread_div_full:longMap spread_div_full ([10 100], 1:4, build_fullmap ([1 2], 2, [2 2]));
+%!warning id=potable:spread_div_full:extraInputs spread_div_full (1:4, [10 100], build_fullmap ([1 2], 2, [2 2]), 7);
 %!error id=potable:spread_div_full:notInt32 spread_div_full ([1 2 3 4], [2 0], [0 0 1 1])
 %!error id=potable:spread_div_full:mapLength spread_div_full ([1 2 3 4], [2 0], int32 ([0 0]))
 %!error id=potable:spread_div_full:mapRange spread_div_full ([1 2 3 4], [2 0], int32 ([0 0 1 5]))

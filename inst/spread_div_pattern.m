@@ -21,11 +21,12 @@
 % map made for a smaller table tiles the whole big table:
 % @code{spread_div_pattern (1:8, [10 100 1000 10000], build_patternmap ([1
 % 2], 2, [2 2]))} returns @code{[0.1 0.2 0.03 0.04 0.005 0.006 0.0007
-% 0.0008]}; tables passed the wrong way round can give a result without an
-% error.
+% 0.0008]}; blocks that overlap fail (@code{overlap}), and a single block
+% beside more than one small cell, or cells that no block reaches, warn
+% (@code{singleBlock}, @code{unreached}).
 % @end itemize
 %
-% Errors: those of @code{spread_mul_pattern}, with identifiers
+% Errors and warnings: those of @code{spread_mul_pattern}, with identifiers
 % @code{potable:spread_div_pattern:@var{reason}}.
 %
 % @example
@@ -41,7 +42,9 @@
 
 %!assert (spread_div_pattern ([1 2 3 4], [0 4], int32 ([0 2])), [1 0.5 3 1])
 %!assert (spread_div_pattern ([1 2 3 4], [2 NaN], int32 ([0 1])), [0.5 1 3 4])
-%!assert (spread_div_pattern ([1 2 3 4], [0 5], int32 ([0 1 2 3])), [1 2 3 4])
+%!test
+%! warning ("off", "potable:spread_div_pattern:singleBlock", "local");
+%! assert (spread_div_pattern ([1 2 3 4], [0 5], int32 ([0 1 2 3])), [1 2 3 4]);
 %!assert (spread_div_pattern ([1 2 3 4], [2 0 -0 4], int32 (0)), [0.5 2 3 1])
 %!test
 %! big = rand (2, 3, 2);
@@ -51,6 +54,9 @@
 ## lenient: maps and tables of another pair pass without an error, as the help says
 %!assert (spread_div_pattern (1:8, [10 100 1000 10000], build_patternmap ([1 2], 2, [2 2])), [0.1 0.2 0.03 0.04 0.005 0.006 0.0007 0.0008], eps)
 
+%!warning id=potable:spread_div_pattern:singleBlock spread_div_pattern (1:12, [2 3 4 5], build_fullmap ([1 2 3], [1 3], [2 3 2]));
+%!warning id=potable:spread_div_pattern:unreached spread_div_pattern (1:5, [10 100], int32 ([0 1]));
+%!error id=potable:spread_div_pattern:overlap spread_div_pattern (1:12, 1:4, int32 ([0 2 6]))
 %!error id=potable:spread_div_pattern:emptyMap spread_div_pattern (1:4, [1 2], int32 (zeros (1, 0)))
 %!error id=potable:spread_div_pattern:walkRange spread_div_pattern (1:4, [1 2], int32 ([0 3]))
 

@@ -21,10 +21,12 @@
 % As in @code{spread_mul_split}, a split map made for a smaller table
 % leaves the cells beyond its blocks as they are (@code{spread_div_split
 % (1:8, [10 100], build_splitmap ([1 2], 2, [2 2]))} returns @code{[0.1 0.2
-% 0.03 0.04 5 6 7 8]}), and further small cells are not read.
+% 0.03 0.04 5 6 7 8]}) with the warning @code{unreached}, blocks that
+% share cells divide them by each of their small cells with the warning
+% @code{overlap}, and further small cells are not read.
 % @end itemize
 %
-% Errors: those of @code{spread_mul_split}, with identifiers
+% Errors and warnings: those of @code{spread_mul_split}, with identifiers
 % @code{potable:spread_div_split:@var{reason}}.
 %
 % @example
@@ -40,7 +42,9 @@
 
 %!assert (spread_div_split ([1 2 3 4], [0 4], struct ("small", int32 ([0 1]), "diff", int32 ([0 2]))), [1 0.5 3 1])
 %!assert (spread_div_split ([1 2 3 4], [NaN 2], struct ("small", int32 ([0 2]), "diff", int32 ([0 1]))), [1 2 1.5 2])
-%!assert (spread_div_split ([1 2 3 4], [-0 2], struct ("small", int32 ([0 2]), "diff", int32 ([]))), [1 2 3 4])
+%!test
+%! warning ("off", "potable:spread_div_split:unreached", "local");
+%! assert (spread_div_split ([1 2 3 4], [-0 2], struct ("small", int32 ([0 2]), "diff", int32 ([]))), [1 2 3 4]);
 %!test
 %! big = rand (2, 3, 2);
 %! small = [1 0 NaN 4];
@@ -48,8 +52,12 @@
 %!         spread_div_full (big, small, build_fullmap ([1 2 3], [1 3], [2 3 2])));
 
 ## lenient: maps and tables of another pair pass without an error, as the help says
-%!assert (spread_div_split (1:8, [10 100], build_splitmap ([1 2], 2, [2 2])), [0.1 0.2 0.03 0.04 5 6 7 8], eps)
+%!test
+%! warning ("off", "potable:spread_div_split:unreached", "local");
+%! assert (spread_div_split (1:8, [10 100], build_splitmap ([1 2], 2, [2 2])), [0.1 0.2 0.03 0.04 5 6 7 8], eps);
 
+%!warning id=potable:spread_div_split:unreached spread_div_split (1:8, [10 100], build_splitmap ([1 2], 2, [2 2]));
+%!warning id=potable:spread_div_split:overlap spread_div_split (1:4, [10 100], struct ("small", int32 ([0 1]), "diff", int32 ([0 1])));
 %!error id=potable:spread_div_split:mapRange spread_div_split (1:4, [1 2], struct ("small", int32 ([0 3]), "diff", int32 ([0 1])))
 %!error id=potable:spread_div_split:missingField spread_div_split (1:4, [1 2], struct ("diff", int32 ([0 1])))
 

@@ -24,11 +24,12 @@
 % @itemize
 % @item
 % A map with more elements than @var{big} has cells is accepted, and
-% only its first N elements are read.  So the tables passed the wrong way
-% round, @code{spread_mul_full (@var{msg}, @var{T}, @var{map})} with the
-% map made for @var{T}, give a result of @code{numel (@var{msg})} cells
-% without an error: @code{spread_mul_full ([10 100], 1:4, build_fullmap
-% ([1 2], 2, [2 2]))} returns @code{[10 100]}.  The big table comes first.
+% only its first N elements are read, with the warning @code{longMap}.  So
+% the tables passed the wrong way round, @code{spread_mul_full (@var{msg},
+% @var{T}, @var{map})} with the map made for @var{T}, give a result of
+% @code{numel (@var{msg})} cells: @code{spread_mul_full ([10 100], 1:4,
+% build_fullmap ([1 2], 2, [2 2]))} returns @code{[10 100]} and warns.  The
+% big table comes first.
 % @item
 % A small table longer than the map needs is accepted; its cells that
 % no map element names are not read: @code{spread_mul_full (1:4, [10 100
@@ -43,6 +44,11 @@
 % the small table).
 %
 % @example
+% Warnings (identifier @code{potable:spread_mul_full:@var{reason}}, each at most once
+% per call; the result is as without the warning, and
+% @code{warning ("off", @var{id})} silences it): @code{extraInputs} (inputs after the third, ignored);
+% @code{longMap} (more map elements than big cells).
+%
 % @group
 % map = build_fullmap ([1 2], 2, [2 2]);   % a table over A, B onto B
 % spread_mul_full ([1 2 3 4], [10 100], map)
@@ -70,9 +76,13 @@
 %! assert (spread_mul_full (big.T, small.T, map), factor_product (big, small).T);
 
 ## lenient: maps and tables of another pair pass without an error, as the help says
-%!assert (spread_mul_full ([10 100], 1:4, build_fullmap ([1 2], 2, [2 2])), [10 100])
+%!test
+%! warning ("off", "potable:spread_mul_full:longMap", "local");
+%! assert (spread_mul_full ([10 100], 1:4, build_fullmap ([1 2], 2, [2 2])), [10 100]);
 %!assert (spread_mul_full (1:4, [10 100 1000], build_fullmap ([1 2], 2, [2 2])), [10 20 300 400])
 
+%!warning id=potable:spread_mul_full:longMap spread_mul_full ([10 100], 1:4, build_fullmap ([1 2], 2, [2 2]));
+%!warning id=potable:spread_mul_full:extraInputs spread_mul_full (1:4, [10 100], build_fullmap ([1 2], 2, [2 2]), 7);
 %!error id=potable:spread_mul_full:notInt32 spread_mul_full ([1 2 3 4], [10 100], [0 0 1 1])
 %!error id=potable:spread_mul_full:mapLength spread_mul_full ([1 2 3 4], [10 100], int32 ([0 0 1]))
 %!error <map value 2 at element 4 is beyond the small table's 2 cells> spread_mul_full ([1 2 3 4], [10 100], int32 ([0 0 1 2]))

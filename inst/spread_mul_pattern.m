@@ -30,9 +30,16 @@
 % big table.  @code{build_patternmap} refuses other orders.
 % @item
 % A map that is not the block of a valid pair can overlap itself (such as
-% @code{[0 2 6]} for a 2-by-3-by-2 table): the walk then reaches some cells
-% twice and gives values without an error.  Build maps with
-% @code{build_patternmap}.
+% @code{[0 2 6]} for a 2-by-3-by-2 table, or @code{[0 0 2]} with an offset
+% repeated): the walk would reach some cells twice, and the call fails
+% with @code{overlap}.  Build maps with @code{build_patternmap}.
+% @item
+% A map as long as the table (a full map passed as a pattern map, say) is
+% taken as a single block against the first small cell, with the warning
+% @code{singleBlock} unless the small table has one cell and the map
+% runs from 0 to N-1: @code{spread_mul_pattern (1:12, [2 3 4 5],
+% build_fullmap ([1 2 3], [1 3], [2 3 2]))} returns @code{2 * (1:12)} and
+% warns.
 % @item
 % A small table longer than the walk needs (floor(N/K) cells) is
 % accepted; its further cells are not read.
@@ -41,10 +48,12 @@
 % pairs floor(N/K) blocks with as many small cells (fewer is the error
 % @code{smallLength}): @code{spread_mul_pattern (1:8, [10 100 1000 10000],
 % build_patternmap ([1 2], 2, [2 2]))} returns @code{[10 20 300 400 5000
-% 6000 70000 80000]}.  With the tables passed the wrong way round,
-% @code{spread_mul_pattern ([10 100], 1:4, int32 ([0 1]))} (the map of the
-% 4-cell table) is one block and returns @code{[10 100]} without an
-% error.
+% 6000 70000 80000]}.  When N is not a multiple of K the last cells are
+% left as they are, with the warning @code{unreached}.  With the tables
+% passed the wrong way round, @code{spread_mul_pattern ([10 100], 1:4,
+% int32 ([0 1]))} (the map of the 4-cell table) is one block and returns
+% @code{[10 100]}, warning @code{singleBlock} for the small table's four
+% cells.
 % @end itemize
 %
 % Errors (identifier @code{potable:spread_mul_pattern:@var{reason}}):
@@ -52,7 +61,14 @@
 % @code{notRealDouble}; @code{notInt32}; @code{emptyMap}; @code{mapRange} (a
 % negative offset, or one beyond the big table); @code{walkRange} (a block
 % would reach past the table's end or finds no cell to start from);
-% @code{smallLength} (fewer small cells than blocks).
+% @code{smallLength} (fewer small cells than blocks); @code{overlap} (the
+% blocks the walk finds share cells).
+%
+% Warnings (identifier @code{potable:spread_mul_pattern:@var{reason}}, each at most once
+% per call; the result is as without the warning, and
+% @code{warning ("off", @var{id})} silences it): @code{extraInputs} (inputs after the third, ignored);
+% @code{singleBlock} (see above); @code{unreached} (cells that no block
+% reaches, left as they are).
 %
 % @example
 % @group
@@ -74,16 +90,30 @@
 %!assert (spread_mul_pattern (1:12, [1 10 100 1000], int32 ([0 2 4])), (1:12) .* [1 10 1 10 1 10 100 1000 100 1000 100 1000])
 ## shortcuts: one element, one block, no block
 %!assert (spread_mul_pattern ([1 2; 3 4], [1 2 3 4], int32 (7)), [1 6; 6 16])
-%!assert (spread_mul_pattern ([1 2 3 4], [5 6], int32 ([0 1 2 3])), [5 10 15 20])
-%!assert (spread_mul_pattern ([1 2 3 4], 5, int32 (0:4)), [1 2 3 4])
+%!test
+%! warning ("off", "potable:spread_mul_pattern:singleBlock", "local");
+%! assert (spread_mul_pattern ([1 2 3 4], [5 6], int32 ([0 1 2 3])), [5 10 15 20]);
+%!test
+%! warning ("off", "potable:spread_mul_pattern:unreached", "local");
+%! assert (spread_mul_pattern ([1 2 3 4], 5, int32 (0:4)), [1 2 3 4]);
 ## a fifth cell outside every block is left alone
-%!assert (spread_mul_pattern (1:5, [10 100], int32 ([0 1])), [10 20 300 400 5])
+%!test
+%! warning ("off", "potable:spread_mul_pattern:unreached", "local");
+%! assert (spread_mul_pattern (1:5, [10 100], int32 ([0 1])), [10 20 300 400 5]);
 
 ## lenient: maps and tables of another pair pass without an error, as the help says
 %!assert (spread_mul_pattern (1:8, [10 100 1000 10000], build_patternmap ([1 2], 2, [2 2])), [10 20 300 400 5000 6000 70000 80000])
-%!assert (spread_mul_pattern ([10 100], 1:4, int32 ([0 1])), [10 100])
+%!test
+%! warning ("off", "potable:spread_mul_pattern:singleBlock", "local");
+%! assert (spread_mul_pattern ([10 100], 1:4, int32 ([0 1])), [10 100]);
 %!assert (spread_mul_pattern (1:4, [10 100 1000], int32 ([0 1])), [10 20 300 400])
 
+%!assert (spread_mul_pattern ([1 2 3 4], 5, int32 (0:3)), 5 * [1 2 3 4])
+%!warning id=potable:spread_mul_pattern:singleBlock spread_mul_pattern (1:12, [2 3 4 5], build_fullmap ([1 2 3], [1 3], [2 3 2]));
+%!warning id=potable:spread_mul_pattern:unreached spread_mul_pattern (1:5, [10 100], int32 ([0 1]));
+%!warning id=potable:spread_mul_pattern:extraInputs spread_mul_pattern (1:4, [10 100], int32 ([0 1]), 1);
+%!error id=potable:spread_mul_pattern:overlap spread_mul_pattern (1:12, 1:4, int32 ([0 2 6]))
+%!error id=potable:spread_mul_pattern:overlap spread_mul_pattern (1:12, 1:4, int32 ([0 0 2]))
 %!error id=potable:spread_mul_pattern:emptyMap spread_mul_pattern (1:4, [1 2], int32 ([]))
 %!error id=potable:spread_mul_pattern:notInt32 spread_mul_pattern (1:4, [1 2], [0 1])
 %!error id=potable:spread_mul_pattern:mapRange spread_mul_pattern (1:4, [1 2], int32 ([0 -1]))

@@ -27,7 +27,11 @@
 % A split map made for a smaller table leaves the big cells beyond its
 % blocks as they are: @code{spread_mul_split (1:8, [10 100],
 % build_splitmap ([1 2], 2, [2 2]))} returns @code{[10 20 300 400 5 6 7
-% 8]}, without an error.
+% 8]}, with the warning @code{unreached}.
+% @item
+% Blocks that share cells apply every one of their small cells to them,
+% with the warning @code{overlap}: @code{spread_mul_split (1:4, [10 100],
+% split ([0 0], [0 1]))} multiplies cells 1 and 2 by both.
 % @item
 % A small table with more cells than @code{small} has entries is
 % accepted; its further cells are not read.
@@ -39,6 +43,12 @@
 % @code{notInt32} (a field of another class); @code{mapRange} (a base plus
 % an offset outside the big table); @code{smallLength} (fewer small cells
 % than bases).
+%
+% Warnings (identifier @code{potable:spread_mul_split:@var{reason}}, each at most once
+% per call; the result is as without the warning, and
+% @code{warning ("off", @var{id})} silences it): @code{extraInputs} (inputs after the third, ignored);
+% @code{structArray} (a split map of more than one element: the first is
+% read); @code{unreached}; @code{overlap} (see above).
 %
 % @example
 % @group
@@ -66,15 +76,27 @@
 %!assert (spread_mul_split ([1 2 3 4], [10 100], split ([0 1], [0 2])), [10 200 30 400])
 ## bases in any order; cells no block names are left alone
 %!assert (spread_mul_split ([1 2 3 4], [10 100], split ([2 0], [0 1])), [100 200 30 40])
-%!assert (spread_mul_split ([1 2 3 4], [10 100], split ([0 0], [0 1])), [1000 2000 3 4])
-%!assert (spread_mul_split ([1 2; 3 4], [10 100], split ([], [0 1])), [1 2; 3 4])
+%!test
+%! warning ("off", "potable:spread_mul_split:overlap", "local");
+%! assert (spread_mul_split ([1 2 3 4], [10 100], split ([0 0], [0 1])), [1000 2000 3 4]);
+%!test
+%! warning ("off", "potable:spread_mul_split:unreached", "local");
+%! assert (spread_mul_split ([1 2; 3 4], [10 100], split ([], [0 1])), [1 2; 3 4]);
 ## only the first element of a struct array
-%!assert (spread_mul_split ([1 2 3 4], [10 100], struct ("small", {int32([0 2]), 1}, "diff", {int32([0 1]), 2})), [10 20 300 400])
+%!test
+%! warning ("off", "potable:spread_mul_split:structArray", "local");
+%! assert (spread_mul_split ([1 2 3 4], [10 100], struct ("small", {int32([0 2]), 1}, "diff", {int32([0 1]), 2})), [10 20 300 400]);
 
 ## lenient: maps and tables of another pair pass without an error, as the help says
-%!assert (spread_mul_split (1:8, [10 100], build_splitmap ([1 2], 2, [2 2])), [10 20 300 400 5 6 7 8])
+%!test
+%! warning ("off", "potable:spread_mul_split:unreached", "local");
+%! assert (spread_mul_split (1:8, [10 100], build_splitmap ([1 2], 2, [2 2])), [10 20 300 400 5 6 7 8]);
 %!assert (spread_mul_split (1:4, [10 100 1000], build_splitmap ([1 2], 2, [2 2])), [10 20 300 400])
 
+%!warning id=potable:spread_mul_split:unreached spread_mul_split (1:8, [10 100], build_splitmap ([1 2], 2, [2 2]));
+%!warning id=potable:spread_mul_split:overlap spread_mul_split (1:4, [10 100], split ([0 0], [0 1]));
+%!warning id=potable:spread_mul_split:structArray spread_mul_split (1:4, [10 100], [split([0 2], [0 1]), split([0 2], [0 1])]);
+%!warning id=potable:spread_mul_split:extraInputs spread_mul_split (1:4, [10 100], split ([0 2], [0 1]), 1);
 %!error id=potable:spread_mul_split:mapRange spread_mul_split (1:4, [1 2], split ([0 3], [0 1]))
 %!error id=potable:spread_mul_split:mapRange spread_mul_split (1:4, [1 2], split ([0 2], [-1 0]))
 %!error id=potable:spread_mul_split:notInt32 spread_mul_split (1:4, [1 2], struct ("small", [0 2], "diff", int32 ([0 1])))

@@ -6,17 +6,9 @@
 using namespace potable;
 
 namespace {
-enum { in_big, in_small, inputs };
 const Gate gate("factor_product");
 }  // namespace
 
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
-  gate.need_args(nlhs, nrhs, inputs);
-  const PotentialParts big = potential_record(gate, prhs[in_big], "the big record");
-  const PotentialParts small = potential_record(gate, prhs[in_small], "the small record");
-  if (potential_walks(big.n_table, small.n_table)) {
-    check_record_sizes(gate, big, "the big record");
-    check_record_sizes(gate, small, "the small record");
-  }
-  plhs[0] = combined_record(gate, prhs[in_big], big, small, Multiply{});
+  factor_gateway(gate, nlhs, plhs, nrhs, prhs, Multiply{});
 }

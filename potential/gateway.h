@@ -36,15 +36,19 @@ inline PotentialParts potential_record(const Gate &gate, const mxArray *rec, con
 }
 
 // A record's sizes as state counts (truncated toward zero), with their
-// product checked against the 32-bit range and the table's cells.
-inline void check_record_sizes(const Gate &gate, const PotentialParts &r, const char *what) {
+// product checked against the 32-bit range and the table's cells.  Returns
+// the first entry whose size is not whole (truncated all the same), or the
+// domain's length.
+inline size_t check_record_sizes(const Gate &gate, const PotentialParts &r, const char *what) {
   if (r.n_sizes < r.n_domain)
     gate.fail("badSize", "%s lists %s but only %s", what, counted(r.n_domain, "variable").text,
               counted(r.n_sizes, "size").text);
   int32_t cells = 1;
+  size_t fraction = r.n_domain;
   for (size_t i = 0; i < r.n_domain; ++i) {
     int32_t s;
     const Count c = state_count(r.sizes[i], &s);
+    if (c == Count::ok && fraction == r.n_domain && s != r.sizes[i]) fraction = i;
     if (c != Count::ok)
       gate.fail("badSize", "size %s of %s (entry %zu) is %s", shown(r.sizes[i]).text, what, i + 1,
                 c == Count::below_one ? "not a state count of at least 1" : "beyond the 32-bit range of a state count");
@@ -56,7 +60,37 @@ inline void check_record_sizes(const Gate &gate, const PotentialParts &r, const 
               counted(r.n_table, "cell").text);
   if (static_cast<size_t>(cells) != r.n_table)
     gate.fail("tableSize", "%s's T has %s but its sizes give %d", what, counted(r.n_table, "cell").text, cells);
+  return fraction;
 }
+
+namespace detail {
+
+// Entry x's state count where it is known: -1 where the size is missing or
+// not a count.
+inline int64_t known_size(const PotentialParts &r, size_t x) {
+  int32_t s;
+  return x < r.n_sizes && state_count(r.sizes[x], &s) == Count::ok ? s : -1;
+}
+
+// The next entry from x on whose variable has other than one state.
+inline size_t next_varying(const PotentialParts &r, size_t x) {
+  while (x < r.n_domain && known_size(r, x) == 1) ++x;
+  return x;
+}
+
+}  // namespace detail
+
+// Whether two records of as many cells, paired cell by cell, pair them as
+// their domains would: the same variables of more than one state, in the
+// same order, with the same sizes (one-state variables change no cell's
+// place).
+inline bool same_layout(const PotentialParts &a, const PotentialParts &b) {
+  size_t i = detail::next_varying(a, 0), j = detail::next_varying(b, 0);
+  for (; i < a.n_domain && j < b.n_domain; i = detail::next_varying(a, i + 1), j = detail::next_varying(b, j + 1))
+    if (a.domain[i] != b.domain[j] || detail::known_size(a, i) != detail::known_size(b, j)) return false;
+  return i == a.n_domain && j == b.n_domain;
+}
+
 
 [[noreturn]] inline void potential_error(const Gate &gate, const PotentialStatus &s, const PotentialParts &big,
                                          const PotentialParts &small) {
@@ -94,6 +128,49 @@ mxArray *combined_record(const Gate &gate, const mxArray *rec, const PotentialPa
     potential_error(gate, s, big, small);
   }
   return record_with(rec, "T", table);
+}
+
+// The whole module, for either operation: checks, the lenient cases'
+// warnings, each at most once and raised holding nothing, and the result.
+template <class Op>
+void factor_gateway(const Gate &gate, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[], Op op) {
+  enum { in_big, in_small, inputs };
+  gate.need_args(nlhs, nrhs, inputs);
+  const PotentialParts big = potential_record(gate, prhs[in_big], "the big record");
+  const PotentialParts small = potential_record(gate, prhs[in_small], "the small record");
+  if (!gate.first_element(prhs[in_big], "the big record")) gate.first_element(prhs[in_small], "the small record");
+  if (potential_walks(big.n_table, small.n_table)) {
+    const size_t fb = check_record_sizes(gate, big, "the big record");
+    const size_t fs = check_record_sizes(gate, small, "the small record");
+    const bool in_big_rec = fb < big.n_domain;
+    if (in_big_rec || fs < small.n_domain) {
+      const PotentialParts &r = in_big_rec ? big : small;
+      const size_t at = in_big_rec ? fb : fs;
+      gate.warn("notWholeSize", "size %s of %s (entry %zu) is not a whole number; it is taken as %d",
+                shown(r.sizes[at]).text, in_big_rec ? "the big record" : "the small record", at + 1,
+                static_cast<int32_t>(r.sizes[at]));
+    }
+  } else if (small.n_table == big.n_table && small.n_table != 1 && !same_layout(big, small)) {
+    gate.warn("domainMismatch",
+              "the records have as many cells (%zu) but their domains differ; cells are paired by position, "
+              "as if the small record's domain were the big record's",
+              big.n_table);
+  }
+  mxArray *table = nullptr;
+  const PotentialStatus s = combine_potentials(big, small, [&] {
+    table = new_result_like(mxGetField(prhs[in_big], 0, "T"), Fill::written);
+    return result_doubles(table);
+  }, op, [&](size_t k) {
+    gate.warn("smallOrder",
+              "the small record's domain lists variable %s (entry %zu) before variable %s (entry %zu), against "
+              "the big record's order; its table is read as if its domain followed the big record's order",
+              shown(small.domain[k - 1]).text, k, shown(small.domain[k]).text, k + 1);
+  });
+  if (s.code != PotentialStatus::ok) {
+    if (table) mxDestroyArray(table);
+    potential_error(gate, s, big, small);
+  }
+  plhs[0] = record_with(prhs[in_big], "T", table);
 }
 
 }  // namespace potable

@@ -62,12 +62,22 @@ struct PotentialStatus {
   size_t big_at = 0;
 };
 
+// Told, in the walking case, of the small domain's first entry that stands
+// before the previous one in the big domain's order (the table is read in
+// that order all the same).
+struct IgnoreOrder {
+  void operator()(size_t) const {}
+};
+
 // big's table combined cell by cell with small's into the new table that
-// make() hands back, which the entry writes in full.
+// make() hands back, which the entry writes in full.  unordered(k) is
+// called before make(), holding nothing, when small entry k comes before
+// entry k-1 in the big domain.
 // When the tables walk, both potentials' sizes have been checked
 // (whole state counts, as many as the tables' cells).
-template <class Make, class Op>
-PotentialStatus combine_potentials(const PotentialParts &big, const PotentialParts &small, Make make, Op op) {
+template <class Make, class Op, class Unordered = IgnoreOrder>
+PotentialStatus combine_potentials(const PotentialParts &big, const PotentialParts &small, Make make, Op op,
+                                   Unordered unordered = Unordered{}) {
   PotentialStatus st;
   if (small.n_table == 1) {
     spread_one(big.table, big.n_table, small.table[0], make(), op);
@@ -104,10 +114,14 @@ PotentialStatus combine_potentials(const PotentialParts &big, const PotentialPar
     }
     d.small_ext[d.pos[k]] = s;
   }
+  size_t disorder = ns;
+  for (size_t k = 1; k < ns && disorder == ns; ++k)
+    if (d.pos[k] < d.pos[k - 1]) disorder = k;
   // The small table follows the big domain's order whatever order the
   // small domain lists its variables in.
   const OdometerShape shape = odometer_shape(d.big_ext, d.small_ext, nb);
   scratch.release();
+  if (disorder < ns) unordered(disorder);
   combine_walk(big.table, big.n_table, small.table, small.n_table, shape, make(), op);
   return st;
 }

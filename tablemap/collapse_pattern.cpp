@@ -21,5 +21,5 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     return map.n == 1 ? result_like(&out, prhs[in_big], fill)
                       : result_column(&out, pattern_blocks(big.n, map.n), fill);
   }, max);
-  map_result(gate, s, out, plhs);
+  map_result(gate, s, out, plhs, {MapCall::pattern, true, big.n, 0, map.n});
 }

@@ -18,5 +18,5 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   mxArray *out = nullptr;
   const MapStatus s = collapse_split(big.p, big.n, map.base.p, map.base.n, map.diff.p, map.diff.n,
                                      [&](Fill fill) { return result_column(&out, map.base.n, fill); }, max);
-  map_result(gate, s, out, plhs);
+  map_result(gate, s, out, plhs, {MapCall::split, true, big.n, 0, map.diff.n, map.base.n});
 }

@@ -20,6 +20,7 @@
 #include "tables/fill.h"
 #include "tables/scratch.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -38,8 +39,17 @@ struct MapStatus {
     walk_no_start,     // block `block` of `count`
     walk_past_end,     // block `block` starts at `start`, reach `value`
     split_reach,       // block `block` (base `value`) + offset `offset` (diff `at`) = `sum`
+    walk_overlap,      // the walk's `count` blocks of `need` cells reach only `reached` cells
     out_of_memory,     // for `walk`, `count` `noun`s
   } code = ok;
+  // On success, what the arguments left to a lenient rule, each worth a
+  // warning: a full map longer than the big table (read up to its length),
+  // cells that no block reaches (left as they are, or out of a marginal),
+  // blocks that share cells (each visit counts), a single block standing
+  // for the whole table.
+  enum Note : unsigned { long_map = 1, unreached = 2, overlap = 4, single_block = 8 };
+  unsigned notes = 0;
+  size_t reached = 0;  // unreached by a pattern walk: the cells it reached
   const char *walk = nullptr, *noun = nullptr;
   size_t at = 0, block = 0, start = 0, count = 0, need = 0, cells = 0;
   int64_t value = 0, offset = 0, sum = 0;
@@ -60,6 +70,91 @@ inline MapStatus map_status(MapStatus::Code code) {
   MapStatus s;
   s.code = code;
   return s;
+}
+
+inline MapStatus noted(unsigned notes) {
+  MapStatus s;
+  s.notes = notes;
+  return s;
+}
+
+// A pattern map on the single-block path stands for one block of the whole
+// table: n offsets from 0 to n-1 (looked at only at its ends).
+inline bool whole_block(const int32_t *map, size_t k, size_t n) {
+  return k == n && map[0] == 0 && static_cast<size_t>(map[k - 1]) == n - 1;
+}
+
+// After a pattern walk of q blocks of k offsets that wrote `written`
+// distinct cells of n: blocks that share a cell have no sound marginal or
+// product, so they fail; cells left out are a note.
+inline MapStatus walk_coverage(size_t written, size_t q, size_t k, size_t n) {
+  MapStatus s;
+  if (written < static_cast<uint64_t>(q) * k) {
+    s.code = MapStatus::walk_overlap;
+    s.count = q;
+    s.need = k;
+    s.reached = written;
+    s.cells = n;
+  } else if (written < n) {
+    s.notes = MapStatus::unreached;
+    s.reached = written;
+  }
+  return s;
+}
+
+// Passes every visit on, counting the cells that an earlier visit reached.
+template <class Visit>
+struct CountingVisit {
+  Visit &inner;
+  unsigned char *mask;
+  size_t again = 0;
+
+  void begin(size_t g, size_t s) { inner.begin(g, s); }
+  void cell(size_t g, size_t p, bool fresh) {
+    again += mask[p];
+    mask[p] = 1;
+    inner.cell(g, p, fresh);
+  }
+  void end(size_t g, size_t s) { inner.end(g, s); }
+};
+
+// How the ns blocks of nd offsets of a split map that is not a recognised
+// tiling, every cell within the table, meet its n cells.  The counts alone
+// tell when they cannot be a partition; else sorted copies of the lists are
+// one exactly when they tile (a tiling of 0 .. n-1 by translates is a
+// mixed radix).  Where one list is short the other is nearly as long as
+// the table, and rather than sort it the walk counts its cells in a mask:
+// walk(mask) runs the walk, with a mask to count in or without (null).
+// Without scratch memory there is no note.
+template <class Walk>
+unsigned split_cover(const int32_t *base, size_t ns, const int32_t *diff, size_t nd, size_t n, Walk walk) {
+  const uint64_t visits = static_cast<uint64_t>(ns) * nd;
+  if (visits < n) {
+    walk(nullptr);
+    return MapStatus::unreached;
+  }
+  if (visits > n) {
+    walk(nullptr);
+    return MapStatus::overlap;
+  }
+  Scratch scratch;
+  constexpr size_t sort_min = 64;  // both lists at least this long: n log n would not pay
+  if (ns >= sort_min && nd >= sort_min) {
+    int32_t *b = static_cast<int32_t *>(scratch.get((ns + nd) * sizeof(int32_t)));
+    walk(nullptr);
+    if (!b) return 0;
+    int32_t *d = b + ns;
+    std::memcpy(b, base, ns * sizeof(int32_t));
+    std::memcpy(d, diff, nd * sizeof(int32_t));
+    std::sort(b, b + ns);
+    std::sort(d, d + nd);
+    Tiling t;
+    return split_tiling(b, ns, d, nd, n, &t) ? 0u : unsigned{MapStatus::overlap};
+  }
+  unsigned char *mask = static_cast<unsigned char *>(scratch.zeroed(n));
+  const size_t again = walk(mask);
+  if (!mask) return 0;
+  return again ? unsigned{MapStatus::overlap} : 0u;
 }
 
 inline MapStatus full_value(const int32_t *map, size_t at, size_t cells) {
@@ -157,6 +252,8 @@ MapStatus spread_full(const double *big, size_t n, const double *small, size_t m
     s.cells = n;
     return s;
   }
+  // A longer map is read up to the table's length.
+  const unsigned notes = k > n ? unsigned{MapStatus::long_map} : 0u;
   double *out = make(Fill::written);
   Tiling tiling;
   if (full_tiling(map, n, m, &tiling)) {  // the map of a pair: walked as its blocks
@@ -164,13 +261,13 @@ MapStatus spread_full(const double *big, size_t n, const double *small, size_t m
       tiling_spread(tiling, big, d, out, o, nan);
       return true;
     }, small, m, n);
-    return MapStatus{};
+    return detail::noted(notes);
   }
   const size_t bad = spread_with(op, [&](auto o, const double *d, bool *nan) {
     return full_spread(big, d, m, map, n, out, o, nan);
   }, small, m, n);
   if (bad != n) return detail::full_value(map, bad, m);
-  return MapStatus{};
+  return detail::noted(notes);
 }
 
 // The marginal of big onto `rows` cells through the k-element full map.
@@ -182,15 +279,20 @@ MapStatus collapse_full(const double *big, size_t n, const int32_t *map, size_t 
     s.cells = n;
     return s;
   }
+  // The cells past the map's length are left out.
+  const unsigned notes = k < n ? unsigned{MapStatus::unreached} : 0u;
   double *out = make(Fill::zeros);
-  // Both rules start from the zeros of the new column.
+  // Both rules start from the zeros of the new column.  A map whose blocks
+  // are long runs is walked as it is read, checked a run at a time: a pass
+  // of its own to match it with its tiling first would cost a third again.
   Tiling tiling;
-  if (full_tiling(map, k, rows, &tiling) && !tiling_collapse_by_blocks(tiling)) {
+  if (full_tiling_digits(map, k, rows, &tiling) && !tiling_collapse_by_blocks(tiling) &&
+      full_tiling_matches(map, tiling)) {
     collapse_with(max, [&](auto rule) {
       tiling_collapse(tiling, big, out, rule);
       return true;
     }, out, rows, 0.0, big, k);
-    return MapStatus{};
+    return detail::noted(notes);
   }
   size_t bad = k;
   collapse_with(max, [&](auto rule) {
@@ -198,7 +300,7 @@ MapStatus collapse_full(const double *big, size_t n, const int32_t *map, size_t 
     return bad == k;
   }, out, rows, 0.0, big, k);
   if (bad != k) return detail::full_value(map, bad, rows);
-  return MapStatus{};
+  return detail::noted(notes);
 }
 
 // ---- pattern maps ----------------------------------------------------------
@@ -220,10 +322,12 @@ MapStatus spread_pattern(const double *big, size_t n, const double *small, size_
   if (q == 1) {  // one block: the whole table against small cell 0
     if (detail::small_short(m, 1, "a single block", &s)) return s;
     spread_one(big, n, small[0], make(Fill::written), op);
+    if (m > 1 || !detail::whole_block(map, k, n)) s.notes = MapStatus::single_block;
     return s;
   }
   if (q == 0) {  // no block fits: nothing changes
     detail::unchanged(big, n, make);
+    if (n) s.notes = MapStatus::unreached;
     return s;
   }
   // A map whose blocks tile the table has every offset in range: the range
@@ -248,8 +352,9 @@ MapStatus spread_pattern(const double *big, size_t n, const double *small, size_
   PatternStop stop;
   unsigned char *mask;
   s = detail::mask_walk(map, k, hi, n, q, visit, &scratch, &stop, &mask);
-  if (s.code == MapStatus::ok && stop.written < n) pattern_copy_unwritten(big, mask, n, out);
-  return s;
+  if (s.code != MapStatus::ok) return s;
+  if (stop.written < n) pattern_copy_unwritten(big, mask, n, out);
+  return detail::walk_coverage(stop.written, q, k, n);
 }
 
 // The marginal over the pattern_blocks(n, k) blocks; with k = 1 that is the
@@ -269,10 +374,12 @@ MapStatus collapse_pattern(const double *big, size_t n, const int32_t *map, size
       *out = pattern_fold_all(big, n, rule);
       return true;
     }, out, 1, 0.0, big, n);
+    if (!detail::whole_block(map, k, n)) s.notes = MapStatus::single_block;
     return s;
   }
   if (q == 0) {
     make(Fill::written);
+    if (n) s.notes = MapStatus::unreached;
     return s;
   }
   Tiling tiling;
@@ -315,6 +422,7 @@ MapStatus collapse_pattern(const double *big, size_t n, const int32_t *map, size
       CollapseBlock<Sum> visit{big, out, 0.0, Sum{}};
       s = detail::mask_walk(map, k, hi, n, q, visit, &scratch, &stop, &mask);
     }
+    if (s.code == MapStatus::ok) s = detail::walk_coverage(stop.written, q, k, n);
   }
   return s;
 }
@@ -328,6 +436,7 @@ MapStatus spread_split(const double *big, size_t n, const double *small, size_t 
   MapStatus s;
   if (ns == 0 || nd == 0) {  // no block has a cell: nothing changes
     detail::unchanged(big, n, make);
+    if (n) s.notes = MapStatus::unreached;
     return s;
   }
   if (detail::small_short(m, ns, "the split map", &s)) return s;
@@ -347,7 +456,15 @@ MapStatus spread_split(const double *big, size_t n, const double *small, size_t 
   if (detail::split_outside(base, ns, diff, nd, n, &s)) return s;
   double *out = detail::unchanged(big, n, make);
   SpreadBlock<Op> visit{out, small, out, op};
-  split_walk<1, false>(base, ns, diff, nd, visit);
+  s.notes = detail::split_cover(base, ns, diff, nd, n, [&](unsigned char *mask) -> size_t {
+    if (!mask) {
+      split_walk<1, false>(base, ns, diff, nd, visit);
+      return 0;
+    }
+    detail::CountingVisit<decltype(visit)> counting{visit, mask};
+    split_walk<1, false>(base, ns, diff, nd, counting);
+    return counting.again;
+  });
   return s;
 }
 
@@ -369,11 +486,28 @@ MapStatus collapse_split(const double *big, size_t n, const int32_t *base, size_
       tiling_collapse(tiling, big, out, rule);
       return true;
     }, out, ns, start, big, n);
+  } else if (tiles) {
+    collapse_with(max, [&](auto rule) {
+      CollapseBlock<decltype(rule), split_lanes> visit{big, out, start, rule};
+      split_walk<split_lanes, true>(base, ns, diff, nd, visit);
+      return true;
+    }, out, ns, start, big, n);
+  } else if (ns == 0 || nd == 0) {
+    for (size_t b = 0; b < ns; ++b) out[b] = start;
+    if (n) s.notes = MapStatus::unreached;
   } else {
     // The blocks lie within the table, wherever the map puts them.
     collapse_with(max, [&](auto rule) {
       CollapseBlock<decltype(rule), split_lanes> visit{big, out, start, rule};
-      split_walk<split_lanes, true>(base, ns, diff, nd, visit);
+      s.notes = detail::split_cover(base, ns, diff, nd, n, [&](unsigned char *mask) -> size_t {
+        if (!mask) {
+          split_walk<split_lanes, true>(base, ns, diff, nd, visit);
+          return 0;
+        }
+        detail::CountingVisit<decltype(visit)> counting{visit, mask};
+        split_walk<split_lanes, true>(base, ns, diff, nd, counting);
+        return counting.again;
+      });
       return true;
     }, out, ns, start, big, n);
   }

@@ -19,5 +19,5 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   mxArray *out = nullptr;
   const MapStatus s = spread_pattern(big.p, big.n, small.p, small.n, map.p, map.n,
                                      [&](Fill fill) { return result_like(&out, prhs[in_big], fill); }, Divide{});
-  map_result(gate, s, out, plhs);
+  map_result(gate, s, out, plhs, {MapCall::pattern, false, big.n, small.n, map.n});
 }

@@ -18,5 +18,5 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   mxArray *out = nullptr;
   const MapStatus s = spread_full(big.p, big.n, small.p, small.n, map.p, map.n,
                                   [&](Fill fill) { return result_like(&out, prhs[in_big], fill); }, Multiply{});
-  map_result(gate, s, out, plhs);
+  map_result(gate, s, out, plhs, {MapCall::full, false, big.n, small.n, map.n});
 }

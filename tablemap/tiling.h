@@ -129,12 +129,13 @@ inline bool pattern_tiling(const int32_t *map, size_t k, size_t n, Tiling *t) {
 
 // Whether the full map of n cells is the map of a pair of variable lists
 // whose small cells, all below m, partition the table: the map
-// build_fullmap makes.  Its dimensions are read off the map (neighbouring
-// dimensions of one kind merged, so they alternate between small and not:
-// a dimension lasts while the cells at multiples of its weight go on
-// rising, or go on being 0), and then the whole map is compared with the
-// map they make, a tile at a time, which is exact.
-inline bool full_tiling(const int32_t *map, size_t n, size_t m, Tiling *t) {
+// build_fullmap makes.  Its dimensions are read off a few of its cells
+// (full_tiling_digits: neighbouring dimensions of one kind merged, so they
+// alternate between small and not: a dimension lasts while the cells at
+// multiples of its weight go on rising, or go on being 0), and then the
+// whole map is compared with the map they make, a tile at a time, which is
+// exact (full_tiling_matches).
+inline bool full_tiling_digits(const int32_t *map, size_t n, size_t m, Tiling *t) {
   if (n < 2 || map[0] != 0) return false;
   const int64_t all = static_cast<int64_t>(n);
   t->digits = 0;
@@ -148,14 +149,22 @@ inline bool full_tiling(const int32_t *map, size_t n, size_t m, Tiling *t) {
     if (!detail::add_digit(t, &weight, e, small)) return false;
     small = !small;
   }
-  if (small_weight > static_cast<int64_t>(m)) return false;
-  return odometer_tiles(t->shape(), [map](int64_t c, int64_t len, const int32_t *tile, int64_t r) {
+  return small_weight <= static_cast<int64_t>(m);
+}
+
+// Whether the whole map is the one its digits (full_tiling_digits) make.
+inline bool full_tiling_matches(const int32_t *map, const Tiling &t) {
+  return odometer_tiles(t.shape(), [map](int64_t c, int64_t len, const int32_t *tile, int64_t r) {
     const int32_t *v = map + c;
     const int32_t base = static_cast<int32_t>(r);
     uint32_t off = 0;
     for (int64_t j = 0; j < len; ++j) off |= static_cast<uint32_t>(v[j] ^ (tile[j] + base));
     return off == 0;
   });
+}
+
+inline bool full_tiling(const int32_t *map, size_t n, size_t m, Tiling *t) {
+  return full_tiling_digits(map, n, m, t) && full_tiling_matches(map, *t);
 }
 
 // The first cell of every block, in block order (the product of the block

@@ -70,6 +70,18 @@ inline bool find_repeat(const double *ids, size_t n, size_t *perm, size_t *sorte
   return found;
 }
 
+// The position of v in ids (n entries), or n: by a scan, or over the
+// sorted permutation that find_repeat left in perm.
+inline size_t find_in(const double *ids, size_t n, const size_t *perm, size_t sorted, double v) {
+  if (!perm) {
+    for (size_t j = 0; j < n; ++j)
+      if (ids[j] == v) return j;
+    return n;
+  }
+  const size_t *hit = std::lower_bound(perm, perm + sorted, v, [ids](size_t j, double x) { return ids[j] < x; });
+  return hit != perm + sorted && ids[*hit] == v ? *hit : n;
+}
+
 }  // namespace detail
 
 // pos[k] = the position in big of small[k].  scratch holds
@@ -88,25 +100,39 @@ inline DomainMatch match_domain(const double *big, size_t nb, const double *smal
     return m;
   }
   for (size_t k = 0; k < ns; ++k) {
-    const double v = small[k];
-    size_t at = nb;
-    if (!perm_big) {
-      for (size_t j = 0; j < nb; ++j)
-        if (big[j] == v) {
-          at = j;
-          break;
-        }
-    } else {
-      const size_t *hit = std::lower_bound(perm_big, perm_big + sorted_big, v,
-                                           [big](size_t j, double x) { return big[j] < x; });
-      if (hit != perm_big + sorted_big && big[*hit] == v) at = *hit;
-    }
+    const size_t at = detail::find_in(big, nb, perm_big, sorted_big, small[k]);
     if (at == nb) {
       m.status = DomainMatch::missing;
       m.first = k;
       return m;
     }
     pos[k] = at;
+  }
+  return m;
+}
+
+// Marks a variable of the second list that the first one lacks.
+constexpr size_t domain_absent = ~size_t{0};
+
+// The same for two lists each of which may hold variables the other lacks
+// (a union): pos[k] = the position in a of b[k], or domain_absent.  Fails
+// only on a repeat within either list.
+inline DomainMatch match_union(const double *a, size_t na, const double *b, size_t nb, size_t *pos,
+                               size_t *scratch) {
+  DomainMatch m;
+  size_t *perm_a = scratch, *perm_b = scratch ? scratch + na : nullptr;
+  size_t sorted_a = 0, sorted_b = 0;
+  if (detail::find_repeat(a, na, perm_a, &sorted_a, &m.first, &m.second)) {
+    m.status = DomainMatch::repeated_big;
+    return m;
+  }
+  if (detail::find_repeat(b, nb, perm_b, &sorted_b, &m.first, &m.second)) {
+    m.status = DomainMatch::repeated_small;
+    return m;
+  }
+  for (size_t k = 0; k < nb; ++k) {
+    const size_t at = detail::find_in(a, na, perm_a, sorted_a, b[k]);
+    pos[k] = at == na ? domain_absent : at;
   }
   return m;
 }

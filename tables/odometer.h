@@ -149,6 +149,72 @@ inline bool odometer_tiles(const OdometerShape &s, Stretch &&stretch) {
   });
 }
 
+// ---- the walk with a stride for each of two operands ----------------------
+// A product over the union of two domains, a quotient by a table in another
+// variable order, a slice and a reordering are all one walk: the cells of a
+// result in storage order, each paired with a cell of operand a and one of
+// operand b, whose offsets follow from a stride per result dimension for
+// each (0 where the operand does not vary along it).
+
+struct PairShape {
+  int n = 0;                          // dimensions kept, first fastest
+  int32_t extent[odometer_max_dims];  // result extent, >= 2
+  int32_t stride_a[odometer_max_dims];
+  int32_t stride_b[odometer_max_dims];
+};
+
+// Appends a result dimension of extent e along which a moves by sa cells and
+// b by sb.  One-state dimensions move nothing and are dropped; a dimension
+// that continues the previous one in both operands (each stride the previous
+// one times its extent) merges into it, which changes no pair the walk makes
+// but lengthens its runs.  The product of the extents must fit in int32_t.
+inline void pair_dim(PairShape *s, int32_t e, int32_t sa, int32_t sb) {
+  if (e < 2) return;
+  if (s->n > 0) {
+    const int k = s->n - 1;
+    const int64_t ext = s->extent[k];
+    if (s->stride_a[k] * ext == sa && s->stride_b[k] * ext == sb) {
+      s->extent[k] *= e;
+      return;
+    }
+  }
+  s->extent[s->n] = e;
+  s->stride_a[s->n] = sa;
+  s->stride_b[s->n] = sb;
+  ++s->n;
+}
+
+// Calls run(c, ra, rb, len, sa, sb) for the runs of the innermost dimension
+// in storage order: result cells c .. c+len-1, paired with cells ra, ra + sa,
+// ... of a and rb, rb + sb, ... of b.  Both start at offsets a0 and b0 (a
+// slice's fixed variables).  The other dimensions advance once per run.
+template <class Run>
+inline void pair_runs(const PairShape &s, int64_t a0, int64_t b0, Run &&run) {
+  if (s.n == 0) {
+    run(int64_t{0}, a0, b0, int64_t{1}, int64_t{0}, int64_t{0});  // a single cell
+    return;
+  }
+  const int64_t len = s.extent[0], sa = s.stride_a[0], sb = s.stride_b[0];
+  int32_t counter[odometer_max_dims] = {};
+  int64_t c = 0, ra = a0, rb = b0;
+  for (;;) {
+    run(c, ra, rb, len, sa, sb);
+    c += len;
+    int i = 1;
+    for (; i < s.n; ++i) {
+      if (++counter[i] < s.extent[i]) {
+        ra += s.stride_a[i];
+        rb += s.stride_b[i];
+        break;
+      }
+      counter[i] = 0;
+      ra -= static_cast<int64_t>(s.extent[i] - 1) * s.stride_a[i];
+      rb -= static_cast<int64_t>(s.extent[i] - 1) * s.stride_b[i];
+    }
+    if (i == s.n) return;  // every counter wrapped: the walk is done
+  }
+}
+
 }  // namespace potable
 
 #endif

@@ -27,10 +27,11 @@ LEGACY_HOST = {
     "mxCreateNumericArray", "mexErrMsgTxt", "mexWarnMsgTxt", "mxGetNaN",
     "mxGetClassID", "mxDestroyArray", "mxCalloc", "mxFree",
 }
-# The split map builder returns a struct; that host made structs with these
-# two, which none of the other modules needs.
+# The split map builder returns a struct, and the record-level functions
+# that change a record's domain set its fields; that host made structs
+# with these two, which none of the other modules needs.
 LEGACY_STRUCTS = {"mxCreateStructMatrix", "mxSetField"}
-STRUCT_MODULES = {"build_splitmap"}
+STRUCT_MODULES = {"build_splitmap", "factor_multiply", "factor_marginal", "factor_reduce", "factor_reorder"}
 HOST_LIBRARY = {"mx": "libmx", "mex": "libmex"}
 WINDOWS_SYSTEM = {"kernel32.dll", "msvcrt.dll"}
 LINUX_RUNTIME = {"libc.so.6", "libm.so.6"}

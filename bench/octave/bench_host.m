@@ -4,6 +4,7 @@
 ## @deftypefn  {} {} bench_host ()
 ## @deftypefnx {} {} bench_host ("quick")
 ## @deftypefnx {} {} bench_host ("omega")
+## @deftypefnx {} {} bench_host ("records")
 ## Time every table module as a user sees it in Octave, in both Octave
 ## builds side by side (the oct-files of @file{build/octave} and the MEX
 ## files of @file{build/octave-mex}), against the Octave code the user would
@@ -23,8 +24,7 @@
 ## @code{.*} or @code{./} after @code{reshape} (the divisor has no zeros, so
 ## the zero-divisor rule changes nothing and plain @code{./} is the peer);
 ## @item collapses: @code{sum} or @code{max} over the dropped dimensions,
-## adjacent ones merged by @code{reshape}; for @code{factor_marginal} the
-## same inside the kept variables' record;
+## adjacent ones merged by @code{reshape};
 ## @item @code{build_fullmap}: @code{zeros (N, 1, "int32")};
 ## @item a call on 1-cell tables: a scalar @code{.*};
 ## @item @code{offset_to_coords}, @code{coords_to_offset} at 10^6 indices:
@@ -42,6 +42,19 @@
 ## Benchmark), on every argument set of @file{bench_omega} that Boost takes.
 ## @end itemize
 ##
+## The record functions (@code{factor_multiply}, @code{factor_divide},
+## @code{factor_marginal} by sum, maximum and log-sum-exp,
+## @code{factor_reduce}, @code{factor_reorder}, @code{factor_normalize},
+## @code{factor_argmax}) have a table of their own, at 2^10, 2^16, 2^20 and
+## 2^24 cells with five layouts each, against what a user writes: each
+## table @code{permute}d into the result's order and @code{reshape}d onto
+## its dimensions, then broadcast @code{.*} or @code{./} (the divisor's
+## zeros made 1 first, which leaves those cells as they are); @code{sum},
+## @code{max} or @code{max} + @code{log (sum (exp (x - max)))} over the
+## dropped dimensions; @code{T(:, s, :, :)}; @code{permute};
+## @code{T / sum (T)}; @code{max} and @code{ind2sub}.  Then each on
+## 12-cell records against one call of @code{times (a, b)}.
+##
 ## Then one propagation of the inference example's junction tree with every
 ## map kind, against plain Octave, in each build.  Last it prints the table
 ## of goals: per goal the worst ratio over every size and layout, for each
@@ -49,7 +62,8 @@
 ##
 ## With @qcode{"quick"} it runs at small sizes in a few seconds and checks
 ## every result of both builds against its peer: a smoke run, its ratios
-## mean nothing.  With @qcode{"omega"} it prints the Lambert W table alone.
+## mean nothing.  With @qcode{"omega"} it prints the Lambert W table alone,
+## with @qcode{"records"} the record functions' tables and goals alone.
 ##
 ## @example
 ## octave-cli --no-history --norc -q --eval "addpath bench/octave; bench_host"
@@ -71,6 +85,10 @@ function bench_host (mode = "full")
     omega_boost_table (root, false);
     return;
   endif
+  if (strcmp (mode, "records"))
+    record_goal_table (record_table (o, H, false));
+    return;
+  endif
 
   layouts = {[1 3], "(A, C)"; [1 2], "(A, B)"; [3 4], "(C, D)"; [2 4], "(B, D)"; 3, "C"};
   ## module, goal (oct-files), goal group
@@ -78,8 +96,7 @@ function bench_host (mode = "full")
            "collapse_full max", 1.5, 4; "spread_mul_pattern", 1.05, 1; "spread_div_pattern", 1.05, 1;
            "collapse_pattern sum", 1.0, 3; "collapse_pattern max", 1.0, 3; "spread_mul_split", 1.05, 1;
            "spread_div_split", 1.05, 1; "collapse_split sum", 1.0, 3; "collapse_split max", 1.0, 3;
-           "factor_product", 1.05, 1; "factor_quotient", 1.05, 1; "build_fullmap", 1.1, 5;
-           "factor_marginal sum", 1.5, 6; "factor_marginal max", 1.5, 6};
+           "factor_product", 1.05, 1; "factor_quotient", 1.05, 1; "build_fullmap", 1.1, 5};
   ratio = NaN (rows (goals), rows (layouts), numel (o.log2n), 2);
   for i = 1:numel (o.log2n)
     t0 = tic;
@@ -115,11 +132,13 @@ function bench_host (mode = "full")
   endfor
 
   call = call_table (o, H);
+  records = record_table (o, H, quick);
   coords = coords_table (o, H);
   omega_table (o, quick);
   omega_boost_table (root, quick);
   tree = tree_table (o, H, root, quick);
   goal_table (goals, ratio, call, coords, tree, o);
+  record_goal_table (records);
   if (quick)
     printf ("quick run: sizes too small for the ratios to mean anything\n");
   endif
@@ -188,9 +207,6 @@ function r = table_ratios (o, H, log2n, kept, names)
   ## what a user writes for a potential: replace the table of a copy
   prod_peer = @() with_table (B, reshape (B.T, shape) .* reshape (S.T, sshape));
   quot_peer = @() with_table (B, reshape (B.T, shape) ./ reshape (S.T, sshape));
-  ## and for a marginal: the kept variables' record around sum or max
-  sum_peer = @() setfield (S, "T", add ()(:));
-  max_peer = @() setfield (S, "T", top ()(:));
 
   ## each row: the call of one build's module, peer, how to compare results
   calls = @(M) {
@@ -209,8 +225,6 @@ function r = table_ratios (o, H, log2n, kept, names)
     @() M.factor_product(B, S),                      prod_peer, "record"
     @() M.factor_quotient(B, S),                     quot_peer, "record"
     @() M.build_fullmap(1:nv, kept, sizes),          @() zeros (n, 1, "int32"), "none"
-    @() factor_marginal(B, kept),                    sum_peer, "record sum"
-    @() factor_marginal(B, kept, 1),                 max_peer, "record"
   };
   oct = calls (H.oct);
   mex = calls (H.mex);
@@ -231,8 +245,6 @@ function r = table_ratios (o, H, log2n, kept, names)
     @() factor_product(B, S)
     @() factor_quotient(B, S)
     @() build_fullmap(1:nv, kept, sizes)
-    @() factor_marginal(B, kept)
-    @() factor_marginal(B, kept, 1)
   };
   assert (rows (oct), numel (names));
   for c = 1:rows (oct)
@@ -496,8 +508,7 @@ function goal_table (goals, ratio, call, coords, tree, o)
             "full-map spreads", "broadcast", 1.25
             "pattern and split collapses (sum, max)", "sum / max", 1.0
             "full-map collapses", "sum / max", 1.5
-            "build_fullmap", "zeros (N, 1, \"int32\")", 1.1
-            "factor_marginal (M-code; goal our own)", "sum / max in a record", 1.5};
+            "build_fullmap", "zeros (N, 1, \"int32\")", 1.1};
   printf ("\ngoals (worst module time / Octave time over 2^%s cells and five layouts)\n", ...
           strjoin (arrayfun (@num2str, o.log2n, "uniformoutput", false), ", 2^"));
   printf ("%-58s %-22s %6s %6s %6s  %s\n", "module", "peer", "goal", "oct", "mex", "oct-files");
@@ -672,3 +683,394 @@ function s = ifelse_str (c, a, b)
   if (c) s = a; else s = b; endif
 endfunction
 
+## ---- the record functions --------------------------------------------------
+##
+## factor_multiply, factor_divide, factor_marginal (sum, max, logsumexp),
+## factor_reduce, factor_reorder, factor_normalize and factor_argmax against
+## the plain Octave a user writes for each, on records over A, B, C, D
+## (table_sizes) at 2^10, 2^16, 2^20 and 2^24 cells, five layouts each; then
+## each on 12-cell records against one call of times (a, b).  Both builds;
+## every result is checked against its peer and between the builds.
+## rt.ratio: cases by sizes by builds; rt.name, rt.layout: per case;
+## rt.log2n; rt.small: the 12-cell ratios, functions by builds.
+function rt = record_table (o, H, quick)
+  if (quick)
+    rt.log2n = [6 10];
+  else
+    rt.log2n = [10 16 20 24];
+  endif
+  fns = {"factor_multiply", "factor_divide", "factor_marginal", "factor_reduce", ...
+         "factor_reorder", "factor_normalize", "factor_argmax"};
+  rt.ratio = [];
+  for i = 1:numel (rt.log2n)
+    t0 = tic;
+    cases = record_cases (table_sizes (rt.log2n(i)));
+    ## all the trials at 2^24 too: a call there is some 30 ms, and a
+    ## neighbour's burst of memory traffic is the same size
+    trials = o;
+    oct = cellfun (@(c) named_call (c.fn, c.x), cases, "uniformoutput", false);
+    mex = cellfun (@(c) handle_call (H.mex.(c.fn), c.x), cases, "uniformoutput", false);
+    peer = cellfun (@(c) c.peer, cases, "uniformoutput", false);
+    for c = 1:numel (cases)
+      a = oct{c} ();
+      b = mex{c} ();
+      what = sprintf ("%s %s at 2^%d", cases{c}.name, cases{c}.layout, rt.log2n(i));
+      if (! isequal (record_bits (a), record_bits (b)))
+        error ("bench_host: %s differs between the builds", what);
+      endif
+      record_check (a, peer{c} (), cases{c}.how, what);
+      clear a b;
+    endfor
+    t = race ([oct(:), mex(:), peer(:)], trials);
+    rt.ratio(:, i, :) = permute ([t(:, 1) ./ t(:, 3), t(:, 2) ./ t(:, 3)], [1 3 2]);
+    if (i == 1)
+      rt.name = cellfun (@(c) c.name, cases, "uniformoutput", false);
+      rt.layout = cellfun (@(c) c.layout, cases, "uniformoutput", false);
+    endif
+    clear cases oct mex peer;
+    printf ("records at 2^%d cells: %.0f s\n", rt.log2n(i), toc (t0));
+    fflush (stdout);
+  endfor
+  rt.goal = 1.0 * ones (numel (rt.name), numel (rt.log2n));
+  rt.goal(:, rt.log2n <= 16) = 1.25;
+
+  printf ("\nrecord function time / Octave peer time, best of %d; A, B, C, D as above\n", o.trials);
+  printf ("%-25s %-26s %-5s", "function", "layout", "build");
+  printf (" %7s", arrayfun (@(b) sprintf ("2^%d", b), rt.log2n, "uniformoutput", false){:});
+  printf (" %11s  %s\n", "goal", "verdict");
+  kinds = {"oct", "mex"};
+  for c = 1:numel (rt.name)
+    for k = 1:2
+      if (k == 1)
+        printf ("%-25s %-26s %-5s", rt.name{c}, rt.layout{c}, kinds{k});
+      else
+        printf ("%-25s %-26s %-5s", "", "", kinds{k});
+      endif
+      printf (" %7.2f", rt.ratio(c, :, k));
+      printf (" %4.2f/%4.2fx  %s\n", 1.25, 1.0, verdict (all (rt.ratio(c, :, k) <= rt.goal(c, :))));
+    endfor
+  endfor
+
+  rt.small = record_call_table (o, H);
+endfunction
+
+## The cases of one size: each a struct with fn (the module), x (its
+## arguments), peer (the plain Octave, a handle), how (the comparison),
+## name and layout (labels).
+function cases = record_cases (sizes)
+  [A, B, C, D] = deal (1, 2, 3, 4);
+  letters = "ABCD";
+  n = prod (sizes);
+  full = rec ([A B C D], sizes, rand (n, 1) + 0.5);
+  cases = {};
+  add = @(cases, fn, x, peer, how, name, layout) [cases, {struct("fn", fn, "x", {x}, "peer", peer, ...
+                                                   "how", how, "name", name, "layout", layout)}];
+  label = @(d) ["(" strjoin(num2cell (letters(d)), ", ") ")"];
+
+  ## b within a in a's order, in reverse, one variable; unions with one
+  ## variable shared (b's two in reverse) and with none
+  pairs = {[A B C D], [A C]; [A B C D], [D B]; [A B C D], C; [A B C], [D C]; [A B], [C D]};
+  for p = 1:rows (pairs)
+    a = rec (pairs{p, 1}, sizes, rand (prod (sizes(pairs{p, 1})), 1) + 0.5);
+    b = rec (pairs{p, 2}, sizes, rand (prod (sizes(pairs{p, 2})), 1) + 0.5);
+    cases = add (cases, "factor_multiply", {a, b}, union_peer (a, b, @times, false), "exact", ...
+                 "factor_multiply", [label(pairs{p, 1}) " " label(pairs{p, 2})]);
+  endfor
+  ## divisors within a in a's order, in reverse, alone, the whole domain
+  ## reversed, a leading block; an eighth of their cells zero
+  for d = {[A C], [D B], C, [D C B A], [A B]}
+    m = prod (sizes(d{1}));
+    t = rand (m, 1) + 0.5;
+    t(1:8:m) = 0;
+    b = rec (d{1}, sizes, t);
+    cases = add (cases, "factor_divide", {full, b}, union_peer (full, b, @rdivide, true), "exact", ...
+                 "factor_divide", ["(A, B, C, D) " label(d{1})]);
+  endfor
+  ## the small domains of the map tables; kept in the record's order
+  for how = {"sum", "max", "logsumexp"}
+    for kept = {[A C], [A B], [C D], [B D], C}
+      cases = add (cases, "factor_marginal", {full, kept{1}, how{1}}, marginal_peer (full, kept{1}, how{1}), ...
+                   ifelse_str (strcmp (how{1}, "max"), "exact", "sum"), ["factor_marginal " how{1}], ...
+                   ["onto " label(kept{1})]);
+    endfor
+  endfor
+  ## a middle, the first (strided), the last (one block) variable; two
+  ## variables, and two in reverse
+  for v = {B, A, D, [A C], [D B]}
+    s = max (1, floor (sizes(v{1}) / 2));
+    cases = add (cases, "factor_reduce", {full, v{1}, s}, reduce_peer (full, v{1}, s), "exact", ...
+                 "factor_reduce", ["at " label(v{1})]);
+  endfor
+  ## the reverse, a swap of the first two, the first moved last, the
+  ## halves swapped, the middle two swapped
+  for d = {[D C B A], [B A C D], [B C D A], [C D A B], [A C B D]}
+    cases = add (cases, "factor_reorder", {full, d{1}}, reorder_peer (full, d{1}), "exact", ...
+                 "factor_reorder", ["to " label(d{1})]);
+  endfor
+  ## the whole table is the work whatever the domain, so five tables
+  ## instead: random; a quarter zeros; near underflow; over one variable;
+  ## and (argmax) ties everywhere; the largest last; a NaN first; all
+  ## negative
+  t = full.T;  t(1:4:n) = 0;
+  tables = {full, rec([A B C D], sizes, t), rec([A B C D], sizes, 1e-300 * full.T), ...
+            rec(A, n, full.T), rec([D C B A], sizes, full.T)};
+  labels = {"random", "a quarter zero", "times 1e-300", "one variable", "(D, C, B, A)"};
+  for k = 1:5
+    cases = add (cases, "factor_normalize", tables(k), @() normalize_peer (tables{k}), "sum", ...
+                 "factor_normalize", labels{k});
+  endfor
+  last = full.T;  last(end) = 2;
+  nan1 = full.T;  nan1(1) = NaN;
+  tables = {full, rec([A B C D], sizes, ones (n, 1)), rec([A B C D], sizes, last), ...
+            rec([A B C D], sizes, nan1), rec([A B C D], sizes, -full.T)};
+  labels = {"random", "all equal", "largest last", "NaN first", "all negative"};
+  for k = 1:5
+    cases = add (cases, "factor_argmax", tables(k), @() argmax_peer (tables{k}), "argmax", ...
+                 "factor_argmax", labels{k});
+  endfor
+endfunction
+
+## a record over domain, sizes given per variable identifier
+function r = rec (domain, sizes, T)
+  r = struct ("domain", domain, "sizes", sizes(domain), "T", T);
+endfunction
+
+## The call of a module by name, as a user calls it (the oct-files), or
+## through a handle (the MEX files, bound while their folder was first).
+## The arguments are captured one by one: indexing a captured cell would
+## add a microsecond or two to every call.
+function f = named_call (fn, x)
+  y = [x, {[], []}];
+  [a, b, c] = y{1:3};
+  switch (fn)
+    case "factor_multiply",   f = @() factor_multiply (a, b);
+    case "factor_divide",     f = @() factor_divide (a, b);
+    case "factor_marginal",   f = @() factor_marginal (a, b, c);
+    case "factor_reduce",     f = @() factor_reduce (a, b, c);
+    case "factor_reorder",    f = @() factor_reorder (a, b);
+    case "factor_normalize",  f = @() factor_normalize (a);
+    case "factor_argmax",     f = @() factor_argmax (a);
+  endswitch
+endfunction
+
+function f = handle_call (g, x)
+  y = [x, {[], []}];
+  [a, b, c] = y{1:3};
+  switch (numel (x))
+    case 1, f = @() g (a);
+    case 2, f = @() g (a, b);
+    case 3, f = @() g (a, b, c);
+  endswitch
+endfunction
+
+## What a user writes for a product (or quotient) of two records: each
+## table permuted into the result's variable order and reshaped onto the
+## result's dimensions (adjacent ones merged where both tables agree on
+## them), then broadcast.  The result: a's variables, then b's others.
+## With zrule, the divisor's zero cells become 1 first, so those cells of
+## a stay as they are.  The shapes are worked out once, as a user with
+## fixed layouts would write them.
+function f = union_peer (a, b, op, zrule)
+  others = ! ismember (b.domain, a.domain);
+  udom = [a.domain, b.domain(others)];
+  usz = [a.sizes, b.sizes(others)];
+  ina = ismember (udom, a.domain);
+  inb = ismember (udom, b.domain);
+  [~, order] = sort (arrayfun (@(v) find (udom == v), b.domain));   # b's variables in udom's order
+  ## merge neighbouring dimensions of the same presence in a and b
+  sa = [];  sb = [];  last = [-1 -1];
+  for k = 1:numel (udom)
+    kind = [ina(k), inb(k)];
+    if (isequal (kind, last))
+      sa(end) *= usz(k) ^ ina(k);
+      sb(end) *= usz(k) ^ inb(k);
+    else
+      sa(end + 1) = usz(k) ^ ina(k);
+      sb(end + 1) = usz(k) ^ inb(k);
+      last = kind;
+    endif
+  endfor
+  sa(end + 1:2) = 1;
+  sb(end + 1:2) = 1;
+  R = a;
+  R.domain = udom;
+  R.sizes = usz;
+  bs = [b.sizes, 1, 1];
+  if (isequal (order, 1:numel (order)))
+    if (zrule)
+      f = @() with_column (R, op (reshape (a.T, sa), reshape (nonzero (b.T), sb)));
+    else
+      f = @() with_column (R, op (reshape (a.T, sa), reshape (b.T, sb)));
+    endif
+  else
+    order = [order, numel(order) + 1:2];
+    if (zrule)
+      f = @() with_column (R, op (reshape (a.T, sa), reshape (permute (reshape (nonzero (b.T), bs), order), sb)));
+    else
+      f = @() with_column (R, op (reshape (a.T, sa), reshape (permute (reshape (b.T, bs), order), sb)));
+    endif
+  endif
+endfunction
+
+function t = nonzero (t)
+  t(t == 0) = 1;
+endfunction
+
+## sum, max or max + log (sum (exp (x - max))) over the dropped dimensions,
+## adjacent ones merged, in the kept variables' record
+function f = marginal_peer (r, kept, how)
+  [shape, ~, d] = merged (r.sizes, kept);
+  S = rec (kept, r.sizes, []);
+  switch (how)
+    case "sum"
+      if (numel (d) == 1)
+        f = @() with_column (S, sum (reshape (r.T, shape), d(1)));
+      else
+        f = @() with_column (S, sum (sum (reshape (r.T, shape), d(1)), d(2)));
+      endif
+    case "max"
+      if (numel (d) == 1)
+        f = @() with_column (S, max (reshape (r.T, shape), [], d(1)));
+      else
+        f = @() with_column (S, max (max (reshape (r.T, shape), [], d(1)), [], d(2)));
+      endif
+    case "logsumexp"
+      f = @() with_column (S, logsumexp (reshape (r.T, shape), d));
+  endswitch
+endfunction
+
+function m = logsumexp (x, d)
+  m = x;
+  for k = d
+    m = max (m, [], k);
+  endfor
+  s = exp (x - m);
+  for k = d
+    s = sum (s, k);
+  endfor
+  m += log (s);
+endfunction
+
+## T(:, s, :, :)-style indexing of the table, the slice made a column
+function f = reduce_peer (r, vars, states)
+  idx = repmat ({":"}, 1, numel (r.domain));
+  [~, at] = ismember (vars, r.domain);
+  idx(at) = num2cell (states);
+  keep = ! ismember (r.domain, vars);
+  R = r;
+  R.domain = r.domain(keep);
+  R.sizes = r.sizes(keep);
+  shape = r.sizes;
+  f = @() with_column (R, reshape (r.T, shape)(idx{:}));
+endfunction
+
+## permute of the table seen with one dimension per variable
+function f = reorder_peer (r, domain)
+  [~, perm] = ismember (domain, r.domain);
+  R = r;
+  R.domain = domain;
+  R.sizes = r.sizes(perm);
+  shape = r.sizes;
+  f = @() with_column (R, permute (reshape (r.T, shape), perm));
+endfunction
+
+function R = with_column (R, T)
+  R.T = T(:);
+endfunction
+
+function R = normalize_peer (R)
+  R.T = R.T / sum (R.T);
+endfunction
+
+## [p, i] = max (T(:)) and ind2sub
+function s = argmax_peer (r)
+  [p, i] = max (r.T);
+  c = cell (1, numel (r.sizes));
+  [c{:}] = ind2sub (r.sizes, i);
+  s = [c{:}];
+endfunction
+
+function b = record_bits (x)
+  if (isstruct (x))
+    b = {x.domain, x.sizes, typecast(x.T(:), "uint64")};
+  else
+    b = x;
+  endif
+endfunction
+
+function record_check (got, want, how, what)
+  switch (how)
+    case "argmax"
+      ok = isequal (got(:).', want(:).');
+    case "exact"
+      ok = isequal (got.domain, want.domain) && isequal (got.sizes, want.sizes) && isequal (got.T, want.T);
+    case "sum"
+      ## the summation orders differ: round-off only
+      ok = isequal (got.domain, want.domain) && isequal (got.sizes, want.sizes) ...
+           && max (abs (got.T - want.T) ./ abs (want.T)) <= 1e-12;
+  endswitch
+  if (! ok)
+    error ("bench_host: %s differs from its Octave peer", what);
+  endif
+endfunction
+
+## Each function on 12-cell records (a over A, B, C of 2, 3, 2 states; b
+## over (C, A)) against one call of times (a, b) on two 12-cell columns:
+## rows: functions, columns: builds.
+function r = record_call_table (o, H)
+  a = rec ([1 2 3], [2 3 2], rand (12, 1) + 0.5);
+  b = rec ([3 1], [2 3 2], rand (4, 1) + 0.5);
+  x = rand (12, 1);  y = rand (12, 1);
+  cases = {"factor_multiply", {a, b}; "factor_divide", {a, b}; "factor_marginal", {a, [1 3], "sum"};
+           "factor_marginal", {a, [1 3], "max"}; "factor_marginal", {a, [1 3], "logsumexp"};
+           "factor_reduce", {a, 2, 2}; "factor_reorder", {a, [3 2 1]}; "factor_normalize", {a};
+           "factor_argmax", {a}};
+  labels = {"factor_multiply", "factor_divide", "factor_marginal sum", "factor_marginal max", ...
+            "factor_marginal logsumexp", "factor_reduce", "factor_reorder", "factor_normalize", "factor_argmax"};
+  oct = cellfun (@named_call, cases(:, 1), cases(:, 2), "uniformoutput", false);
+  mex = cellfun (@(f, x) handle_call (H.mex.(f), x), cases(:, 1), cases(:, 2), "uniformoutput", false);
+  peer = @() times (x, y);
+  more = o;
+  more.trials = 3 * o.trials;   # short calls among noisy neighbours
+  t = race ([oct, mex, repmat({peer}, numel (oct), 1)], more);
+  r = [t(:, 1) ./ t(:, 3), t(:, 2) ./ t(:, 3)];
+  printf ("\n%-26s %10s %10s %14s %7s  %s\n", "12-cell records", "oct us", "mex us", "times (a, b) us", "goal", "verdict");
+  for k = 1:numel (labels)
+    printf ("%-26s %10.2f %10.2f %14.2f %6.2fx  %s (oct %.2f, mex %.2f)\n", labels{k}, 1e6 * t(k, :), 1.5, ...
+            verdict (r(k, 1) <= 1.5), r(k, 1), r(k, 2));
+  endfor
+  r = struct ("name", {labels}, "ratio", r);
+endfunction
+
+## The record functions' goals, each as its worst ratio over every size and
+## layout, for each build.
+function record_goal_table (rt)
+  printf ("\nrecord function goals (worst time / Octave time over five layouts at 2^%s cells)\n", ...
+          strjoin (arrayfun (@num2str, rt.log2n, "uniformoutput", false), ", 2^"));
+  printf ("%-28s %-34s %-10s %6s %6s %6s  %s\n", "function", "peer", "cells", "goal", "oct", "mex", "oct-files");
+  peers = {"factor_multiply", "permute/reshape, broadcast .*";
+           "factor_divide", "the same with ./, zeros as 1";
+           "factor_marginal sum", "sum over dropped dimensions";
+           "factor_marginal max", "max over dropped dimensions";
+           "factor_marginal logsumexp", "max + log (sum (exp (x - max)))";
+           "factor_reduce", "T(:, s, :, :), a column";
+           "factor_reorder", "permute";
+           "factor_normalize", "T / sum (T)";
+           "factor_argmax", "[p, i] = max (T), ind2sub"};
+  bands = {rt.log2n <= 16, 1.25; rt.log2n > 16, 1.0};
+  for p = 1:rows (peers)
+    c = strcmp (rt.name, peers{p, 1});
+    for b = 1:rows (bands)
+      if (! any (bands{b, 1}))
+        continue;
+      endif
+      w = squeeze (max (max (rt.ratio(c, bands{b, 1}, :), [], 1), [], 2));
+      cells = strjoin (arrayfun (@(n) sprintf ("2^%d", n), rt.log2n(bands{b, 1}), "uniformoutput", false), ", ");
+      printf ("%-28s %-34s %-10s %6.2f %6.2f %6.2f  %s\n", ifelse_str (b == 1, peers{p, 1}, ""), ...
+              ifelse_str (b == 1, peers{p, 2}, ""), cells, bands{b, 2}, w(1), w(2), met (w(1) <= bands{b, 2}));
+    endfor
+  endfor
+  w = max (rt.small.ratio, [], 1);
+  printf ("%-28s %-34s %-10s %6.2f %6.2f %6.2f  %s\n", "any of them", "times (a, b), 12 cells", "12", 1.5, ...
+          w(1), w(2), met (w(1) <= 1.5));
+endfunction

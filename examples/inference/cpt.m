@@ -6,12 +6,11 @@
 ## @var{P} has the child's states down its first dimension and one further
 ## dimension per parent, in the order @var{parents} lists them.  The
 ## potential's domain is sorted, and its table laid out in that order, the
-## first variable fastest: the layout every table of the example keeps.
+## first variable fastest: the layout every table of the example keeps
+## (@code{factor_reorder} moves the table there).
 ## @end deftypefn
 
 function p = cpt (child, parents, sizes, P)
   vars = [child, parents];
-  P = reshape (P, [sizes(vars), 1, 1]);
-  [domain, order] = sort (vars);
-  p = struct ("domain", domain, "sizes", sizes(domain), "T", reshape (permute (P, [order, numel(order) + 1]), [], 1));
+  p = factor_reorder (struct ("domain", vars, "sizes", sizes(vars), "T", P(:)), sort (vars));
 endfunction

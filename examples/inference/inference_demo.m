@@ -6,7 +6,8 @@
 ##   octave-cli --no-history --norc -q examples/inference/inference_demo.m
 ##
 ## 1. The "chest clinic" network: posterior marginals and max-marginals of
-##    every variable given evidence, both ways, checked against brute-force
+##    every variable given evidence, both ways, and the most probable
+##    explanation decoded by traceback, checked against brute-force
 ##    enumeration of the joint table.
 ## 2. A 36-variable network with cliques of up to 2^22 cells: the one-time
 ##    preparation (maps, initial clique tables) timed apart from the
@@ -61,18 +62,38 @@ printf ("most likely: its state in the jointly most probable assignment of all\n
 printf ("eight variables, from max-product; it need not be the state each\n");
 printf ("variable's own posterior favours (lung = yes beside P < 0.5 is no fault).\n");
 
+## The most probable explanation itself, decoded from the clique tables of
+## the max-product propagation by traceback (jt_decode: the root clique's
+## factor_argmax, then each clique fixed with factor_reduce at the states
+## already chosen).  Its value is P(explanation, e); the sum-product root
+## clique's total, from factor_normalize, is P(e).
+[~, phi] = jt_toolbox_propagate (tb, evidence, true);
+[x, p] = jt_decode (tb, phi);
+[~, phi] = jt_toolbox_propagate (tb, evidence, false);
+root = jt.order(1);
+[~, pe] = factor_normalize (struct ("domain", jt.cliques{root}, "sizes", net.sizes(jt.cliques{root}), "T", phi{root}));
+printf ("\nmost probable explanation, by traceback:\n  %s\n", strjoin (cellfun (@(n, s) [n " = " s], net.names, states(x), "uniformoutput", false), ", "));
+printf ("P(explanation, e) = %.4g, P(e) = %.4g, P(explanation | e) = %.4f\n", p, pe, p / pe);
+
 ## the toolbox, plain Octave and enumeration agree on several evidence sets
 cases = [0 0 0 0 0 0 0 0; 1 0 0 0 0 0 1 1; 0 2 0 0 0 0 1 0; 0 0 1 2 0 0 0 0; 2 1 0 0 1 0 2 1];
+## and the traceback finds the assignment that enumeration finds
 worst = 0;
+decoded = 0;
 for k = 1:rows (cases)
   for maxprod = [false true]
-    want = jt_brute_force (net, cases(k, :), maxprod);
-    a = jt_toolbox_propagate (tb, cases(k, :), maxprod);
+    [want, joint] = jt_brute_force (net, cases(k, :), maxprod);
+    [a, phi] = jt_toolbox_propagate (tb, cases(k, :), maxprod);
     b = jt_plain_propagate (pl, cases(k, :), maxprod);
     worst = max ([worst; abs(vertcat (a{:}) - vertcat (want{:})); abs(vertcat (b{:}) - vertcat (want{:}))]);
   endfor
+  [x, p] = jt_decode (tb, phi);
+  [pmax, at] = max (joint(:));
+  sub = num2cell (x);
+  decoded += (at == sub2ind (size (joint), sub{:}) && abs (p - pmax) <= 1e-14 * pmax);
 endfor
 printf ("largest difference from brute force over %d evidence sets, sum and max: %.1e\n", rows (cases), worst);
+printf ("most probable explanation by traceback equal to enumeration's: %d of %d evidence sets\n", decoded, rows (cases));
 
 ## on tables this small a propagation is mostly the cost of the calls
 best = [Inf Inf];

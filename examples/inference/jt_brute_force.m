@@ -1,13 +1,15 @@
 % SPDX-License-Identifier: BSD-3-Clause
 
 ## -*- texinfo -*-
-## @deftypefn {} {@var{marg} =} jt_brute_force (@var{net}, @var{evidence}, @var{maxprod})
+## @deftypefn  {} {@var{marg} =} jt_brute_force (@var{net}, @var{evidence}, @var{maxprod})
+## @deftypefnx {} {[@var{marg}, @var{joint}] =} jt_brute_force (@dots{})
 ## The marginals that @code{jt_toolbox_propagate} gives, by enumeration: the
 ## whole joint table, evidence multiplied in, then summed (or maximised)
-## onto each variable.  For small networks only.
+## onto each variable.  @var{joint} is that joint table with the evidence
+## in, one dimension per variable.  For small networks only.
 ## @end deftypefn
 
-function marg = jt_brute_force (net, evidence, maxprod)
+function [marg, joint] = jt_brute_force (net, evidence, maxprod)
   n = numel (net.sizes);
   vars = 1:n;
   joint = ones ([net.sizes, 1]);

@@ -1,7 +1,8 @@
 % SPDX-License-Identifier: BSD-3-Clause
 
 ## -*- texinfo -*-
-## @deftypefn {} {@var{marg} =} jt_toolbox_propagate (@var{tb}, @var{evidence}, @var{maxprod})
+## @deftypefn  {} {@var{marg} =} jt_toolbox_propagate (@var{tb}, @var{evidence}, @var{maxprod})
+## @deftypefnx {} {[@var{marg}, @var{phi}] =} jt_toolbox_propagate (@dots{})
 ## Hugin propagation through the toolbox's kernels of the map kind that
 ## @var{tb} was prepared with (@code{jt_toolbox_prepare}).  @var{evidence}
 ## holds one entry per variable: 0 where it is not observed, else its
@@ -9,9 +10,12 @@
 ## marginal of every variable; with it true the max-marginals (each scaled to
 ## sum to 1; their largest entries give the most probable explanation).
 ## @var{marg}@{v@} is a column over the states of variable v.
+## @var{phi}@{c@} is the table of clique c after propagation: the joint
+## table with the evidence in, summed (or maximised) onto the clique, not
+## scaled (see @code{jt_decode}).
 ## @end deftypefn
 
-function marg = jt_toolbox_propagate (tb, evidence, maxprod)
+function [marg, phi] = jt_toolbox_propagate (tb, evidence, maxprod)
   jt = tb.jt;
   switch (tb.kind)
     case "full"

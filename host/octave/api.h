@@ -60,6 +60,10 @@ namespace oct {
 // has no such field.
 mxArray *record_with(const mxArray *rec, const char *field, mxArray *table);
 
+// A 1x1 struct of rec's element 0 whose fields named in fields are values
+// (which it now owns); every other field shares rec's data.
+mxArray *record_of(const mxArray *rec, size_t count, const char *const *fields, mxArray *const *values);
+
 }  // namespace oct
 }  // namespace potable
 

@@ -96,7 +96,8 @@ class Frame {
   Frame &operator=(const Frame &) = delete;
 
   // A new array of this call: in the frame itself for the first few (a
-  // call's usual count), on the heap after them.
+  // call's usual count: a record-level function reads two records' fields
+  // and makes a record of three arrays), on the heap after them.
   template <class... A>
   mxArray *make(A &&...args) {
     if (used_ < inline_count) {
@@ -115,7 +116,7 @@ class Frame {
   const char *name() const { return name_; }
 
  private:
-  static constexpr int inline_count = 8;
+  static constexpr int inline_count = 16;
   mxArray *slot(int i) { return reinterpret_cast<mxArray *>(inline_ + static_cast<size_t>(i) * sizeof(mxArray)); }
 
   const char *name_;
@@ -305,6 +306,14 @@ mxArray *record_with(const mxArray *rec, const char *field, mxArray *table) {
   Cell c = m.contents(field);  // shares every element's value
   c(0) = to_value(table);
   m.setfield(field, c);
+  return make(octave_value(m));
+}
+
+mxArray *record_of(const mxArray *rec, size_t count, const char *const *fields, mxArray *const *values) {
+  if (!is_value(rec) || !rec->val.isstruct() || rec->val.isempty()) unsupported("records other than struct arguments");
+  read_fields(rec);
+  octave_scalar_map m = rec->map_kind == 1 ? rec->scalar : rec->map.checkelem(0);  // shares every field's value
+  for (size_t k = 0; k < count; ++k) m.setfield(fields[k], to_value(values[k]));
   return make(octave_value(m));
 }
 

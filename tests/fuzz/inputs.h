@@ -159,7 +159,7 @@ inline mxArray *map_values(Bytes &in, size_t m, size_t n, int32_t below) {
 
 inline Call plausible(Bytes &in, const std::string &module) {
   Call c;
-  c.nlhs = in.below(6) == 0 ? 0 : 1;
+  c.nlhs = in.below(6) == 0 ? 0 : (module == "factor_normalize" || module == "factor_argmax") ? 1 + in.below(2) : 1;
   auto add = [&](mxArray *a) { c.inputs.emplace_back(a); };
   const size_t n = 1 + in.below(24), m = 1 + in.below(6);
   if (module.rfind("build_", 0) == 0) {  // the map builders, whose names hold _full, _pattern, _split
@@ -181,7 +181,40 @@ inline Call plausible(Bytes &in, const std::string &module) {
       if (in.below(2)) sdom.push_back(dom.back()), ssizes.push_back(sizes.back());
     }
     add(potential(in, dom, sizes));
-    add(potential(in, sdom, ssizes));
+    if (module == "factor_reduce") {
+      // some of the variables and states within their sizes
+      std::vector<double> vars, states;
+      for (size_t i = 0; i < sdom.size(); ++i) {
+        vars.push_back(sdom[i]);
+        states.push_back(static_cast<double>(1 + in.below(static_cast<size_t>(ssizes[i]) + (in.below(8) == 0))));
+      }
+      add(row_of(in, vars));
+      add(row_of(in, states));
+    } else if (module == "factor_reorder" || module == "factor_marginal") {
+      std::vector<double> order = module == "factor_reorder" ? dom : sdom;
+      for (size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[in.below(i)]);
+      add(row_of(in, order));
+      if (module == "factor_marginal" && in.below(2)) {
+        static const char *const hows[] = {"sum", "max", "logsumexp", "other"};
+        add(in.below(3) ? mxCreateString(hows[in.below(4)]) : numbers(in, 1, 1));
+      }
+    } else if (module != "factor_normalize" && module != "factor_argmax") {
+      // the second record over some of the first's variables (and, for a
+      // product, others), in the first's order for factor_product and
+      // factor_quotient
+      if (module == "factor_multiply")
+        for (size_t i = 0, k = in.below(3); i < k; ++i) {
+          sdom.push_back(static_cast<double>(1 + in.below(9)));
+          ssizes.push_back(static_cast<double>(1 + in.below(3)));
+        }
+      const bool any_order = module == "factor_multiply" || module == "factor_divide";
+      for (size_t i = sdom.size(); i > 1 && any_order; --i) {
+        const size_t j = in.below(i);
+        std::swap(sdom[i - 1], sdom[j]);
+        std::swap(ssizes[i - 1], ssizes[j]);
+      }
+      add(potential(in, sdom, ssizes));
+    }
   } else if (module.find("_full") != std::string::npos) {
     add(numbers(in, 1, n));
     add(module.rfind("collapse", 0) == 0 ? numbers(in, 1, 1) : numbers(in, 1, m));
@@ -233,9 +266,20 @@ inline const std::vector<std::string> &modules() {
   return names;
 }
 
-// What a call may end in: a result, or an error that names its module.
+// What a call may end in: a result, or an error that names its module,
+// with warnings that name it too.
 inline bool acceptable(const std::string &module, const mexhost::CallResult &r, std::string *why) {
   if (!r.inputs_intact) return *why = "an input was changed", false;
+  // Warnings name their module, and the table modules give each at most once
+  // (the Lambert W ones warn per element).
+  if (module.rfind("omega", 0) != 0 && POTABLE_HOST_HAS_IDENTIFIERS) {
+    for (size_t i = 0; i < r.warnings.size(); ++i) {
+      const std::string &id = r.warnings[i].id;
+      if (id.rfind("potable:" + module + ":", 0) != 0) return *why = "warning id '" + id + "'", false;
+      for (size_t j = 0; j < i; ++j)
+        if (r.warnings[j].id == id) return *why = "warning '" + id + "' twice in one call", false;
+    }
+  }
   if (!r.failed) return true;
   if (r.error_id == "mexhost:outOfMemory") return true;  // a valid but huge result
   if (r.error_id.rfind("mexhost:", 0) == 0) return *why = r.error_id + ": " + r.error_text, false;

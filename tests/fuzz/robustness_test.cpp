@@ -39,14 +39,16 @@ TEST_P(Robustness, EveryCallEndsInAResultOrItsOwnError) {
   EXPECT_GT(errors, 0);
 }
 
-// Every module returns one result: asking for two is its own error, before
-// any argument is looked at, not the host's complaint about a missing one.
-TEST_P(Robustness, TwoOutputsAreRejected) {
+// Every module returns one result (factor_normalize and factor_argmax two):
+// asking for more is its own error, before any argument is looked at, not
+// the host's complaint about a missing one.
+TEST_P(Robustness, ExtraOutputsAreRejected) {
   const std::string name = GetParam();
   harness::Array x = harness::scalar(1);
   const std::vector<const mxArray *> one = {x.get()}, three = {x.get(), x.get(), x.get()};
   const bool omega = name.rfind("omega", 0) == 0;  // exactly one input there
-  EXPECT_TRUE(harness::raised(harness::call(name, omega ? one : three, 2), "potable:" + name + ":nargout"));
+  const int outputs = name == "factor_normalize" || name == "factor_argmax" ? 2 : 1;
+  EXPECT_TRUE(harness::raised(harness::call(name, omega ? one : three, outputs + 1), "potable:" + name + ":nargout"));
 }
 
 INSTANTIATE_TEST_SUITE_P(AllModules, Robustness, ::testing::ValuesIn(fuzz::modules()),

@@ -17,6 +17,10 @@ using namespace harness;
 
 namespace {
 
+// A warning's identifier as this host reports it: none where the host
+// knows no identifiers (the text alone reaches the user).
+std::string reported(const std::string &id) { return POTABLE_HOST_HAS_IDENTIFIERS ? id : std::string(); }
+
 const double nan = std::numeric_limits<double>::quiet_NaN();
 const double inf = std::numeric_limits<double>::infinity();
 
@@ -105,7 +109,16 @@ TEST(OffsetToCoords, ExtraInputsAreIgnoredAndOneOutputIsGiven) {
     CallResult r = call("offset_to_coords", {sizes.get(), index.get(), extra.get()}, nlhs);
     ASSERT_TRUE(succeeded(r));
     EXPECT_EQ(values(r.result()), (std::vector<double>{2, 2}));
+    ASSERT_EQ(r.warnings.size(), 1u);  // ignored, but said so
+    EXPECT_EQ(r.warnings[0].id, reported("potable:offset_to_coords:extraInputs"));
   }
+  Array subs = row({2, 2});
+  CallResult r = call("coords_to_offset", {sizes.get(), subs.get(), extra.get()});
+  ASSERT_TRUE(succeeded(r));
+  EXPECT_EQ(values(r.result()), (std::vector<double>{4}));
+  ASSERT_EQ(r.warnings.size(), 1u);
+  EXPECT_EQ(r.warnings[0].id, reported("potable:coords_to_offset:extraInputs"));
+  EXPECT_TRUE(call("offset_to_coords", {sizes.get(), index.get()}).warnings.empty());
   EXPECT_TRUE(raised(call("offset_to_coords", {sizes.get(), index.get(), extra.get()}, 3),
                      "potable:offset_to_coords:nargout"));
 }

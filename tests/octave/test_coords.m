@@ -107,3 +107,7 @@
 %!error <subscript 1.5 at row 1, column 1 is not a whole number> coords_to_offset ([2 3], [1.5 1])
 %!error id=potable:coords_to_offset:badSubscript coords_to_offset ([2 3], [0 1])
 %!error id=potable:coords_to_offset:badSubscript coords_to_offset ([2 1], [1 NaN])
+
+## inputs past the second are ignored, with a warning
+%!warning id=potable:offset_to_coords:extraInputs offset_to_coords ([2 3 2], 6, 1);
+%!warning id=potable:coords_to_offset:extraInputs coords_to_offset ([2 3 2], [2 3 1], 1);

@@ -74,6 +74,16 @@
 %!    "factor_product",     {B, R}
 %!    "factor_quotient",    {B, R}
 %!    "factor_product",     {struct("domain", {[1 2 3], 4}, "sizes", {[2 3 2], 1}, "T", {T, 1}), R}
+%!    "factor_multiply",    {B, struct("domain", [3 4], "sizes", [2 2], "T", S)}
+%!    "factor_divide",      {B, struct("domain", [3 1], "sizes", [2 2], "T", S)}
+%!    "factor_marginal",    {B, [3 1]}
+%!    "factor_marginal",    {B, 2, 1}
+%!    "factor_marginal",    {B, 2, "logsumexp"}
+%!    "factor_marginal",    {struct("domain", {[1 2 3], 4}, "sizes", {[2 3 2], 1}, "T", {T, 1}), 2, "max"}
+%!    "factor_reduce",      {B, [3 2], [2 1]}
+%!    "factor_reorder",     {B, [2 3 1]}
+%!    "factor_normalize",   {struct("domain", [1 3], "sizes", [2 2], "T", [2 -0 0.5 1])}
+%!    "factor_argmax",      {B}
 %!    "spread_mul_full",    {T, S, full}
 %!    "spread_div_full",    {T, S, full}
 %!    "collapse_full",      {T, 0, full}

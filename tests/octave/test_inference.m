@@ -35,3 +35,53 @@
 %! ptub = 0.01 * 0.05 + 0.99 * 0.01;
 %! plung = 0.5 * 0.1 + 0.5 * 0.01;
 %! assert (m{6}(1), 1 - (1 - ptub) * (1 - plung), 1e-15);
+
+## Decoding after max-product: the traceback's assignment is enumeration's
+## most probable one, and its value the joint's maximum, for every map kind
+%!test
+%! cases = [0 0 0 0 0 0 0 0; 1 0 0 0 0 0 1 1; 0 2 0 0 0 0 1 0; 0 0 0 0 0 2 1 0; 2 1 0 1 1 0 2 1];
+%! for k = 1:rows (cases)
+%!   [~, joint] = jt_brute_force (net, cases(k, :), true);
+%!   [pmax, at] = max (joint(:));
+%!   want = cell (1, 8);
+%!   [want{:}] = ind2sub (size (joint), at);
+%!   for t = 1:numel (tbs)
+%!     [~, phi] = jt_toolbox_propagate (tbs{t}, cases(k, :), true);
+%!     [x, p] = jt_decode (tbs{t}, phi);
+%!     assert (x, [want{:}]);
+%!     assert (p, pmax, 1e-14 * pmax);
+%!   endfor
+%! endfor
+
+## Ties between cliques: B = not A, C = not B, A fair.  Each clique alone
+## has two best cells, and the first of each disagrees on B; the traceback
+## must fix the second clique at the first's choice.
+%!test
+%! sizes = [2 2 2];
+%! flip = [0 1; 1 0];
+%! tied.names = {"a", "b", "c"};
+%! tied.sizes = sizes;
+%! tied.cpts = {cpt(1, [], sizes, [0.5; 0.5]); cpt(2, 1, sizes, flip); cpt(3, 2, sizes, flip)};
+%! jt = jt_compile (tied);
+%! assert (numel (jt.cliques), 2);
+%! [~, joint] = jt_brute_force (tied, zeros (1, 3), true);
+%! for kind = {"full", "pattern", "split", "records"}
+%!   tb = jt_toolbox_prepare (tied, jt, kind{1});
+%!   [~, phi] = jt_toolbox_propagate (tb, zeros (1, 3), true);
+%!   [x, p] = jt_decode (tb, phi);
+%!   assert (p, 0.5);
+%!   assert (joint(x(1), x(2), x(3)), 0.5);
+%! endfor
+
+## cpt puts the table in the sorted domain's layout: P(child | parents)
+## read back by the child's and parents' states
+%!test
+%! sizes = [2 3 4];
+%! P = reshape (1:24, [4 2 3]);        # child 3, parents 1 then 2
+%! p = cpt (3, [1 2], sizes, P);
+%! assert (p.domain, [1 2 3]);
+%! assert (p.sizes, [2 3 4]);
+%! T = reshape (p.T, [2 3 4]);
+%! assert (T(2, 3, 4), P(4, 2, 3));
+%! assert (T(1, 2, 3), P(3, 1, 2));
+%! assert (permute (T, [3 1 2]), P);

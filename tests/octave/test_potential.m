@@ -110,3 +110,30 @@
 %!error id=potable:factor_quotient:notInDomain factor_quotient (pot ([1 2], [2 3], 1:6), pot (4, 2, 1:2))
 %!error id=potable:factor_quotient:repeatedId factor_quotient (pot ([1 2 1], [2 3 2], 1:12), pot (2, 3, 1:3))
 %!error id=potable:factor_product:sizeMismatch factor_product (pot ([1 2], [2 3], 1:6), pot (2, 2, 1:2))
+
+## Lenient records: the documented result, one warning, an error where
+## warnings are errors.
+%!test
+%! J = struct ("domain", [1 2 3], "sizes", [2 3 2], "T", 1:12);
+%! p = struct ("domain", [1 3], "sizes", [2 2], "T", [1 2 3 4]);
+%! calls = {
+%!   "factor_product",  {J, p, p},                                               "extraInputs",    (1:12) .* [1 2 1 2 1 2 3 4 3 4 3 4]
+%!   "factor_product",  {J, setfield(p, "domain", [3 1])},                       "smallOrder",     (1:12) .* [1 2 1 2 1 2 3 4 3 4 3 4]
+%!   "factor_quotient", {J, struct("domain", [3 2 1], "sizes", [2 3 2], "T", 1:12)}, "domainMismatch", ones(1, 12)
+%!   "factor_product",  {setfield(J, "sizes", [2 3.5 2]), p},                    "notWholeSize",   (1:12) .* [1 2 1 2 1 2 3 4 3 4 3 4]
+%!   "factor_quotient", {[J J], p},                                              "structArray",    (1:12) ./ [1 2 1 2 1 2 3 4 3 4 3 4]
+%! };
+%! for i = 1:rows (calls)
+%!   [name, args, reason, want] = calls{i, :};
+%!   id = ["potable:" name ":" reason];
+%!   warning ("error", id, "local");
+%!   try
+%!     feval (name, args{:});
+%!     error ("test:noWarning", "%s gave no %s", name, id);
+%!   catch err
+%!     assert (err.identifier, id);
+%!   end_try_catch
+%!   warning ("off", id, "local");
+%!   r = feval (name, args{:});
+%!   assert (r(1).T, want, 1e-12);
+%! endfor

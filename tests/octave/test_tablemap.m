@@ -163,3 +163,49 @@
 %!error id=potable:spread_mul_split:smallLength spread_mul_split ([1 2 3 4], 1, splitmap ([0 2], [0 1]))
 %!error id=potable:collapse_split:badFlag collapse_split ([1 2 3 4], "x", splitmap ([0 2], [0 1]))
 %!error id=potable:collapse_split:notRealDouble collapse_split (int32 ([1 2 3 4]), 0, splitmap ([0 2], [0 1]))
+
+## A new user's mistaken calls (T over [2 3 2], maps keeping variables 1
+## and 3): each gives its result with one warning, which a caller can turn
+## off by its identifier or turn into an error; that error leaves nothing
+## behind, and the next call is as before.
+%!test
+%! T = 1:12;  S = [2 3 4 5];
+%! fm = build_fullmap ([1 2 3], [1 3], [2 3 2]);
+%! pm = build_patternmap ([1 2 3], [1 3], [2 3 2]);
+%! sm = build_splitmap ([1 2 3], [1 3], [2 3 2]);
+%! calls = {
+%!   "spread_mul_full",    {T, S, fm, 7},       "extraInputs", T .* S(double (fm(:).') + 1)
+%!   "collapse_split",     {T, 0, sm, 1},       "extraInputs", [9; 12; 27; 30]
+%!   "spread_mul_pattern", {T, S, fm},          "singleBlock", 2 * T
+%!   "collapse_pattern",   {T, 0, fm},          "singleBlock", 78
+%!   "spread_mul_full",    {S, T, fm},          "longMap",     [2 6 4 10]
+%!   "collapse_full",      {1:24, 0, fm},       "unreached",   [9; 12; 27; 30]
+%!   "collapse_split",     {1:24, 0, sm},       "unreached",   [9; 12; 27; 30]
+%!   "spread_mul_split",   {1:24, S, sm},       "unreached",   [T .* S(double (fm(:).') + 1), 13:24]
+%!   "collapse_pattern",   {1:13, 0, pm},       "unreached",   [9; 12; 27; 30]
+%!   "collapse_split",     {T, 0, [sm sm]},     "structArray", [9; 12; 27; 30]
+%!   "spread_div_split",   {T, S, splitmap([0 1 6 6], [0 2 4])}, "overlap", T ./ [2 3 2 3 2 3 1 1 1 1 1 1] ./ [1 1 1 1 1 1 4 1 4 1 4 1] ./ [1 1 1 1 1 1 5 1 5 1 5 1]
+%! };
+%! for i = 1:rows (calls)
+%!   [name, args, reason, want] = calls{i, :};
+%!   id = ["potable:" name ":" reason];
+%!   warning ("error", id, "local");
+%!   try
+%!     feval (name, args{:});
+%!     error ("test:noWarning", "%s gave no %s", name, id);
+%!   catch err
+%!     assert (err.identifier, id);
+%!   end_try_catch
+%!   warning ("off", id, "local");
+%!   assert (feval (name, args{:}), want, 1e-12);
+%! endfor
+%! ## a call as meant is silent
+%! lastwarn ("");
+%! assert (collapse_full (T, 0, fm), [9; 12; 27; 30]);
+%! assert (collapse_pattern (T, 0, pm), [9; 12; 27; 30]);
+%! assert (lastwarn (), "");
+
+## overlapping pattern blocks would count cells twice: an error
+%!error id=potable:collapse_pattern:overlap collapse_pattern (1:12, 0, int32 ([0 0 2]))
+%!error id=potable:collapse_pattern:overlap collapse_pattern (1:12, 0, int32 ([0 2 6]))
+%!error id=potable:spread_div_pattern:overlap spread_div_pattern (1:12, 1:4, int32 ([0 2 6]))

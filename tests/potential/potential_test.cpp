@@ -37,15 +37,27 @@ struct Case {
   std::vector<double> domain, sizes, table;
   // small cell for big coordinates (x1, x2, x3)
   int (*small_cell)(int, int, int);
+  const char *warns = "";  // the reason of the one warning a lenient case gives
 };
+
+// A warning's identifier as this host reports it: none where the host
+// knows no identifiers (the text alone reaches the user).
+std::string reported(const std::string &id) { return POTABLE_HOST_HAS_IDENTIFIERS ? id : std::string(); }
+
+std::vector<std::string> warning_ids(const CallResult &r) {
+  std::vector<std::string> ids;
+  for (const auto &w : r.warnings) ids.push_back(w.id);
+  return ids;
+}
 
 const Case product_cases[] = {
     {"small over 1 and 3", {1, 3}, {2, 2}, {2, 3, 5, 7}, [](int a, int, int c) { return a + 2 * c; }},
     {"small over 2", {2}, {3}, {2, 3, 5}, [](int, int b, int) { return b; }},
     {"small over 2 and 3", {2, 3}, {3, 2}, {2, 3, 5, 7, 11, 13}, [](int, int b, int c) { return b + 3 * c; }},
     // listed in another order: read as if listed in the big domain's order
-    {"small over 3 and 1", {3, 1}, {2, 2}, {2, 3, 5, 7}, [](int a, int, int c) { return a + 2 * c; }},
-    {"sizes truncated toward zero", {1, 3}, {2.9, 2.5}, {2, 3, 5, 7}, [](int a, int, int c) { return a + 2 * c; }},
+    {"small over 3 and 1", {3, 1}, {2, 2}, {2, 3, 5, 7}, [](int a, int, int c) { return a + 2 * c; }, "smallOrder"},
+    {"sizes truncated toward zero", {1, 3}, {2.9, 2.5}, {2, 3, 5, 7}, [](int a, int, int c) { return a + 2 * c; },
+     "notWholeSize"},
 };
 
 TEST(FactorProduct, GeneralCasePairsEachCellWithItsSmallCell) {
@@ -60,6 +72,9 @@ TEST(FactorProduct, GeneralCasePairsEachCellWithItsSmallCell) {
       for (int b = 0; b < 3; ++b)
         for (int a = 0; a < 2; ++a) want[a + 2 * b + 6 * c] = (a + 2 * b + 6 * c + 1) * k.table[k.small_cell(a, b, c)];
     EXPECT_TRUE(same_doubles(result_table(r), want));
+    std::vector<std::string> warned;
+    if (*k.warns) warned.push_back(reported(std::string("potable:factor_product:") + k.warns));
+    EXPECT_EQ(warning_ids(r), warned);
   }
 }
 
@@ -85,6 +100,38 @@ TEST(FactorProduct, ShortcutsLookAtCountsOnly) {
   EXPECT_TRUE(mexhost::same(r.result(), empty.get()));
 }
 
+// Where the documented rules take the arguments leniently, the result stays
+// and one warning per reason says why; records that agree stay silent.
+TEST(FactorLenient, EachDisagreementWarnsOnce) {
+  struct Row {
+    const char *name;
+    std::vector<double> domain, sizes, table;
+    std::vector<std::string> warns;  // reasons, in order
+  };
+  const Row rows[] = {
+      {"equal counts, the same domain", {1, 2, 3}, {2, 3, 2}, iota_table(12), {}},
+      {"equal counts, a one-state variable more", {1, 4, 2, 3}, {2, 1, 3, 2}, iota_table(12), {}},
+      {"equal counts, another order", {3, 2, 1}, {2, 3, 2}, iota_table(12), {"domainMismatch"}},
+      {"equal counts, other variables", {7, 8}, {3, 4}, iota_table(12), {"domainMismatch"}},
+      {"equal counts, other sizes", {1, 2, 3}, {3, 2, 2}, iota_table(12), {"domainMismatch"}},
+      {"one cell, any domain", {9}, {1}, {2}, {}},
+      {"sizes not whole in both records", {1, 3}, {2.5, 2.5}, {2, 3, 5, 7}, {"notWholeSize"}},
+      {"not whole and out of order", {3, 1}, {2.5, 2}, {2, 3, 5, 7}, {"notWholeSize", "smallOrder"}},
+  };
+  Array big = potential({1, 2, 3}, {2, 3, 2}, iota_table(12));
+  for (const char *module : {"factor_product", "factor_quotient"}) {
+    for (const Row &k : rows) {
+      SCOPED_TRACE(std::string(module) + ": " + k.name);
+      Array small = potential(k.domain, k.sizes, k.table);
+      CallResult r = call(module, {big.get(), small.get()});
+      ASSERT_TRUE(succeeded(r));
+      std::vector<std::string> want;
+      for (const std::string &w : k.warns) want.push_back(reported(std::string("potable:") + module + ":" + w));
+      EXPECT_EQ(warning_ids(r), want);
+    }
+  }
+}
+
 TEST(FactorProduct, ResultIsTheBigRecordWithOnlyTChanged) {
   std::vector<double> dom{1, 2};
   const char *names[] = {"domain", "sizes", "T", "label"};
@@ -98,6 +145,8 @@ TEST(FactorProduct, ResultIsTheBigRecordWithOnlyTChanged) {
   Array extra = text("ignored");
   CallResult r = call("factor_product", {big.get(), small.get(), extra.get()});
   ASSERT_TRUE(succeeded(r));
+  EXPECT_EQ(warning_ids(r), (std::vector<std::string>{reported("potable:factor_product:extraInputs"),
+                                                      reported("potable:factor_product:structArray")}));
 
   Array want(mxDuplicateArray(big.get()));
   double *t = mxGetPr(mxGetField(want.get(), 0, "T"));

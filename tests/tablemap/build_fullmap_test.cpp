@@ -13,6 +13,10 @@ using namespace harness;
 
 namespace {
 
+// A warning's identifier as this host reports it: none where the host
+// knows no identifiers (the text alone reaches the user).
+std::string reported(const std::string &id) { return POTABLE_HOST_HAS_IDENTIFIERS ? id : std::string(); }
+
 const double nan = std::numeric_limits<double>::quiet_NaN();
 const double inf = std::numeric_limits<double>::infinity();
 
@@ -193,6 +197,35 @@ TEST(BuildFullmapRejects, BadInputWithItsIdentifierAndNoResult) {
     }
     Array big = xyz(), small = s13();
     EXPECT_TRUE(raised(call(module, {big.get(), small.get()}), "potable:" + module + ":nargin"));
+  }
+}
+
+// A state count that is not whole is truncated, as every size is, with
+// one warning however many there are; unused sizes and the small domain's
+// order say nothing; inputs past the third are ignored with a warning.
+TEST(BuildMapsLenient, WarnOncePerCall) {
+  Array big = row({1, 2, 3}), small = row({3, 1}), whole = row({2, 3, 2}), halves = row({2.5, 3.5, 2}),
+        unused = row({2, 3, 2, 0.5}), extra = row({4});
+  for (const char *module : builders) {
+    SCOPED_TRACE(module);
+    const std::string m = module;
+    const mxArray *sorted = m == "build_patternmap" ? row({1, 3}).release() : nullptr;
+    Array own(const_cast<mxArray *>(sorted));
+    const mxArray *sm = sorted ? sorted : small.get();
+    CallResult plain = call(module, {big.get(), sm, whole.get()});
+    ASSERT_TRUE(succeeded(plain));
+    EXPECT_TRUE(plain.warnings.empty());
+    EXPECT_TRUE(call(module, {big.get(), sm, unused.get()}).warnings.empty());
+    CallResult cut = call(module, {big.get(), sm, halves.get()});
+    ASSERT_TRUE(succeeded(cut));
+    EXPECT_TRUE(mexhost::same(cut.result(), plain.result()));
+    ASSERT_EQ(cut.warnings.size(), 1u);
+    EXPECT_EQ(cut.warnings[0].id, reported("potable:" + m + ":notWholeSize"));
+    CallResult more = call(module, {big.get(), sm, whole.get(), extra.get()});
+    ASSERT_TRUE(succeeded(more));
+    EXPECT_TRUE(mexhost::same(more.result(), plain.result()));
+    ASSERT_EQ(more.warnings.size(), 1u);
+    EXPECT_EQ(more.warnings[0].id, reported("potable:" + m + ":extraInputs"));
   }
 }
 

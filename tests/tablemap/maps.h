@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace maps {
@@ -79,9 +80,10 @@ inline double fold(bool max, double acc, double cell) {
 
 // The visited-mask walk over n big cells: visit(s, p) for block s = 0..q-1
 // and each of its cells p, in map order; false where it would leave the table.
+// A cell that two visits reach would count twice: the walk fails there too.
 template <class Visit>
 bool mask_walk(size_t n, const std::vector<int32_t> &map, size_t q, Visit visit) {
-  std::vector<char> mask(n, 0);
+  std::vector<char> mask(n, 0), hit(n, 0);
   size_t c = 0;
   for (size_t s = 0; s < q; ++s) {
     while (c < n && mask[c]) ++c;
@@ -89,7 +91,8 @@ bool mask_walk(size_t n, const std::vector<int32_t> &map, size_t q, Visit visit)
     mask[c] = 1;
     for (int32_t offset : map) {
       const int64_t p = static_cast<int64_t>(c) + offset;
-      if (p < 0 || p >= static_cast<int64_t>(n)) return false;
+      if (p < 0 || p >= static_cast<int64_t>(n) || hit[p]) return false;
+      hit[p] = 1;
       visit(s, static_cast<size_t>(p));
       mask[p] = 1;
     }
@@ -165,6 +168,40 @@ inline std::optional<std::vector<double>> split_collapse(bool max, const std::ve
     out[s] = acc;
   }
   return out;
+}
+
+// The warning a call that succeeds gives, by its reason ("" for none).
+// Pattern maps: a single block that is not the whole table's 0 .. n-1 (or,
+// for a spread, beside a small table of more than one cell); cells that no
+// block reaches.
+inline std::string pattern_note(size_t n, const std::vector<int32_t> &map, size_t small_cells, bool spread) {
+  const size_t k = map.size(), q = n / k;
+  if (k == 1) return "";
+  if (q == 1) {
+    const bool whole = k == n && map[0] == 0 && static_cast<size_t>(map[k - 1]) == n - 1;
+    return !whole || (spread && small_cells > 1) ? "singleBlock" : "";
+  }
+  size_t reached = 0;
+  mask_walk(n, map, q, [&](size_t, size_t) { ++reached; });
+  return reached < n ? "unreached" : "";
+}
+
+// Split maps: fewer visits than cells leave some out; more, or as many that
+// meet a cell twice, overlap.
+inline std::string split_note(size_t n, const std::vector<int32_t> &base, const std::vector<int32_t> &diff) {
+  const size_t visits = base.size() * diff.size();
+  if (visits < n) return "unreached";
+  if (visits > n) return "overlap";
+  std::vector<int> hits(n, 0);
+  for (int32_t b : base)
+    for (int32_t d : diff) {
+      const int64_t p = int64_t{b} + d;
+      if (p < 0 || p >= static_cast<int64_t>(n)) return "";  // a call that fails
+      ++hits[static_cast<size_t>(p)];
+    }
+  for (int h : hits)
+    if (h != 1) return "overlap";
+  return "";
 }
 
 }  // namespace maps

@@ -39,7 +39,24 @@ struct Case {
   Make a, b, c;
   std::vector<size_t> dims;  // of the result
   std::vector<double> want;
+  const char *warns = "";    // the reason of the one warning a lenient case gives
 };
+
+// The call's warnings by identifier.
+std::vector<std::string> warning_ids(const CallResult &r) {
+  std::vector<std::string> ids;
+  for (const auto &w : r.warnings) ids.push_back(w.id);
+  return ids;
+}
+
+// A warning's identifier as this host reports it: none where the host
+// knows no identifiers (the text alone reaches the user).
+std::string reported(const std::string &id) { return POTABLE_HOST_HAS_IDENTIFIERS ? id : std::string(); }
+
+std::vector<std::string> one_warning(const std::string &module, const std::string &reason) {
+  if (reason.empty()) return {};
+  return {reported("potable:" + module + ":" + reason)};
+}
 
 void run(const std::vector<Case> &cases) {
   for (const Case &k : cases) {
@@ -49,6 +66,7 @@ void run(const std::vector<Case> &cases) {
     ASSERT_TRUE(succeeded(r));
     EXPECT_EQ(dims(r.result()), k.dims);
     EXPECT_TRUE(same_doubles(values(r.result()), k.want));
+    EXPECT_EQ(warning_ids(r), one_warning(k.module, k.warns));
   }
 }
 
@@ -70,7 +88,9 @@ TEST(FullMap, DocumentedCases) {
       {"result keeps the big table's shape", "spread_mul_full", D({2, 1, 2}, abcd), R({10, 100}),
        I({0, 0, 1, 1}), {2, 1, 2}, {10, 20, 300, 400}},
       {"map longer than the table", "spread_mul_full", R(abcd), R({10, 100}), I({0, 0, 1, 1, 7}), {1, 4},
-       {10, 20, 300, 400}},
+       {10, 20, 300, 400}, "longMap"},
+      {"table longer than the map", "collapse_full", R({1, 2, 3, 4, 5}), F(0), I({2, 2}, {0, 0, 1, 1}), {2, 1},
+       {3, 7}, "unreached"},
       {"NaN multiplies to NaN", "spread_mul_full", R(abcd), R({nan, 2}), I({0, 1, 0, 1}), {1, 4}, {nan, 4, nan, 8}},
       {"empty table, empty map", "spread_mul_full", D({0, 0}, {}), R({}), I({0, 0}, {}), {0, 0}, {}},
       {"empty table, empty map", "spread_div_full", D({1, 0}, {}), R({}), I({0, 0}, {}), {1, 0}, {}},
@@ -98,20 +118,25 @@ TEST(PatternMap, DocumentedCases) {
       {"one-element map: cell by cell", "spread_mul_pattern", R(abcd), R({1, 2, 3, 4}), I({7}), {1, 4}, {1, 4, 9, 16}},
       {"one-element map: the table itself", "collapse_pattern", D({2, 2}, abcd), F(0), I({7}), {2, 2}, abcd},
       {"one-element map: the table itself", "collapse_pattern", D({2, 2}, abcd), F(1), I({-3}), {2, 2}, abcd},
-      {"single block", "spread_mul_pattern", R(abcd), R({3, 5}), I({0, 1, 2, 3}), {1, 4}, {3, 6, 9, 12}},
+      {"single block", "spread_mul_pattern", R(abcd), R({3, 5}), I({0, 1, 2, 3}), {1, 4}, {3, 6, 9, 12},
+       "singleBlock"},
+      {"single block of a one-cell small table", "spread_mul_pattern", R(abcd), R({3}), I({0, 1, 2, 3}), {1, 4},
+       {3, 6, 9, 12}},
+      {"a full map as a pattern map", "collapse_pattern", R(abcd), F(0), I({0, 0, 1, 1}), {1, 1}, {10}, "singleBlock"},
       {"single block, zero divisor", "spread_div_pattern", R(abcd), R({0}), I({0, 1, 2, 3}), {1, 4}, abcd},
       {"single block sum", "collapse_pattern", R(abcd), F(0), I({0, 1, 2, 3}), {1, 1}, {10}},
       {"single block max", "collapse_pattern", R(abcd), F(1), I({0, 1, 2, 3}), {1, 1}, {4}},
       // the map's values are not read on the single-block path
-      {"single block covers N < 2K", "spread_mul_pattern", R({1, 2, 3}), R({2}), I({0, 9}), {1, 3}, {2, 4, 6}},
+      {"single block covers N < 2K", "spread_mul_pattern", R({1, 2, 3}), R({2}), I({0, 9}), {1, 3}, {2, 4, 6},
+       "singleBlock"},
       {"all negative: maximum 0", "collapse_pattern", R({-1, -2, -3, -4}), F(1), I({0, 1}), {2, 1}, {0, 0}},
       {"fifth cell never reached", "spread_mul_pattern", R({1, 2, 3, 4, 5}), R({10, 100}), I({0, 1}), {1, 5},
-       {10, 20, 300, 400, 5}},
-      {"fifth cell left out", "collapse_pattern", R({1, 2, 3, 4, 5}), F(0), I({0, 1}), {2, 1}, {3, 7}},
+       {10, 20, 300, 400, 5}, "unreached"},
+      {"fifth cell left out", "collapse_pattern", R({1, 2, 3, 4, 5}), F(0), I({0, 1}), {2, 1}, {3, 7}, "unreached"},
       {"result keeps the big table's shape", "spread_mul_pattern", D({2, 2}, abcd), R({10, 100}), I({0, 2}),
        {2, 2}, {10, 200, 30, 400}},
-      {"map longer than the table", "spread_mul_pattern", R({1, 2}), R({}), I({0, 1, 2}), {1, 2}, {1, 2}},
-      {"map longer than the table", "collapse_pattern", R({1, 2}), F(0), I({0, 1, 2}), {0, 1}, {}},
+      {"map longer than the table", "spread_mul_pattern", R({1, 2}), R({}), I({0, 1, 2}), {1, 2}, {1, 2}, "unreached"},
+      {"map longer than the table", "collapse_pattern", R({1, 2}), F(0), I({0, 1, 2}), {0, 1}, {}, "unreached"},
       {"empty table", "spread_div_pattern", D({0, 0}, {}), R({}), I({0}), {0, 0}, {}},
   });
 }
@@ -126,11 +151,18 @@ TEST(SplitMap, DocumentedCases) {
        {-1e-20, -1e-20}},
       {"maximum starts just below 0", "collapse_split", R({0, -2, -3, -4}), F(1), S({0, 2}, {0, 1}), {2, 1},
        {0, -1e-20}},
-      {"empty diff", "spread_mul_split", R(abcd), R({10, 100}), S({0, 2}, {}), {1, 4}, abcd},
-      {"empty diff", "collapse_split", R(abcd), F(0), S({0, 2}, {}), {2, 1}, {0, 0}},
-      {"empty diff", "collapse_split", R(abcd), F(1), S({0, 2}, {}), {2, 1}, {-1e-20, -1e-20}},
-      {"empty small", "spread_div_split", R(abcd), R({}), S({}, {0, 1}), {1, 4}, abcd},
-      {"empty small", "collapse_split", R(abcd), F(0), S({}, {0, 1}), {0, 1}, {}},
+      {"empty diff", "spread_mul_split", R(abcd), R({10, 100}), S({0, 2}, {}), {1, 4}, abcd, "unreached"},
+      {"empty diff", "collapse_split", R(abcd), F(0), S({0, 2}, {}), {2, 1}, {0, 0}, "unreached"},
+      {"empty diff", "collapse_split", R(abcd), F(1), S({0, 2}, {}), {2, 1}, {-1e-20, -1e-20}, "unreached"},
+      {"empty small", "spread_div_split", R(abcd), R({}), S({}, {0, 1}), {1, 4}, abcd, "unreached"},
+      {"empty small", "collapse_split", R(abcd), F(0), S({}, {0, 1}), {0, 1}, {}, "unreached"},
+      {"empty small, empty table", "collapse_split", D({0, 0}, {}), F(0), S({}, {0, 1}), {0, 1}, {}},
+      {"a map for a smaller table", "spread_mul_split", R({1, 2, 3, 4, 5, 6, 7, 8}), R({10, 100}), S({0, 2}, {0, 1}),
+       {1, 8}, {10, 20, 300, 400, 5, 6, 7, 8}, "unreached"},
+      {"a map for a smaller table", "collapse_split", R({1, 2, 3, 4, 5, 6, 7, 8}), F(0), S({0, 2}, {0, 1}), {2, 1},
+       {3, 7}, "unreached"},
+      {"more visits than cells", "collapse_split", R(abcd), F(0), S({0, 1, 2}, {0, 1}), {3, 1}, {3, 5, 7},
+       "overlap"},
       {"bases need not ascend", "collapse_split", R(abcd), F(0), S({2, 0}, {0, 1}), {2, 1}, {7, 3}},
       {"bases need not ascend", "spread_mul_split", R(abcd), R({10, 100}), S({2, 0}, {0, 1}), {1, 4},
        {100, 200, 30, 40}},
@@ -139,8 +171,10 @@ TEST(SplitMap, DocumentedCases) {
       {"offsets in their own order", "collapse_split", R({1e16, 1, -1e16, 1}), F(0), S({0}, {3, 0, 2, 1}), {1, 1},
        {1}},
       // cell 1 is in both blocks, cell 3 in none
-      {"overlapping blocks", "spread_mul_split", R(abcd), R({2, 3}), S({0, 1}, {0, 1}), {1, 4}, {2, 12, 9, 4}},
-      {"overlapping blocks", "spread_div_split", R(abcd), R({2, 0}), S({0, 1}, {0, 1}), {1, 4}, {0.5, 1, 3, 4}},
+      {"overlapping blocks", "spread_mul_split", R(abcd), R({2, 3}), S({0, 1}, {0, 1}), {1, 4}, {2, 12, 9, 4},
+       "overlap"},
+      {"overlapping blocks", "spread_div_split", R(abcd), R({2, 0}), S({0, 1}, {0, 1}), {1, 4}, {0.5, 1, 3, 4},
+       "overlap"},
       {"result keeps the big table's shape", "spread_mul_split", D({2, 2}, abcd), R({10, 100}), S({0, 1}, {0, 2}),
        {2, 2}, {10, 200, 30, 400}},
       {"flag 0.9 sums", "collapse_split", R(abcd), F(0.9), S({0, 2}, {0, 1}), {2, 1}, {3, 7}},
@@ -158,6 +192,7 @@ TEST(SplitMap, OnlyTheFirstStructElementCounts) {
   CallResult r = call("collapse_split", {big.get(), flag.get(), map.get()});
   ASSERT_TRUE(succeeded(r));
   EXPECT_TRUE(same_doubles(values(r.result()), {3, 7}));
+  EXPECT_EQ(warning_ids(r), one_warning("collapse_split", "structArray"));
 }
 
 // ---- the division and maximum rules, in every family -----------------------
@@ -293,6 +328,11 @@ const std::vector<Bad> &bad_inputs() {
        "walkRange"},
       {"no cell left to start a block", {"collapse_pattern"}, R(std::vector<double>(6, 1.0)), F(1), I({1, 2}),
        "walkRange"},
+      // X (2) Y (3) Z (2): a repeated offset, and blocks that meet (block 3 starts at 4 and reaches 6)
+      {"offset repeated", spread_pattern, R(std::vector<double>(12, 1.0)), R({1, 2, 3, 4}), I({0, 0, 2}), "overlap"},
+      {"offset repeated", {"collapse_pattern"}, R(std::vector<double>(12, 1.0)), flag0, I({0, 0, 2}), "overlap"},
+      {"blocks overlap", spread_pattern, R(std::vector<double>(12, 1.0)), R({1, 2, 3, 4}), I({0, 2, 6}), "overlap"},
+      {"blocks overlap", {"collapse_pattern"}, R(std::vector<double>(12, 1.0)), F(1), I({0, 2, 6}), "overlap"},
       {"small shorter than the blocks", spread_pattern, big4, R({10}), I({0, 1}), "smallLength"},
       {"small shorter than the table", spread_pattern, big4, R({1, 2, 3}), I({0}), "smallLength"},
       {"single block, empty small", spread_pattern, big4, R({}), I({0, 1, 2}), "smallLength"},
@@ -402,15 +442,18 @@ std::vector<int32_t> random_offsets(std::mt19937 &rng, size_t k, int hi) {
   return m;
 }
 
-// Anything the reference can do, the module does bit for bit; anything it
-// cannot (leaving a table) the module rejects.
-void expect_like(const char *module, const std::optional<std::vector<double>> &want, const CallResult &r) {
+// Anything the reference can do, the module does bit for bit, with the one
+// warning (by reason, "" for none) that the lenient rules call for; anything
+// it cannot (leaving a table, meeting a cell twice) the module rejects.
+void expect_like(const char *module, const std::optional<std::vector<double>> &want, const CallResult &r,
+                 const std::string &note = "") {
   if (!want) {
     EXPECT_TRUE(r.failed) << module << " accepted a map the reference cannot walk";
     return;
   }
   ASSERT_TRUE(succeeded(r)) << module;
   EXPECT_TRUE(same_doubles(values(r.result()), *want)) << module;
+  EXPECT_EQ(warning_ids(r), one_warning(module, note)) << module;
 }
 
 TEST(TableMapsOdd, PatternWalkMatchesTheReference) {
@@ -424,12 +467,13 @@ TEST(TableMapsOdd, PatternWalkMatchesTheReference) {
     for (bool max : {false, true}) {
       Array flag = scalar(max);
       expect_like("collapse_pattern", maps::pattern_collapse(max, tb, map),
-                  call("collapse_pattern", {big.get(), flag.get(), m.get()}));
+                  call("collapse_pattern", {big.get(), flag.get(), m.get()}), maps::pattern_note(n, map, 0, false));
     }
+    const std::string note = maps::pattern_note(n, map, ts.size(), true);
     expect_like("spread_mul_pattern", maps::pattern_spread(maps::Spread::mul, tb, ts, map),
-                call("spread_mul_pattern", {big.get(), small.get(), m.get()}));
+                call("spread_mul_pattern", {big.get(), small.get(), m.get()}), note);
     expect_like("spread_div_pattern", maps::pattern_spread(maps::Spread::div, tb, ts, map),
-                call("spread_div_pattern", {big.get(), small.get(), m.get()}));
+                call("spread_div_pattern", {big.get(), small.get(), m.get()}), note);
   }
 }
 
@@ -446,15 +490,68 @@ TEST(TableMapsOdd, SplitBlocksMatchTheReference) {
     if (rng() % 3 == 0) std::sort(diff.begin(), diff.end());
     if (rng() % 10 == 0 && !diff.empty()) diff[0] = -1;
     Array big = row(tb), small = row(ts), m = split(base, diff);
+    const std::string note = maps::split_note(n, base, diff);
     for (bool max : {false, true}) {
       Array flag = scalar(max);
       expect_like("collapse_split", maps::split_collapse(max, tb, base, diff),
-                  call("collapse_split", {big.get(), flag.get(), m.get()}));
+                  call("collapse_split", {big.get(), flag.get(), m.get()}), note);
     }
     expect_like("spread_mul_split", maps::split_spread(maps::Spread::mul, tb, ts, base, diff),
-                call("spread_mul_split", {big.get(), small.get(), m.get()}));
+                call("spread_mul_split", {big.get(), small.get(), m.get()}), note);
     expect_like("spread_div_split", maps::split_spread(maps::Spread::div, tb, ts, base, diff),
-                call("spread_div_split", {big.get(), small.get(), m.get()}));
+                call("spread_div_split", {big.get(), small.get(), m.get()}), note);
+  }
+}
+
+// Inputs after the third change nothing but give one warning.
+TEST(TableMapsLenient, InputsPastTheLastWarn) {
+  Array big = row(abcd), small = row({10, 100}), flag = scalar(0), extra = scalar(7);
+  Array full = int32s({2, 2}, {0, 0, 1, 1}), pattern = int32_row({0, 1}), spl = split({0, 2}, {0, 1});
+  for (const char *module : {"spread_mul_full", "spread_div_full", "collapse_full", "spread_mul_pattern",
+                             "spread_div_pattern", "collapse_pattern", "spread_mul_split", "spread_div_split",
+                             "collapse_split"}) {
+    SCOPED_TRACE(module);
+    const std::string m = module;
+    const mxArray *second = m.rfind("collapse", 0) == 0 ? flag.get() : small.get();
+    const mxArray *map = m.find("_full") != std::string::npos      ? full.get()
+                         : m.find("_pattern") != std::string::npos ? pattern.get()
+                                                                   : spl.get();
+    CallResult plain = call(module, {big.get(), second, map});
+    CallResult more = call(module, {big.get(), second, map, extra.get(), extra.get()});
+    ASSERT_TRUE(succeeded(more));
+    EXPECT_TRUE(same_doubles(values(more.result()), values(plain.result())));
+    EXPECT_EQ(warning_ids(plain), one_warning(module, ""));
+    EXPECT_EQ(warning_ids(more), one_warning(module, "extraInputs"));
+  }
+}
+
+// Split maps whose bases do not ascend: a partition is silent and anything
+// else warns, both where the lists are long enough to sort and where the
+// walk counts its cells.
+TEST(TableMapsLenient, SplitCoverDecidedExactly) {
+  std::mt19937 rng(5);
+  for (size_t nd : {size_t{2}, size_t{64}, size_t{80}}) {
+    for (int variant = 0; variant < 3; ++variant) {
+      SCOPED_TRACE("nd " + std::to_string(nd) + ", variant " + std::to_string(variant));
+      const size_t ns = 96, n = ns * nd;
+      std::vector<int32_t> base(ns), diff(nd);
+      for (size_t s = 0; s < ns; ++s) base[s] = static_cast<int32_t>(s);  // the first variable
+      for (size_t d = 0; d < nd; ++d) diff[d] = static_cast<int32_t>(d * ns);
+      std::shuffle(base.begin(), base.end(), rng);
+      std::shuffle(diff.begin(), diff.end(), rng);
+      if (variant == 1) base[5] = base[6];                              // one block twice, one never
+      if (variant == 2) diff[1] = diff[0];                              // every block meets itself
+      std::vector<double> tb(n), ts(ns);
+      for (size_t c = 0; c < n; ++c) tb[c] = static_cast<double>(c % 7);
+      for (size_t s = 0; s < ns; ++s) ts[s] = static_cast<double>(s + 1);
+      Array big = row(tb), small = row(ts), m = split(base, diff), flag = scalar(0);
+      const std::string note = maps::split_note(n, base, diff);
+      EXPECT_EQ(note.empty(), variant == 0);
+      expect_like("spread_mul_split", maps::split_spread(maps::Spread::mul, tb, ts, base, diff),
+                  call("spread_mul_split", {big.get(), small.get(), m.get()}), note);
+      expect_like("collapse_split", maps::split_collapse(false, tb, base, diff),
+                  call("collapse_split", {big.get(), flag.get(), m.get()}), note);
+    }
   }
 }
 

@@ -1,0 +1,546 @@
+// SPDX-License-Identifier: BSD-3-Clause
+// The kernels and entries of the record-level functions that match
+// variables by identifier alone: the product over the union of two domains,
+// the quotient by a record in any variable order, the slice at observed
+// states, the reordering, the marginal (sum, maximum, log-sum-exp), the
+// normalisation and the most likely cell.  No host types.
+//
+// Every entry takes records whose sizes the gateway has checked (whole
+// state counts, as many as the variables, their product the table's cells
+// and within the 32-bit range); the entries match the domains (repeats,
+// missing variables, sizes of shared variables) and report what fails in a
+// FactorStatus.  A result is made through the callback only once nothing
+// can fail, and every cell of it is written once.
+#ifndef POTABLE_FACTOR_H
+#define POTABLE_FACTOR_H
+
+#include "omega/elementary.h"
+#include "potential/potential.h"
+#include "tables/blocks.h"
+#include "tables/cellops.h"
+#include "tables/counts.h"
+#include "tables/domain.h"
+#include "tables/odometer.h"
+#include "tables/scratch.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace potable {
+
+struct FactorStatus {
+  enum Code { ok, out_of_memory, repeated, missing, size_mismatch, too_many_cells, incomplete, bad_state } code = ok;
+  // repeated: which list (0 the record's domain, 1 the second list: the
+  // other record's domain, the vars or the domain argument) and its two
+  // entries; missing, bad_state: the entry of the second list (first);
+  // size_mismatch: that entry and its position in the record (second);
+  // incomplete: the record's variable the second list lacks (first).
+  int list = 0;
+  size_t first = 0, second = 0;
+};
+
+// Where the result's variables and cells go: the gateway makes the arrays.
+// make(n, cells, same) is told when the result's variables are the
+// record's own, in its order (same); it may then hand back null domain and
+// sizes, and keep the record's.
+struct FactorOut {
+  double *domain, *sizes, *table;
+};
+
+namespace detail {
+
+inline FactorStatus status_of(const DomainMatch &m) {
+  FactorStatus s;
+  switch (m.status) {
+    case DomainMatch::ok: break;
+    case DomainMatch::missing:
+      s.code = FactorStatus::missing;
+      s.first = m.first;
+      break;
+    case DomainMatch::repeated_big:
+    case DomainMatch::repeated_small:
+      s.code = FactorStatus::repeated;
+      s.list = m.status == DomainMatch::repeated_big ? 0 : 1;
+      s.first = m.first;
+      s.second = m.second;
+      break;
+  }
+  return s;
+}
+
+inline FactorStatus status(FactorStatus::Code c, size_t first = 0, size_t second = 0) {
+  FactorStatus s;
+  s.code = c;
+  s.first = first;
+  s.second = second;
+  return s;
+}
+
+inline int32_t state_count_of(double size) { return static_cast<int32_t>(size); }
+
+// Scratch laid out in pieces, each aligned for size_t.
+class Pieces {
+ public:
+  explicit Pieces(void *p) : p_(static_cast<unsigned char *>(p)) {}
+  template <class T>
+  T *take(size_t n) {
+    T *r = reinterpret_cast<T *>(p_);
+    p_ += bytes<T>(n);
+    return r;
+  }
+  template <class T>
+  static size_t bytes(size_t n) {
+    return (n * sizeof(T) + sizeof(size_t) - 1) / sizeof(size_t) * sizeof(size_t);
+  }
+
+ private:
+  unsigned char *p_;
+};
+
+// One run of a pair walk: out[x] = op(a[x sa], b[x sb]) for x < len; with
+// Watch the NaN bits of the a cells OR-ed.  The usual strides get loops of
+// their own, which vectorise.
+template <bool Watch, class Op>
+inline uint64_t pair_run(const double *__restrict a, int64_t sa, const double *__restrict b, int64_t sb, int64_t len,
+                         double *__restrict out, Op op) {
+  uint64_t seen = 0;
+  if (sa == 1 && sb == 1) {
+    for (int64_t x = 0; x < len; ++x) {
+      if constexpr (Watch) seen |= nan_bits(a[x]);
+      out[x] = op(a[x], b[x]);
+    }
+  } else if (sa == 1 && sb == 0) {
+    const double f = b[0];
+    for (int64_t x = 0; x < len; ++x) {
+      if constexpr (Watch) seen |= nan_bits(a[x]);
+      out[x] = op(a[x], f);
+    }
+  } else if (sa == 0 && sb == 1) {
+    const double f = a[0];
+    if constexpr (Watch) seen |= nan_bits(f);
+    for (int64_t x = 0; x < len; ++x) out[x] = op(f, b[x]);
+  } else {
+    for (int64_t x = 0; x < len; ++x) {
+      if constexpr (Watch) seen |= nan_bits(a[x * sa]);
+      out[x] = op(a[x * sa], b[x * sb]);
+    }
+  }
+  return seen;
+}
+
+// Every result cell from its a and b cells as the pair walk pairs them;
+// with DivideBy (b a divisor table, divide_walk) *nan_seen is set when an a
+// cell is NaN.
+template <class Op>
+void pair_spread(const PairShape &shape, const double *a, const double *b, double *out, Op op,
+                 bool *nan_seen = nullptr) {
+  constexpr bool watch = std::is_same_v<Op, DivideBy>;
+  uint64_t nan = 0;
+  pair_runs(shape, 0, 0, [&](int64_t c, int64_t ra, int64_t rb, int64_t len, int64_t sa, int64_t sb) {
+    nan |= pair_run<watch>(a + ra, sa, b + rb, sb, len, out + c, op);
+  });
+  if (watch && nan_seen) *nan_seen |= nan != 0;
+}
+
+// The cells of src at the walk's a offsets, in the walk's order.
+inline void pair_gather(const PairShape &shape, int64_t offset, const double *src, double *out) {
+  pair_runs(shape, offset, 0, [&](int64_t c, int64_t ra, int64_t, int64_t len, int64_t sa, int64_t) {
+    const double *s = src + ra;
+    double *o = out + c;
+    if (sa == 1) {
+      std::memcpy(o, s, static_cast<size_t>(len) * sizeof(double));
+    } else {
+      for (int64_t x = 0; x < len; ++x) o[x] = s[x * sa];
+    }
+  });
+}
+
+// The cells of a record's table paired with a second record's cells, where
+// pos[k] is the position in a of b's variable k (domain_absent for none):
+// the walk over a's variables and then b's others (in b's order), a's
+// cells laid out as a's, b's as b's.  Sizes agree (checked).
+inline PairShape union_shape(const PotentialParts &a, const PotentialParts &b, const size_t *pos, int32_t *b_stride_of_a) {
+  const size_t na = a.n_domain, nb = b.n_domain;
+  for (size_t j = 0; j < na; ++j) b_stride_of_a[j] = 0;
+  int32_t stride = 1;
+  for (size_t k = 0; k < nb; ++k) {
+    if (pos[k] != domain_absent) b_stride_of_a[pos[k]] = stride;
+    stride *= state_count_of(b.sizes[k]);
+  }
+  PairShape shape;
+  int32_t sa = 1;
+  for (size_t j = 0; j < na; ++j) {
+    const int32_t e = state_count_of(a.sizes[j]);
+    pair_dim(&shape, e, sa, b_stride_of_a[j]);
+    sa *= e;
+  }
+  stride = 1;
+  for (size_t k = 0; k < nb; ++k) {
+    const int32_t e = state_count_of(b.sizes[k]);
+    if (pos[k] == domain_absent) pair_dim(&shape, e, 0, stride);
+    stride *= e;
+  }
+  return shape;
+}
+
+// Sizes of the variables that both lists hold agree.
+inline FactorStatus shared_sizes(const PotentialParts &a, const PotentialParts &b, const size_t *pos) {
+  for (size_t k = 0; k < b.n_domain; ++k)
+    if (pos[k] != domain_absent && state_count_of(b.sizes[k]) != state_count_of(a.sizes[pos[k]]))
+      return status(FactorStatus::size_mismatch, k, pos[k]);
+  return FactorStatus{};
+}
+
+}  // namespace detail
+
+// ---- product over the union --------------------------------------------------
+
+// a times b over the union of their domains: a's variables in a's order,
+// then b's others in b's order.  make(n, cells, same) hands back the
+// result's domain and sizes (n entries) and table.
+template <class Make>
+FactorStatus factor_multiply(const PotentialParts &a, const PotentialParts &b, Make make) {
+  using detail::Pieces;
+  const size_t na = a.n_domain, nb = b.n_domain, sort = domain_scratch(na, nb);
+  Scratch scratch;
+  void *block = scratch.get(Pieces::bytes<size_t>(nb + sort) + Pieces::bytes<int32_t>(na));
+  if (!block) return detail::status(FactorStatus::out_of_memory);
+  Pieces pieces(block);
+  size_t *pos = pieces.take<size_t>(nb);
+  size_t *sorting = sort ? pieces.take<size_t>(sort) : nullptr;
+  int32_t *b_stride_of_a = pieces.take<int32_t>(na);
+  const DomainMatch m = match_union(a.domain, na, b.domain, nb, pos, sorting);
+  if (m.status != DomainMatch::ok) return detail::status_of(m);
+  FactorStatus st = detail::shared_sizes(a, b, pos);
+  if (st.code != FactorStatus::ok) return st;
+  int32_t cells = static_cast<int32_t>(a.n_table);
+  size_t n = na;
+  for (size_t k = 0; k < nb; ++k)
+    if (pos[k] == domain_absent) {
+      ++n;
+      if (!mul_int32(&cells, detail::state_count_of(b.sizes[k]))) return detail::status(FactorStatus::too_many_cells);
+    }
+  const PairShape shape = detail::union_shape(a, b, pos, b_stride_of_a);
+  const FactorOut out = make(n, static_cast<size_t>(cells), n == na);
+  if (out.domain) {
+    size_t at = 0;
+    for (size_t j = 0; j < na; ++j, ++at) {
+      out.domain[at] = a.domain[j];
+      out.sizes[at] = a.sizes[j];
+    }
+    for (size_t k = 0; k < nb; ++k)
+      if (pos[k] == domain_absent) {
+        out.domain[at] = b.domain[k];
+        out.sizes[at++] = b.sizes[k];
+      }
+  }
+  scratch.release();
+  detail::pair_spread(shape, a.table, b.table, out.table, Multiply{});
+  return st;
+}
+
+// ---- quotient by a record in any order ------------------------------------------
+
+// a divided by b, every variable of b being one of a's, with the zero rule:
+// a cell whose divisor is zero or NaN keeps its value.  make() hands back
+// the result's table, laid out as a's.
+template <class Make>
+FactorStatus factor_divide(const PotentialParts &a, const PotentialParts &b, Make make) {
+  using detail::Pieces;
+  const size_t na = a.n_domain, nb = b.n_domain, sort = domain_scratch(na, nb);
+  Scratch scratch;
+  void *block = scratch.get(Pieces::bytes<size_t>(nb + sort) + Pieces::bytes<int32_t>(na));
+  if (!block) return detail::status(FactorStatus::out_of_memory);
+  Pieces pieces(block);
+  size_t *pos = pieces.take<size_t>(nb);
+  size_t *sorting = sort ? pieces.take<size_t>(sort) : nullptr;
+  int32_t *b_stride_of_a = pieces.take<int32_t>(na);
+  const DomainMatch m = match_domain(a.domain, na, b.domain, nb, pos, sorting);
+  if (m.status != DomainMatch::ok) return detail::status_of(m);
+  FactorStatus st = detail::shared_sizes(a, b, pos);
+  if (st.code != FactorStatus::ok) return st;
+  const PairShape shape = detail::union_shape(a, b, pos, b_stride_of_a);
+  scratch.release();
+  double *out = make();
+  spread_with(Divide{}, [&](auto op, const double *d, bool *nan) {
+    detail::pair_spread(shape, a.table, d, out, op, nan);
+    return true;
+  }, b.table, b.n_table, a.n_table);
+  return st;
+}
+
+// ---- slice at observed states ------------------------------------------------
+
+// r where each variable vars[i] takes state states[i] (1-based; whole and
+// at least 1, checked): those variables leave the domain, the others keep
+// r's order.  make(n, cells, same) as for the product.
+template <class Make>
+FactorStatus factor_reduce(const PotentialParts &r, const double *vars, const double *states, size_t nv, Make make) {
+  using detail::Pieces;
+  const size_t n = r.n_domain, sort = domain_scratch(n, nv);
+  Scratch scratch;
+  void *block = scratch.get(Pieces::bytes<size_t>(nv + sort) + Pieces::bytes<int32_t>(n));
+  if (!block) return detail::status(FactorStatus::out_of_memory);
+  Pieces pieces(block);
+  size_t *pos = pieces.take<size_t>(nv);
+  size_t *sorting = sort ? pieces.take<size_t>(sort) : nullptr;
+  int32_t *stride = pieces.take<int32_t>(n);  // then 0 for the fixed variables
+  const DomainMatch m = match_domain(r.domain, n, vars, nv, pos, sorting);
+  if (m.status != DomainMatch::ok) return detail::status_of(m);
+  for (size_t i = 0; i < nv; ++i)
+    if (!(states[i] <= r.sizes[pos[i]])) return detail::status(FactorStatus::bad_state, i, pos[i]);
+  int32_t s = 1;
+  for (size_t j = 0; j < n; ++j) {
+    stride[j] = s;
+    s *= detail::state_count_of(r.sizes[j]);
+  }
+  int64_t offset = 0;
+  for (size_t i = 0; i < nv; ++i) {
+    offset += static_cast<int64_t>(states[i] - 1) * stride[pos[i]];
+    stride[pos[i]] = 0;
+  }
+  PairShape shape;
+  int32_t cells = 1;
+  size_t kept = 0;
+  for (size_t j = 0; j < n; ++j)
+    if (stride[j]) {
+      const int32_t e = detail::state_count_of(r.sizes[j]);
+      pair_dim(&shape, e, stride[j], 0);
+      cells *= e;
+      ++kept;
+    }
+  const FactorOut out = make(kept, static_cast<size_t>(cells), nv == 0);
+  if (out.domain)
+    for (size_t j = 0, at = 0; j < n; ++j)
+      if (stride[j]) {
+        out.domain[at] = r.domain[j];
+        out.sizes[at++] = r.sizes[j];
+      }
+  scratch.release();
+  detail::pair_gather(shape, offset, r.table, out.table);
+  return FactorStatus{};
+}
+
+// ---- reordering --------------------------------------------------------------
+
+// r with its variables in the order of domain, which lists each of r's
+// variables once.  make(n, cells, same) as for the product.
+template <class Make>
+FactorStatus factor_reorder(const PotentialParts &r, const double *domain, size_t nd, Make make) {
+  using detail::Pieces;
+  const size_t n = r.n_domain, sort = domain_scratch(n, nd);
+  Scratch scratch;
+  void *block = scratch.get(Pieces::bytes<size_t>(nd + sort) + Pieces::bytes<int32_t>(n));
+  if (!block) return detail::status(FactorStatus::out_of_memory);
+  Pieces pieces(block);
+  size_t *pos = pieces.take<size_t>(nd);
+  size_t *sorting = sort ? pieces.take<size_t>(sort) : nullptr;
+  int32_t *stride = pieces.take<int32_t>(n);
+  const DomainMatch m = match_domain(r.domain, n, domain, nd, pos, sorting);
+  if (m.status != DomainMatch::ok) return detail::status_of(m);
+  if (nd < n) {
+    // every entry is one of r's variables, once: some variable is left out
+    for (size_t j = 0; j < n; ++j) stride[j] = 0;
+    for (size_t k = 0; k < nd; ++k) stride[pos[k]] = 1;
+    size_t j = 0;
+    while (stride[j]) ++j;
+    return detail::status(FactorStatus::incomplete, j);
+  }
+  int32_t s = 1;
+  for (size_t j = 0; j < n; ++j) {
+    stride[j] = s;
+    s *= detail::state_count_of(r.sizes[j]);
+  }
+  PairShape shape;
+  for (size_t k = 0; k < nd; ++k) pair_dim(&shape, detail::state_count_of(r.sizes[pos[k]]), stride[pos[k]], 0);
+  bool same = true;
+  for (size_t k = 0; k < nd; ++k) same &= pos[k] == k;
+  const FactorOut out = make(nd, r.n_table, same);
+  if (out.domain)
+    for (size_t k = 0; k < nd; ++k) {
+      out.domain[k] = r.domain[pos[k]];
+      out.sizes[k] = r.sizes[pos[k]];
+    }
+  scratch.release();
+  detail::pair_gather(shape, 0, r.table, out.table);
+  return FactorStatus{};
+}
+
+// ---- marginal -------------------------------------------------------------------
+
+enum class Marginal { sum, max, logsumexp };
+
+namespace detail {
+
+// Dropped fastest variables shorter than this fold a block at a time.
+constexpr int32_t marginal_short_run = 32;
+
+// src folded onto out (which holds the start values) by op, the walk
+// pairing each cell with its result cell.  The collapse onto the fastest
+// variables folds whole periods at once.
+template <class Op>
+bool marginal_fold(const OdometerShape &s, const double *src, double *out, Op op) {
+  if (s.n == 2 && s.stride[0] == 1 && s.stride[1] == 0) {
+    fold_periods(src, static_cast<size_t>(s.extent[0]), static_cast<size_t>(s.extent[1]), out, op);
+    return true;
+  }
+  if (s.n >= 2 && s.stride[0] == 0 && s.extent[0] < marginal_short_run) {
+    // A short dropped variable fastest: a run of the next one (kept, as
+    // merged neighbours alternate) folds each of its short blocks in turn,
+    // which takes the walk's step once per run of those instead of once
+    // per block.  Each result cell still takes its cells in storage order.
+    const int64_t block = s.extent[0];
+    odometer_runs(odometer_dims(s, 1, s.n), [&](int64_t c, int64_t r, int64_t len, int64_t step) {
+      const double *p = src + c * block;
+      for (int64_t x = 0; x < len; ++x, p += block) {
+        double acc = out[r + x * step];
+        for (int64_t l = 0; l < block; ++l) acc = op(acc, p[l]);
+        out[r + x * step] = acc;
+      }
+    });
+    return true;
+  }
+  odometer_runs(s, [&](int64_t c, int64_t r, int64_t len, int64_t step) {
+    if (step) {
+      fold_each(src + c, static_cast<size_t>(len), out + r, op);
+    } else {
+      double acc = out[r];
+      for (int64_t x = 0; x < len; ++x) acc = op(acc, src[c + x]);
+      out[r] = acc;
+    }
+  });
+  return true;
+}
+
+// The sums of exp (cell - shift) of each block, shift being the result
+// cell's entry of shift (the block's maximum where that is finite, else 0).
+// The exponential and the logarithm are the toolbox's own (those of the
+// Lambert W evaluators), so every target gets the same bits.
+inline void exp_sums(const OdometerShape &s, const double *src, const double *shift, double *sum) {
+  odometer_runs(s, [&](int64_t c, int64_t r, int64_t len, int64_t step) {
+    if (step) {
+      for (int64_t x = 0; x < len; ++x) sum[r + x] += omega::exp(src[c + x] - shift[r + x]);
+    } else {
+      double acc = sum[r];
+      const double m = shift[r];
+      for (int64_t x = 0; x < len; ++x) acc += omega::exp(src[c + x] - m);
+      sum[r] = acc;
+    }
+  });
+}
+
+}  // namespace detail
+
+// r summed, maximised or log-sum-exp-ed over every variable but those of
+// domain (each one of r's, once), onto a table over the kept variables in
+// r's order.  The maximum starts from -Inf and keeps the Max rule; the
+// log-sum-exp of a block is its maximum m plus log (sum (exp (x - m))),
+// with m replaced by 0 where it is not finite, so a block of -Inf cells
+// gives -Inf, one holding +Inf gives +Inf and one holding NaN gives NaN.
+// make(n, cells, same) as for the product.
+template <class Make>
+FactorStatus factor_marginal(const PotentialParts &r, const double *domain, size_t nd, Marginal how, Make make) {
+  using detail::Pieces;
+  const size_t n = r.n_domain, sort = domain_scratch(n, nd);
+  Scratch scratch;
+  void *block = scratch.get(Pieces::bytes<size_t>(nd + sort) + 2 * Pieces::bytes<int32_t>(n));
+  if (!block) return detail::status(FactorStatus::out_of_memory);
+  Pieces pieces(block);
+  size_t *pos = pieces.take<size_t>(nd);
+  size_t *sorting = sort ? pieces.take<size_t>(sort) : nullptr;
+  int32_t *ext = pieces.take<int32_t>(n);
+  int32_t *kept_ext = pieces.take<int32_t>(n);
+  const DomainMatch m = match_domain(r.domain, n, domain, nd, pos, sorting);
+  if (m.status != DomainMatch::ok) return detail::status_of(m);
+  for (size_t j = 0; j < n; ++j) {
+    ext[j] = detail::state_count_of(r.sizes[j]);
+    kept_ext[j] = 1;
+  }
+  int32_t cells = 1;
+  for (size_t k = 0; k < nd; ++k) {
+    kept_ext[pos[k]] = ext[pos[k]];
+    cells *= ext[pos[k]];
+  }
+  // kept_ext[j] is 1 for dropped variables and for kept ones of one state:
+  // mark the kept ones apart for the result's domain
+  const OdometerShape shape = odometer_shape(ext, kept_ext, n);
+  for (size_t k = 0; k < nd; ++k) kept_ext[pos[k]] = -1;
+  const size_t m_cells = static_cast<size_t>(cells);
+  const FactorOut out = make(nd, m_cells, nd == n);
+  if (out.domain)
+    for (size_t j = 0, at = 0; j < n; ++j)
+      if (kept_ext[j] == -1) {
+        out.domain[at] = r.domain[j];
+        out.sizes[at++] = r.sizes[j];
+      }
+  scratch.release();
+  // the sums of log-sum-exp, taken once the result is made, so that no
+  // memory of ours is held while the host makes it (the gateway releases
+  // the result when there is none)
+  double *sums = nullptr;
+  Scratch sum_scratch;
+  if (how == Marginal::logsumexp) {
+    sums = static_cast<double *>(sum_scratch.zeroed(m_cells * sizeof(double)));
+    if (!sums) return detail::status(FactorStatus::out_of_memory);
+  }
+  double *t = out.table;
+  const double start = how == Marginal::sum ? 0.0 : -HUGE_VAL;
+  for (size_t i = 0; i < m_cells; ++i) t[i] = start;
+  auto walk = [&](auto op) { return detail::marginal_fold(shape, r.table, t, op); };
+  collapse_with(how != Marginal::sum, walk, t, m_cells, start, r.table, r.n_table);
+  if (how == Marginal::logsumexp) {
+    for (size_t i = 0; i < m_cells; ++i)
+      if (!std::isfinite(t[i])) t[i] = t[i] == t[i] ? 0.0 : t[i];
+    // t holds the shifts now: a non-finite maximum shifts by 0, so the
+    // block's own cells decide (exp of -Inf cells is 0, of +Inf Inf)
+    detail::exp_sums(shape, r.table, t, sums);
+    for (size_t i = 0; i < m_cells; ++i) t[i] = t[i] + omega::log(sums[i]);
+  }
+  return FactorStatus{};
+}
+
+// ---- normalisation and the most likely cell ------------------------------------
+
+// The sum of the n cells in storage order, from 0, as the marginal onto no
+// variable adds them.
+inline double table_sum(const double *t, size_t n) {
+  double z = 0.0;
+  for (size_t i = 0; i < n; ++i) z = t[i] + z;
+  return z;
+}
+
+// out[i] = t[i] / z.
+inline void table_divide(const double *t, size_t n, double z, double *out) {
+  for (size_t i = 0; i < n; ++i) out[i] = t[i] / z;
+}
+
+// The first cell of the largest value in storage order, NaN cells skipped
+// unless every cell is NaN (then cell 0), as Octave's max takes it.
+inline size_t table_argmax(const double *t, size_t n) {
+  size_t i = 0;
+  while (i < n && t[i] != t[i]) ++i;
+  if (i == n) return 0;
+  size_t best = i;
+  double v = t[i];
+  for (++i; i < n; ++i)
+    if (t[i] > v) {
+      v = t[i];
+      best = i;
+    }
+  return best;
+}
+
+// The 1-based states of cell c of a table over sizes (n variables).
+inline void cell_states(size_t c, const double *sizes, size_t n, double *states) {
+  for (size_t j = 0; j < n; ++j) {
+    const size_t e = static_cast<size_t>(detail::state_count_of(sizes[j]));
+    states[j] = static_cast<double>(c % e + 1);
+    c /= e;
+  }
+}
+
+}  // namespace potable
+
+#endif

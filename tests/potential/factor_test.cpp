@@ -1,0 +1,401 @@
+// SPDX-License-Identifier: BSD-3-Clause
+// The kernels of the record-level functions that match variables by
+// identifier, against slow direct indexing (each cell's coordinates found
+// by division) over many random domains, orders and overlaps, with the
+// special values each rule has to get right.
+#include "potential/factor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <numeric>
+#include <random>
+#include <vector>
+
+using namespace potable;
+
+namespace {
+
+const double nan = std::numeric_limits<double>::quiet_NaN();
+const double inf = std::numeric_limits<double>::infinity();
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// A potential with storage for its parts.
+struct Pot {
+  std::vector<double> domain, sizes, table;
+  PotentialParts parts() const {
+    return {domain.data(), sizes.data(), table.data(), domain.size(), sizes.size(), table.size()};
+  }
+  size_t cells() const {
+    size_t n = 1;
+    for (double s : sizes) n *= static_cast<size_t>(s);
+    return n;
+  }
+  // The cell of p at the states that assign gives each identifier.
+  size_t cell_of(const std::vector<double> &ids, const std::vector<size_t> &states) const {
+    size_t c = 0, stride = 1;
+    for (size_t j = 0; j < domain.size(); ++j) {
+      const size_t k = static_cast<size_t>(std::find(ids.begin(), ids.end(), domain[j]) - ids.begin());
+      c += states[k] * stride;
+      stride *= static_cast<size_t>(sizes[j]);
+    }
+    return c;
+  }
+  // The states of cell c, by division.
+  std::vector<size_t> states_of(size_t c) const {
+    std::vector<size_t> s(domain.size());
+    for (size_t j = 0; j < domain.size(); ++j) {
+      s[j] = c % static_cast<size_t>(sizes[j]);
+      c /= static_cast<size_t>(sizes[j]);
+    }
+    return s;
+  }
+};
+
+// What an entry made, through its callback.
+struct Made {
+  std::vector<double> domain, sizes, table;
+  int calls = 0;
+  auto maker() {
+    return [this](size_t n, size_t cells, bool) {
+      ++calls;
+      domain.assign(n, -1);
+      sizes.assign(n, -1);
+      table.assign(cells, -7777.0);  // any cell left unwritten shows
+      return FactorOut{domain.data(), sizes.data(), table.data()};
+    };
+  }
+  Pot pot() const { return {domain, sizes, table}; }
+};
+
+class Random {
+ public:
+  explicit Random(unsigned seed) : rng_(seed) {}
+  size_t below(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng_); }
+  double uniform() { return std::uniform_real_distribution<double>(-3, 3)(rng_); }
+  // Mostly ordinary values, now and then one a rule must treat apart.
+  double value(const std::vector<double> &special) {
+    if (!special.empty() && below(6) == 0) return special[below(special.size())];
+    return uniform();
+  }
+  // n distinct identifiers from 1 .. 9, in random order.
+  std::vector<double> ids(size_t n) {
+    std::vector<double> all(9);
+    std::iota(all.begin(), all.end(), 1.0);
+    std::shuffle(all.begin(), all.end(), rng_);
+    all.resize(n);
+    return all;
+  }
+  template <class V>
+  void shuffle(V *v) {
+    std::shuffle(v->begin(), v->end(), rng_);
+  }
+  Pot pot(const std::vector<double> &domain, const std::vector<double> &size_of_id, const std::vector<double> &special) {
+    Pot p;
+    p.domain = domain;
+    for (double id : domain) p.sizes.push_back(size_of_id[static_cast<size_t>(id)]);
+    p.table.resize(p.cells());
+    for (double &v : p.table) v = value(special);
+    return p;
+  }
+  // Sizes 1 .. 4 by identifier (1-state variables included).
+  std::vector<double> sizes() {
+    std::vector<double> s(10);
+    for (double &v : s) v = static_cast<double>(1 + below(4));
+    return s;
+  }
+
+ private:
+  std::mt19937 rng_;
+};
+
+TEST(FactorMultiply, ProductOverTheUnionAgainstDirectIndexing) {
+  Random rnd(1);
+  for (int trial = 0; trial < 400; ++trial) {
+    const std::vector<double> size_of = rnd.sizes();
+    const std::vector<double> all = rnd.ids(1 + rnd.below(6));
+    std::vector<double> da, db;
+    for (double id : all) {
+      const size_t k = rnd.below(3);  // in a, in b, in both
+      if (k != 1) da.push_back(id);
+      if (k != 0) db.push_back(id);
+    }
+    rnd.shuffle(&da);
+    rnd.shuffle(&db);
+    const Pot a = rnd.pot(da, size_of, {0.0, -0.0, inf, -inf, nan});
+    const Pot b = rnd.pot(db, size_of, {0.0, -0.0, inf, nan});
+    Made m;
+    const FactorStatus s = factor_multiply(a.parts(), b.parts(), m.maker());
+    ASSERT_EQ(s.code, FactorStatus::ok);
+    // a's variables in a's order, then b's others in b's order
+    std::vector<double> want = da;
+    for (double id : db)
+      if (std::find(da.begin(), da.end(), id) == da.end()) want.push_back(id);
+    ASSERT_EQ(m.domain, want);
+    const Pot u = m.pot();
+    for (size_t j = 0; j < want.size(); ++j) EXPECT_EQ(u.sizes[j], size_of[static_cast<size_t>(want[j])]);
+    ASSERT_EQ(u.table.size(), u.cells());
+    for (size_t c = 0; c < u.table.size(); ++c) {
+      const std::vector<size_t> st = u.states_of(c);
+      const double w = Multiply{}(a.table[a.cell_of(want, st)], b.table[b.cell_of(want, st)]);
+      ASSERT_TRUE(same_bits(u.table[c], w)) << "trial " << trial << " cell " << c;
+    }
+  }
+}
+
+TEST(FactorDivide, QuotientInAnyOrderKeepsTheZeroRule) {
+  Random rnd(2);
+  for (int trial = 0; trial < 400; ++trial) {
+    const std::vector<double> size_of = rnd.sizes();
+    std::vector<double> da = rnd.ids(rnd.below(6)), db;
+    for (double id : da)
+      if (rnd.below(2)) db.push_back(id);
+    rnd.shuffle(&db);
+    // zero, -0 and NaN divisors keep their cells; dividends NaN too, which
+    // makes the walk through a divisor table run again by the rule
+    const Pot a = rnd.pot(da, size_of, {0.0, -0.0, nan, inf});
+    const Pot b = rnd.pot(db, size_of, {0.0, -0.0, nan, inf, -inf});
+    Made m;
+    const FactorStatus s = factor_divide(a.parts(), b.parts(), [&] {
+      ++m.calls;
+      m.table.assign(a.table.size(), -7777.0);
+      return m.table.data();
+    });
+    ASSERT_EQ(s.code, FactorStatus::ok);
+    ASSERT_EQ(m.calls, 1);
+    for (size_t c = 0; c < a.table.size(); ++c) {
+      const double w = Divide{}(a.table[c], b.table[b.cell_of(da, a.states_of(c))]);
+      ASSERT_TRUE(same_bits(m.table[c], w)) << "trial " << trial << " cell " << c;
+    }
+  }
+}
+
+// Past the divisor table on the stack: a divisor of more than 512 cells
+// in another order than the dividend's, with zeros and a NaN dividend.
+TEST(FactorDivide, LargeDivisorInAnotherOrder) {
+  Pot a{{1, 2, 3}, {16, 40, 8}, {}};
+  a.table.resize(a.cells());
+  for (size_t c = 0; c < a.table.size(); ++c) a.table[c] = static_cast<double>(c % 97) - 40.0;
+  a.table[5] = nan;
+  Pot b{{2, 1}, {40, 16}, {}};
+  b.table.resize(b.cells());
+  for (size_t c = 0; c < b.table.size(); ++c) b.table[c] = (c % 7 == 0) ? 0.0 : static_cast<double>(c % 13) - 6.0;
+  std::vector<double> out(a.table.size());
+  ASSERT_EQ(factor_divide(a.parts(), b.parts(), [&] { return out.data(); }).code, FactorStatus::ok);
+  for (size_t c = 0; c < out.size(); ++c)
+    ASSERT_TRUE(same_bits(out[c], Divide{}(a.table[c], b.table[b.cell_of(a.domain, a.states_of(c))]))) << c;
+}
+
+TEST(FactorReduce, SliceAgainstDirectIndexing) {
+  Random rnd(3);
+  for (int trial = 0; trial < 400; ++trial) {
+    const std::vector<double> size_of = rnd.sizes();
+    const Pot r = rnd.pot(rnd.ids(rnd.below(6)), size_of, {});
+    std::vector<double> vars, states;
+    for (double id : r.domain)
+      if (rnd.below(2)) {
+        vars.push_back(id);
+        states.push_back(static_cast<double>(1 + rnd.below(static_cast<size_t>(size_of[static_cast<size_t>(id)]))));
+      }
+    Made m;
+    ASSERT_EQ(factor_reduce(r.parts(), vars.data(), states.data(), vars.size(), m.maker()).code, FactorStatus::ok);
+    std::vector<double> kept;
+    for (double id : r.domain)
+      if (std::find(vars.begin(), vars.end(), id) == vars.end()) kept.push_back(id);
+    ASSERT_EQ(m.domain, kept);
+    const Pot s = m.pot();
+    ASSERT_EQ(s.table.size(), s.cells());
+    for (size_t c = 0; c < s.table.size(); ++c) {
+      std::vector<double> ids = kept;
+      std::vector<size_t> st = s.states_of(c);
+      for (size_t i = 0; i < vars.size(); ++i) {
+        ids.push_back(vars[i]);
+        st.push_back(static_cast<size_t>(states[i]) - 1);
+      }
+      ASSERT_TRUE(same_bits(s.table[c], r.table[r.cell_of(ids, st)])) << "trial " << trial;
+    }
+  }
+}
+
+TEST(FactorReorder, PermuteAgainstDirectIndexing) {
+  Random rnd(4);
+  for (int trial = 0; trial < 400; ++trial) {
+    const Pot r = rnd.pot(rnd.ids(rnd.below(7)), rnd.sizes(), {nan, -0.0});
+    std::vector<double> order = r.domain;
+    rnd.shuffle(&order);
+    Made m;
+    ASSERT_EQ(factor_reorder(r.parts(), order.data(), order.size(), m.maker()).code, FactorStatus::ok);
+    ASSERT_EQ(m.domain, order);
+    const Pot s = m.pot();
+    for (size_t c = 0; c < s.table.size(); ++c)
+      ASSERT_TRUE(same_bits(s.table[c], r.table[r.cell_of(order, s.states_of(c))])) << "trial " << trial;
+  }
+}
+
+// Each block folded in storage order: from 0 by Sum, from -Inf by Max, and
+// the log-sum-exp as the help states it.
+std::vector<double> direct_marginal(const Pot &r, const Pot &out, Marginal how) {
+  std::vector<double> acc(out.table.size(), how == Marginal::sum ? 0.0 : -inf);
+  for (size_t c = 0; c < r.table.size(); ++c) {
+    const size_t t = out.cell_of(r.domain, r.states_of(c));
+    acc[t] = how == Marginal::sum ? Sum{}(acc[t], r.table[c]) : Max{}(acc[t], r.table[c]);
+  }
+  if (how != Marginal::logsumexp) return acc;
+  std::vector<double> sum(acc.size(), 0.0);
+  for (size_t c = 0; c < r.table.size(); ++c) {
+    const size_t t = out.cell_of(r.domain, r.states_of(c));
+    const double shift = std::isfinite(acc[t]) || acc[t] != acc[t] ? acc[t] : 0.0;
+    sum[t] += std::exp(r.table[c] - shift);
+  }
+  for (size_t t = 0; t < acc.size(); ++t) {
+    const double shift = std::isfinite(acc[t]) || acc[t] != acc[t] ? acc[t] : 0.0;
+    acc[t] = shift + std::log(sum[t]);
+  }
+  return acc;
+}
+
+TEST(FactorMarginal, SumMaxAndLogSumExpAgainstDirectFolds) {
+  Random rnd(5);
+  for (int trial = 0; trial < 600; ++trial) {
+    const Marginal how = static_cast<Marginal>(trial % 3);
+    const Pot r = rnd.pot(rnd.ids(rnd.below(6)), rnd.sizes(), {-inf, -inf, inf, nan, -0.0, 0.0});
+    std::vector<double> keep;
+    for (double id : r.domain)
+      if (rnd.below(2)) keep.push_back(id);
+    rnd.shuffle(&keep);  // any order: the result follows the record's
+    Made m;
+    ASSERT_EQ(factor_marginal(r.parts(), keep.data(), keep.size(), how, m.maker()).code, FactorStatus::ok);
+    std::vector<double> want_domain;
+    for (double id : r.domain)
+      if (std::find(keep.begin(), keep.end(), id) != keep.end()) want_domain.push_back(id);
+    ASSERT_EQ(m.domain, want_domain);
+    const Pot out = m.pot();
+    const std::vector<double> want = direct_marginal(r, out, how);
+    for (size_t t = 0; t < want.size(); ++t) {
+      if (how == Marginal::logsumexp && std::isfinite(want[t]))
+        ASSERT_NEAR(out.table[t], want[t], 1e-12 * (1 + std::fabs(want[t]))) << "trial " << trial;
+      else if (how != Marginal::max && want[t] != want[t])
+        // which of two NaNs a sum passes on (a NaN cell, Inf - Inf) is the
+        // compiler's choice of operand order
+        ASSERT_TRUE(out.table[t] != out.table[t]) << "trial " << trial;
+      else
+        ASSERT_TRUE(same_bits(out.table[t], want[t])) << "trial " << trial << " cell " << t << ": " << out.table[t]
+                                                     << " for " << want[t];
+    }
+  }
+}
+
+TEST(FactorMarginal, LogSumExpOfTheSpecialBlocks) {
+  // blocks of two cells over variable 2: all -Inf, -Inf beside a number,
+  // +Inf, NaN beside +Inf, and numbers far below exp's range
+  const Pot r{{1, 2}, {2, 5}, {-inf, -inf, -inf, 3, inf, -inf, nan, inf, -1000, -1000}};
+  Made m;
+  const double keep = 2;
+  ASSERT_EQ(factor_marginal(r.parts(), &keep, 1, Marginal::logsumexp, m.maker()).code, FactorStatus::ok);
+  EXPECT_EQ(m.table[0], -inf);
+  EXPECT_EQ(m.table[1], 3.0);
+  EXPECT_EQ(m.table[2], inf);
+  EXPECT_TRUE(std::isnan(m.table[3]));
+  EXPECT_DOUBLE_EQ(m.table[4], -1000 + std::log(2.0));
+}
+
+TEST(FactorMarginal, MaximumOfNegativeZerosAndOfNegativeBlocks) {
+  // MaxFast's -0 / +0 ambiguity: the exact rule decides
+  const Pot r{{1, 2}, {2, 3}, {-0.0, 0.0, 0.0, -0.0, -0.0, -0.0}};
+  Made m;
+  const double keep = 2;
+  ASSERT_EQ(factor_marginal(r.parts(), &keep, 1, Marginal::max, m.maker()).code, FactorStatus::ok);
+  for (size_t t = 0; t < 3; ++t) {
+    const double w = Max{}(Max{}(-inf, r.table[2 * t]), r.table[2 * t + 1]);
+    EXPECT_TRUE(same_bits(m.table[t], w)) << t;
+  }
+  const Pot neg{{1}, {3}, {-5, -2, -9}};
+  Made n;
+  ASSERT_EQ(factor_marginal(neg.parts(), nullptr, 0, Marginal::max, n.maker()).code, FactorStatus::ok);
+  EXPECT_EQ(n.table, std::vector<double>{-2});
+}
+
+TEST(FactorArgmax, FirstOfEqualMaximaNaNPassedOver) {
+  struct Case {
+    std::vector<double> table;
+    size_t cell;
+  };
+  const Case cases[] = {
+      {{1, 5, 2, 9, 3, 9}, 3},          {{nan, 2, nan, 2, 1, 0}, 1}, {{nan, nan, nan}, 0},
+      {{-inf, -inf}, 0},                {{-0.0, 0.0}, 0},            {{nan, -inf, inf, inf}, 2},
+      {{3}, 0},
+  };
+  for (const Case &k : cases) EXPECT_EQ(table_argmax(k.table.data(), k.table.size()), k.cell);
+  double states[3];
+  const double sizes[3] = {2, 3, 4};
+  cell_states(2 * 1 + 6 * 3 + 1, sizes, 3, states);  // states (2, 2, 4) counted from 1
+  EXPECT_EQ(std::vector<double>(states, states + 3), (std::vector<double>{2, 2, 4}));
+}
+
+TEST(FactorEntries, FailuresAreReportedBeforeAnyResultIsMade) {
+  const Pot a{{1, 2, 3}, {2, 3, 2}, std::vector<double>(12, 1.0)};
+  const Pot repeated{{4, 4}, {2, 2}, std::vector<double>(4, 1.0)};
+  const Pot wrong_size{{2}, {2}, {1, 2}};
+  const Pot outside{{4}, {2}, {1, 2}};
+  Made m;
+  FactorStatus s = factor_multiply(a.parts(), repeated.parts(), m.maker());
+  EXPECT_EQ(s.code, FactorStatus::repeated);
+  EXPECT_EQ(s.list, 1);
+  EXPECT_EQ(s.second, 1u);
+  s = factor_multiply(repeated.parts(), a.parts(), m.maker());
+  EXPECT_EQ(s.list, 0);
+  s = factor_multiply(a.parts(), wrong_size.parts(), m.maker());
+  EXPECT_EQ(s.code, FactorStatus::size_mismatch);
+  EXPECT_EQ(s.second, 1u);
+  auto no_table = [&] {
+    ++m.calls;
+    return static_cast<double *>(nullptr);
+  };
+  EXPECT_EQ(factor_divide(a.parts(), outside.parts(), no_table).code, FactorStatus::missing);
+  const double order[2] = {3, 1};
+  s = factor_reorder(a.parts(), order, 2, m.maker());
+  EXPECT_EQ(s.code, FactorStatus::incomplete);
+  EXPECT_EQ(s.first, 1u);  // variable 2 is left out
+  const double vars[2] = {3, 2}, states[2] = {2, 4};
+  s = factor_reduce(a.parts(), vars, states, 2, m.maker());
+  EXPECT_EQ(s.code, FactorStatus::bad_state);
+  EXPECT_EQ(s.first, 1u);
+  EXPECT_EQ(s.second, 1u);
+  const double twice[2] = {1, 1};
+  EXPECT_EQ(factor_marginal(a.parts(), twice, 2, Marginal::sum, m.maker()).code, FactorStatus::repeated);
+  // a union beyond 2^31 - 1 cells
+  const Pot big1{{1}, {65536}, std::vector<double>(65536)}, big2{{2}, {65536}, std::vector<double>(65536)};
+  EXPECT_EQ(factor_multiply(big1.parts(), big2.parts(), m.maker()).code, FactorStatus::too_many_cells);
+  EXPECT_EQ(m.calls, 0);
+}
+
+// Many one-state variables: long lists are matched by sorting, and the
+// walk drops the variables that move nothing.
+TEST(FactorEntries, LongDomainsOfOneStateVariables) {
+  Pot a, b;
+  for (int i = 0; i < 200; ++i) {
+    a.domain.push_back(1000 - i);
+    a.sizes.push_back(i == 7 ? 3 : 1);
+    if (i % 3 == 0 || i == 7) {
+      b.domain.push_back(1000 - i);
+      b.sizes.push_back(i == 7 ? 3 : 1);
+    }
+  }
+  b.domain.push_back(5);
+  b.sizes.push_back(2);
+  a.table = {1, 2, 3};
+  b.table = {10, 20, 30, 40, 50, 60};
+  std::reverse(b.domain.begin(), b.domain.end() - 1);
+  std::reverse(b.sizes.begin(), b.sizes.end() - 1);
+  Made m;
+  ASSERT_EQ(factor_multiply(a.parts(), b.parts(), m.maker()).code, FactorStatus::ok);
+  EXPECT_EQ(m.domain.size(), 201u);
+  EXPECT_EQ(m.domain.back(), 5);
+  EXPECT_EQ(m.table, (std::vector<double>{10, 40, 90, 40, 100, 180}));
+}
+
+}  // namespace
