@@ -10,7 +10,8 @@
 // and within the 32-bit range); the entries match the domains (repeats,
 // missing variables, sizes of shared variables) and report what fails in a
 // FactorStatus.  A result is made through the callback only once nothing
-// can fail, and every cell of it is written once.
+// can fail, and every cell of it is written once (none where the host
+// shares a slice's cells with the record's table).
 #ifndef POTABLE_FACTOR_H
 #define POTABLE_FACTOR_H
 
