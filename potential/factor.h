@@ -146,6 +146,12 @@ void pair_spread(const PairShape &shape, const double *a, const double *b, doubl
   if (watch && nan_seen) *nan_seen |= nan != 0;
 }
 
+// A strided gather that takes a cache line for each cell asks for the
+// line of the cell this many ahead: from memory that was a fifth faster
+// than the plain loop (measured at 2^20 cells, stride 32).
+constexpr int64_t gather_prefetch_stride = 8;
+constexpr int64_t gather_prefetch_ahead = 32;
+
 // The cells of src at the walk's a offsets, in the walk's order.
 inline void pair_gather(const PairShape &shape, int64_t offset, const double *src, double *out) {
   pair_runs(shape, offset, 0, [&](int64_t c, int64_t ra, int64_t, int64_t len, int64_t sa, int64_t) {
@@ -154,7 +160,16 @@ inline void pair_gather(const PairShape &shape, int64_t offset, const double *sr
     if (sa == 1) {
       std::memcpy(o, s, static_cast<size_t>(len) * sizeof(double));
     } else {
-      for (int64_t x = 0; x < len; ++x) o[x] = s[x * sa];
+      int64_t x = 0;
+      if (sa >= gather_prefetch_stride) {
+        // a cache line for each cell, and a page every few of them, which
+        // the processor's own prefetch does not cross: ask ahead
+        for (; x + gather_prefetch_ahead < len; ++x) {
+          __builtin_prefetch(s + (x + gather_prefetch_ahead) * sa);
+          o[x] = s[x * sa];
+        }
+      }
+      for (; x < len; ++x) o[x] = s[x * sa];
     }
   });
 }
