@@ -151,13 +151,25 @@ void pair_spread(const PairShape &shape, const double *a, const double *b, doubl
 // than the plain loop (measured at 2^20 cells, stride 32).
 constexpr int64_t gather_prefetch_stride = 8;
 constexpr int64_t gather_prefetch_ahead = 32;
+constexpr int64_t gather_short_run = 512;
+constexpr int64_t gather_far_run = 1024;
+constexpr int64_t gather_runs_ahead = 2;
 
 // The cells of src at the walk's a offsets, in the walk's order.
 inline void pair_gather(const PairShape &shape, int64_t offset, const double *src, double *out) {
+  // short contiguous runs far apart (a slice at a middle variable) each
+  // start a stream of their own, too short for the processor to catch:
+  // the run gather_runs_ahead runs on along the next dimension is asked
+  // for, where the walk goes there
+  const bool ask = shape.n >= 2 && shape.stride_a[0] == 1 && shape.extent[0] <= gather_short_run &&
+                   shape.stride_a[1] >= gather_far_run;
+  const int64_t next = ask ? shape.stride_a[1] * gather_runs_ahead : 0;
   pair_runs(shape, offset, 0, [&](int64_t c, int64_t ra, int64_t, int64_t len, int64_t sa, int64_t) {
     const double *s = src + ra;
     double *o = out + c;
     if (sa == 1) {
+      if (ask && (c / len) % shape.extent[1] + gather_runs_ahead < shape.extent[1])
+        for (int64_t x = 0; x < len; x += 8) __builtin_prefetch(s + next + x);
       std::memcpy(o, s, static_cast<size_t>(len) * sizeof(double));
     } else {
       int64_t x = 0;

@@ -231,6 +231,36 @@ TEST(FactorReduce, SliceAgainstDirectIndexing) {
   }
 }
 
+TEST(FactorReduce, FarRunsAndLongStridesAgainstDirectIndexing) {
+  // short runs more than a thousand cells apart, and strides of a cache
+  // line and more over long runs: the gathers that ask for cells ahead
+  Random rnd(17);
+  const Pot r = rnd.pot({1, 2, 3}, {0, 4, 300, 5}, {nan, -0.0});
+  const Pot t = rnd.pot({1, 2}, {0, 9, 70}, {nan});
+  const struct {
+    const Pot *p;
+    std::vector<double> vars, states;
+  } cases[] = {{&r, {2}, {17}}, {&r, {2}, {300}}, {&r, {1}, {3}}, {&r, {1, 3}, {4, 5}}, {&t, {1}, {9}}, {&t, {1}, {1}}};
+  for (const auto &k : cases) {
+    Made m;
+    ASSERT_EQ(factor_reduce(k.p->parts(), k.vars.data(), k.states.data(), k.vars.size(), m.maker()).code,
+              FactorStatus::ok);
+    std::vector<double> kept;
+    for (double id : k.p->domain)
+      if (std::find(k.vars.begin(), k.vars.end(), id) == k.vars.end()) kept.push_back(id);
+    const Pot s = m.pot();
+    for (size_t c = 0; c < s.table.size(); ++c) {
+      std::vector<double> ids = kept;
+      std::vector<size_t> st = s.states_of(c);
+      for (size_t i = 0; i < k.vars.size(); ++i) {
+        ids.push_back(k.vars[i]);
+        st.push_back(static_cast<size_t>(k.states[i]) - 1);
+      }
+      ASSERT_TRUE(same_bits(s.table[c], k.p->table[k.p->cell_of(ids, st)])) << "cell " << c;
+    }
+  }
+}
+
 TEST(FactorReduce, OneStretchOfCellsIsOfferedToTheMaker) {
   // over (1, 2, 3) of 3, 4, 5 states (and 6 of one state): a slice is one
   // stretch where every fixed variable is slower than every kept one
