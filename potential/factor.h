@@ -146,10 +146,14 @@ void pair_spread(const PairShape &shape, const double *a, const double *b, doubl
   if (watch && nan_seen) *nan_seen |= nan != 0;
 }
 
-// A strided gather that takes a cache line for each cell asks for the
-// line of the cell this many ahead: from memory that was a fifth faster
-// than the plain loop (measured at 2^20 cells, stride 32).
-constexpr int64_t gather_prefetch_stride = 8;
+// A strided gather that takes a cache line (8 cells) for each cell asks
+// for the line of the cell gather_prefetch_ahead on: from memory that was
+// a fifth faster than the plain loop (2^20 cells, stride 32).  Contiguous
+// runs of at most gather_short_run cells that lie gather_far_run cells
+// and more apart ask for the run gather_runs_ahead on (a slice at B of 64^4
+// cells: 0.58-0.62 of Octave's indexing from memory instead of 0.66-0.75).
+constexpr int64_t line_cells = 8;
+constexpr int64_t gather_prefetch_stride = line_cells;
 constexpr int64_t gather_prefetch_ahead = 32;
 constexpr int64_t gather_short_run = 512;
 constexpr int64_t gather_far_run = 1024;
@@ -169,7 +173,7 @@ inline void pair_gather(const PairShape &shape, int64_t offset, const double *sr
     double *o = out + c;
     if (sa == 1) {
       if (ask && (c / len) % shape.extent[1] + gather_runs_ahead < shape.extent[1])
-        for (int64_t x = 0; x < len; x += 8) __builtin_prefetch(s + next + x);
+        for (int64_t x = 0; x < len; x += line_cells) __builtin_prefetch(s + next + x);
       std::memcpy(o, s, static_cast<size_t>(len) * sizeof(double));
     } else {
       int64_t x = 0;
