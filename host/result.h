@@ -192,6 +192,22 @@ inline mxArray *record_of(const mxArray *rec, size_t count, const char *const *f
 #endif
 }
 
+// The n cells of the real double array a from the one at first (a
+// pointer into a's data) on, as a column that shares a's data, where the
+// host has such arrays (Octave's oct-files: copy on write keeps a and the
+// result apart); else null, and the module copies them into a result of
+// its own.
+inline mxArray *shared_cells(const mxArray *a, const double *first, size_t n) {
+#if defined(POTABLE_HOST_OCT)
+  return oct::shared_cells(a, first, n);
+#else
+  (void)a;
+  (void)first;
+  (void)n;
+  return nullptr;
+#endif
+}
+
 // Doubles of a result made above.
 inline double *result_doubles(mxArray *a) { return static_cast<double *>(mxGetData(a)); }
 

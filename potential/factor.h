@@ -10,7 +10,8 @@
 // and within the 32-bit range); the entries match the domains (repeats,
 // missing variables, sizes of shared variables) and report what fails in a
 // FactorStatus.  A result is made through the callback only once nothing
-// can fail, and every cell of it is written once.
+// can fail, and every cell of it is written once (none where the host
+// shares a slice's cells with the record's table).
 #ifndef POTABLE_FACTOR_H
 #define POTABLE_FACTOR_H
 
@@ -23,6 +24,7 @@
 #include "tables/odometer.h"
 #include "tables/scratch.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -144,15 +146,96 @@ void pair_spread(const PairShape &shape, const double *a, const double *b, doubl
   if (watch && nan_seen) *nan_seen |= nan != 0;
 }
 
+// A strided gather that takes a cache line (8 cells) for each cell asks
+// for the line of the cell gather_prefetch_ahead on: from memory that was
+// a fifth faster than the plain loop (2^20 cells, stride 32).  Contiguous
+// runs of at most gather_short_run cells that lie gather_far_run cells
+// and more apart ask for the run gather_runs_ahead on (a slice at B of 64^4
+// cells: 0.58-0.62 of Octave's indexing from memory instead of 0.66-0.75).
+constexpr int64_t line_cells = 8;
+constexpr int64_t gather_prefetch_stride = line_cells;
+constexpr int64_t gather_prefetch_ahead = 32;
+constexpr int64_t gather_short_run = 512;
+constexpr int64_t gather_far_run = 1024;
+constexpr int64_t gather_runs_ahead = 2;
+
 // The cells of src at the walk's a offsets, in the walk's order.
 inline void pair_gather(const PairShape &shape, int64_t offset, const double *src, double *out) {
+  // short contiguous runs far apart (a slice at a middle variable) each
+  // start a stream of their own, too short for the processor to catch:
+  // the run gather_runs_ahead runs on along the next dimension is asked
+  // for, where the walk goes there
+  const bool ask = shape.n >= 2 && shape.stride_a[0] == 1 && shape.extent[0] <= gather_short_run &&
+                   shape.stride_a[1] >= gather_far_run;
+  const int64_t next = ask ? shape.stride_a[1] * gather_runs_ahead : 0;
   pair_runs(shape, offset, 0, [&](int64_t c, int64_t ra, int64_t, int64_t len, int64_t sa, int64_t) {
     const double *s = src + ra;
     double *o = out + c;
     if (sa == 1) {
+      if (ask && (c / len) % shape.extent[1] + gather_runs_ahead < shape.extent[1])
+        for (int64_t x = 0; x < len; x += line_cells) __builtin_prefetch(s + next + x);
       std::memcpy(o, s, static_cast<size_t>(len) * sizeof(double));
     } else {
-      for (int64_t x = 0; x < len; ++x) o[x] = s[x * sa];
+      int64_t x = 0;
+      if (sa >= gather_prefetch_stride) {
+        // a cache line for each cell, and a page every few of them, which
+        // the processor's own prefetch does not cross: ask ahead
+        for (; x + gather_prefetch_ahead < len; ++x) {
+          __builtin_prefetch(s + (x + gather_prefetch_ahead) * sa);
+          o[x] = s[x * sa];
+        }
+      }
+      for (; x < len; ++x) o[x] = s[x * sa];
+    }
+  });
+}
+
+// Square tiles of a transposing gather: a tile's rows of the source and its
+// columns of the result each fill a cache line.
+constexpr int32_t transpose_tile = 8;
+
+// The walk's cells of src (its a offsets, in the walk's order) where the
+// result's fastest dimension is not the source's: the two dimensions that
+// swap (the result's first, and dimension q, along which the source is
+// contiguous) go a tile at a time through a buffer, so that each tile
+// reads whole lines of the source and writes whole lines of the result.
+// Power-of-two strides would otherwise have the strided side's lines meet
+// in a few cache sets.  Only values move: the bits are those of the plain
+// walk.
+inline void transpose_gather(const PairShape &shape, int q, const double *src, double *out) {
+  const int64_t e0 = shape.extent[0], eq = shape.extent[q], s0 = shape.stride_a[0];
+  // the result's strides, and the other dimensions walked with the
+  // source's offsets as a and the result's as b
+  int64_t out_stride = 1, sq = 1;
+  PairShape rest;
+  for (int k = 0; k < shape.n; ++k) {
+    if (k == q) sq = out_stride;
+    if (k != 0 && k != q) pair_dim(&rest, shape.extent[k], shape.stride_a[k], static_cast<int32_t>(out_stride));
+    out_stride *= shape.extent[k];
+  }
+  constexpr int64_t b = transpose_tile;
+  pair_runs(rest, 0, 0, [&](int64_t, int64_t ra, int64_t ro, int64_t len, int64_t sa, int64_t so) {
+    for (int64_t x = 0; x < len; ++x) {
+      const double *s = src + ra + x * sa;
+      double *o = out + ro + x * so;
+      for (int64_t i0 = 0; i0 < e0; i0 += b) {
+        const int64_t ni = std::min(b, e0 - i0);
+        for (int64_t j0 = 0; j0 < eq; j0 += b) {
+          const int64_t nj = std::min(b, eq - j0);
+          const double *st = s + i0 * s0 + j0;
+          double *ot = o + i0 + j0 * sq;
+          if (ni == b && nj == b) {
+            double tile[b * b];
+            for (int64_t i = 0; i < b; ++i)
+              for (int64_t j = 0; j < b; ++j) tile[j * b + i] = st[i * s0 + j];
+            for (int64_t j = 0; j < b; ++j)
+              for (int64_t i = 0; i < b; ++i) ot[j * sq + i] = tile[j * b + i];
+          } else {
+            for (int64_t j = 0; j < nj; ++j)
+              for (int64_t i = 0; i < ni; ++i) ot[j * sq + i] = st[i * s0 + j];
+          }
+        }
+      }
     }
   });
 }
@@ -275,7 +358,10 @@ FactorStatus factor_divide(const PotentialParts &a, const PotentialParts &b, Mak
 
 // r where each variable vars[i] takes state states[i] (1-based; whole and
 // at least 1, checked): those variables leave the domain, the others keep
-// r's order.  make(n, cells, same) as for the product.
+// r's order.  make(n, cells, same, stretch) as for the product, stretch
+// being null or, where the result's cells are r's cells from there on one
+// after another, where they start: make may then hand back a null table,
+// having the cells already.
 template <class Make>
 FactorStatus factor_reduce(const PotentialParts &r, const double *vars, const double *states, size_t nv, Make make) {
   using detail::Pieces;
@@ -311,7 +397,10 @@ FactorStatus factor_reduce(const PotentialParts &r, const double *vars, const do
       cells *= e;
       ++kept;
     }
-  const FactorOut out = make(kept, static_cast<size_t>(cells), nv == 0);
+  // kept cells that lie one after another in r's table are offered to the
+  // maker as they are: it may share them and hand back no table
+  const bool stretch = shape.n == 1 && shape.stride_a[0] == 1;
+  const FactorOut out = make(kept, static_cast<size_t>(cells), nv == 0, stretch ? r.table + offset : nullptr);
   if (out.domain)
     for (size_t j = 0, at = 0; j < n; ++j)
       if (stride[j]) {
@@ -319,7 +408,7 @@ FactorStatus factor_reduce(const PotentialParts &r, const double *vars, const do
         out.sizes[at++] = r.sizes[j];
       }
   scratch.release();
-  detail::pair_gather(shape, offset, r.table, out.table);
+  if (out.table) detail::pair_gather(shape, offset, r.table, out.table);
   return FactorStatus{};
 }
 
@@ -364,7 +453,13 @@ FactorStatus factor_reorder(const PotentialParts &r, const double *domain, size_
       out.sizes[k] = r.sizes[pos[k]];
     }
   scratch.release();
-  detail::pair_gather(shape, 0, r.table, out.table);
+  // a swap of the fastest dimension long enough on both sides goes by tiles
+  int q = 0;
+  while (q < shape.n && shape.stride_a[q] != 1) ++q;
+  if (q > 0 && q < shape.n && shape.extent[0] >= detail::transpose_tile && shape.extent[q] >= detail::transpose_tile)
+    detail::transpose_gather(shape, q, r.table, out.table);
+  else
+    detail::pair_gather(shape, 0, r.table, out.table);
   return FactorStatus{};
 }
 
@@ -376,6 +471,10 @@ namespace detail {
 
 // Dropped fastest variables shorter than this fold a block at a time.
 constexpr int32_t marginal_short_run = 32;
+// From this length on, dropped fastest variables fold marginal_lanes
+// blocks side by side.
+constexpr int32_t marginal_lanes_run = 256;
+constexpr int64_t marginal_lanes = 4;
 
 // src folded onto out (which holds the start values) by op, the walk
 // pairing each cell with its result cell.  The collapse onto the fastest
@@ -384,6 +483,32 @@ template <class Op>
 bool marginal_fold(const OdometerShape &s, const double *src, double *out, Op op) {
   if (s.n == 2 && s.stride[0] == 1 && s.stride[1] == 0) {
     fold_periods(src, static_cast<size_t>(s.extent[0]), static_cast<size_t>(s.extent[1]), out, op);
+    return true;
+  }
+  if (s.n >= 2 && s.stride[0] == 0 && s.extent[0] >= marginal_lanes_run) {
+    // Long dropped blocks fastest: each result cell is one chain of
+    // dependent operations as long as its block, so neighbouring result
+    // cells fold side by side, each still taking its cells in storage order.
+    const int64_t block = s.extent[0];
+    constexpr int64_t lanes = marginal_lanes;
+    odometer_runs(odometer_dims(s, 1, s.n), [&](int64_t c, int64_t r, int64_t len, int64_t step) {
+      const double *p = src + c * block;
+      int64_t x = 0;
+      for (; x + lanes <= len; x += lanes) {
+        double acc[lanes];
+        for (int64_t g = 0; g < lanes; ++g) acc[g] = out[r + (x + g) * step];
+        const double *q = p + x * block;
+        for (int64_t l = 0; l < block; ++l)
+          for (int64_t g = 0; g < lanes; ++g) acc[g] = op(acc[g], q[g * block + l]);
+        for (int64_t g = 0; g < lanes; ++g) out[r + (x + g) * step] = acc[g];
+      }
+      for (; x < len; ++x) {
+        const double *q = p + x * block;
+        double acc = out[r + x * step];
+        for (int64_t l = 0; l < block; ++l) acc = op(acc, q[l]);
+        out[r + x * step] = acc;
+      }
+    });
     return true;
   }
   if (s.n >= 2 && s.stride[0] == 0 && s.extent[0] < marginal_short_run) {
@@ -516,19 +641,51 @@ inline void table_divide(const double *t, size_t n, double z, double *out) {
   for (size_t i = 0; i < n; ++i) out[i] = t[i] / z;
 }
 
+namespace detail {
+
+// Cells a block of the argmax scan takes: small enough to stay in the
+// first-level cache for the second look at a block that holds a new best.
+constexpr size_t argmax_block = 1024;
+constexpr size_t argmax_lanes = 8;
+
+// The largest of t[0 .. n-1] that is not NaN, -Inf when there is none:
+// running maxima in lanes, as a compare chain per cell would wait on the
+// one before it.  NaN never wins a comparison, so it is skipped.
+inline double block_max(const double *t, size_t n) {
+  double m[argmax_lanes];
+  for (size_t g = 0; g < argmax_lanes; ++g) m[g] = -HUGE_VAL;
+  size_t i = 0;
+  for (; i + argmax_lanes <= n; i += argmax_lanes)
+    for (size_t g = 0; g < argmax_lanes; ++g) m[g] = t[i + g] > m[g] ? t[i + g] : m[g];
+  for (; i < n; ++i) m[0] = t[i] > m[0] ? t[i] : m[0];
+  double v = m[0];
+  for (size_t g = 1; g < argmax_lanes; ++g) v = m[g] > v ? m[g] : v;
+  return v;
+}
+
+}  // namespace detail
+
 // The first cell of the largest value in storage order, NaN cells skipped
-// unless every cell is NaN (then cell 0), as Octave's max takes it.
+// unless every cell is NaN (then cell 0), as Octave's max takes it.  A
+// block at a time: only a block whose maximum beats the best so far is
+// looked at again, for the first cell equal to its maximum; equal values
+// (0 and -0 too) never beat the best, so the first of them is kept.
 inline size_t table_argmax(const double *t, size_t n) {
   size_t i = 0;
   while (i < n && t[i] != t[i]) ++i;
   if (i == n) return 0;
   size_t best = i;
   double v = t[i];
-  for (++i; i < n; ++i)
-    if (t[i] > v) {
-      v = t[i];
-      best = i;
+  for (++i; i < n; i += detail::argmax_block) {
+    const size_t len = std::min(detail::argmax_block, n - i);
+    const double m = detail::block_max(t + i, len);
+    if (m > v) {
+      size_t j = i;
+      while (!(t[j] == m)) ++j;
+      v = m;
+      best = j;
     }
+  }
   return best;
 }
 

@@ -199,24 +199,34 @@ struct NewFactor {
 
   explicit NewFactor(const mxArray *record) : rec(record) {}
 
-  FactorOut make(size_t n, size_t cells, bool same) {
+  // stretch, where the entry offers it, is where the result's cells lie
+  // in the record's T, one after another: the table may then share them
+  // (a null table in the answer: nothing to write).
+  FactorOut make(size_t n, size_t cells, bool same, const double *stretch = nullptr) {
     mwSize dd[32], sd[32];
     size_t nd = 2, ns = 2;
     dd[0] = sd[0] = 1;
     dd[1] = sd[1] = static_cast<mwSize>(n);
     if (like_domain) nd = indexed_dims(like_domain, n, dd, 32);
     if (like_sizes) ns = indexed_dims(like_sizes, n, sd, 32);
-    table = new_result(mxDOUBLE_CLASS, cells, 1, Fill::written);
+    if (stretch) table = shared_cells(mxGetField(rec, 0, "T"), stretch, cells);
+    double *cells_out = nullptr;
+    if (!table) {
+      table = new_result(mxDOUBLE_CLASS, cells, 1, Fill::written);
+      cells_out = result_doubles(table);
+    }
     if (same) {
       const mxArray *d = mxGetField(rec, 0, "domain"), *s = mxGetField(rec, 0, "sizes");
-      if (shaped(d, dd, nd) && shaped(s, sd, ns)) return {nullptr, nullptr, result_doubles(table)};
+      if (shaped(d, dd, nd) && shaped(s, sd, ns)) return {nullptr, nullptr, cells_out};
     }
     domain = new_result(mxDOUBLE_CLASS, nd, dd, Fill::written);
     sizes = new_result(mxDOUBLE_CLASS, ns, sd, Fill::written);
-    return {result_doubles(domain), result_doubles(sizes), result_doubles(table)};
+    return {result_doubles(domain), result_doubles(sizes), cells_out};
   }
   auto maker() {
-    return [this](size_t n, size_t cells, bool same) { return make(n, cells, same); };
+    return [this](size_t n, size_t cells, bool same, const double *stretch = nullptr) {
+      return make(n, cells, same, stretch);
+    };
   }
   void release() {
     for (mxArray *a : {domain, sizes, table})

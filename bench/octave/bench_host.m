@@ -721,7 +721,11 @@ function rt = record_table (o, H, quick)
       record_check (a, peer{c} (), cases{c}.how, what);
       clear a b;
     endfor
-    t = race ([oct(:), mex(:), peer(:)], trials);
+    ## each case's three calls side by side in every trial: a module call
+    ## timed after a run of peers (128 MiB results each at 2^24) met the
+    ## kernel rebuilding its supply of huge pages, 0.2-0.3 s of system time
+    ## that belongs to the order of the calls, not to either of them
+    t = race ([oct(:), mex(:), peer(:)].', trials).';
     rt.ratio(:, i, :) = permute ([t(:, 1) ./ t(:, 3), t(:, 2) ./ t(:, 3)], [1 3 2]);
     if (i == 1)
       rt.name = cellfun (@(c) c.name, cases, "uniformoutput", false);

@@ -10,7 +10,8 @@
 //   once, as that interface does.
 // - A result is a buffer from std::allocator, which the returned Array<T>
 //   adopts as it is: no fill where the kernel writes every element, no copy
-//   on return.
+//   on return; or, for a stretch of an argument's cells, a slice of the
+//   argument's own array, as Octave's indexing returns one.
 // - Every array a call makes lives in that call's Frame, which releases
 //   whatever Octave did not adopt when the call returns or an error unwinds
 //   it.
@@ -315,6 +316,19 @@ mxArray *record_of(const mxArray *rec, size_t count, const char *const *fields, 
   octave_scalar_map m = rec->map_kind == 1 ? rec->scalar : rec->map.checkelem(0);  // shares every field's value
   for (size_t k = 0; k < count; ++k) m.setfield(fields[k], to_value(values[k]));
   return make(octave_value(m));
+}
+
+mxArray *shared_cells(const mxArray *a, const double *first, size_t n) {
+  if (!is_value(a) || !a->full.is_undefined()) return nullptr;
+  const octave_value &v = a->val;
+  if (!v.is_double_type() || !v.isreal() || v.issparse() || v.is_range() || !v.mex_get_data()) return nullptr;
+  const NDArray all = v.array_value();  // a's own array, shared
+  const double *base = all.data();
+  const octave_idx_type total = all.numel();
+  if (first < base || first > base + total) return nullptr;
+  const octave_idx_type lo = static_cast<octave_idx_type>(first - base);
+  if (static_cast<size_t>(total - lo) < n) return nullptr;
+  return make(octave_value(NDArray(all.linear_slice(lo, lo + static_cast<octave_idx_type>(n)))));
 }
 
 }  // namespace oct

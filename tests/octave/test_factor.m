@@ -104,6 +104,28 @@
 %!   assert ([states p], [sub{:} q]);
 %! end
 
+## a slice whose cells lie one after another in the table may share them
+## with it (the oct-files do): writing either afterwards leaves the other
+## as it was, for a table of its own, one that is a slice itself, a range,
+## and a row
+%!test
+%! X = reshape ((1:120) / 7, 60, 2);
+%! tables = {X(:, 1), X(:, 2), 1:60, X(:, 2).'};
+%! for k = 1:numel (tables)
+%!   r = struct ("domain", [1 2 3], "sizes", [3 4 5], "T", tables{k});
+%!   T0 = r.T(:);
+%!   s = factor_reduce (r, 3, 2);
+%!   w = factor_reduce (r, [3 2], [5 1]);
+%!   a = factor_reduce (r, [], []);
+%!   assert ({s.domain, s.T, w.domain, w.T, a.T}, {[1 2], T0(13:24), 1, T0(49:51), T0});
+%!   s.T(1) = -1;  w.T(end) = -2;  a.T(60) = -3;
+%!   assert (r.T(:), T0);
+%!   r.T(14) = -4;  r.T(60) = -5;
+%!   assert ({s.T(2), w.T(1), a.T(14), a.T(60)}, {T0(14), T0(49), T0(14), -3});
+%!   assert ([s.T(1), w.T(end)], [-1 -2]);
+%! end
+%! assert (X, reshape ((1:120) / 7, 60, 2));
+
 ## the other fields of the first record reach every result
 %!test
 %! r = struct ("domain", [2 1], "sizes", [2 3], "T", 1:6, "note", {"kept"});

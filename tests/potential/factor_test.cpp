@@ -60,12 +60,21 @@ struct Pot {
 struct Made {
   std::vector<double> domain, sizes, table;
   int calls = 0;
+  // share: take an offered stretch of the record's cells as a host that
+  // shares them would (a copy here) and hand back no table
+  bool share = false;
+  const double *shared = nullptr;
   auto maker() {
-    return [this](size_t n, size_t cells, bool) {
+    return [this](size_t n, size_t cells, bool, const double *stretch = nullptr) {
       ++calls;
       domain.assign(n, -1);
       sizes.assign(n, -1);
       table.assign(cells, -7777.0);  // any cell left unwritten shows
+      if (share && stretch) {
+        shared = stretch;
+        table.assign(stretch, stretch + cells);
+        return FactorOut{domain.data(), sizes.data(), nullptr};
+      }
       return FactorOut{domain.data(), sizes.data(), table.data()};
     };
   }
@@ -202,6 +211,7 @@ TEST(FactorReduce, SliceAgainstDirectIndexing) {
         states.push_back(static_cast<double>(1 + rnd.below(static_cast<size_t>(size_of[static_cast<size_t>(id)]))));
       }
     Made m;
+    m.share = trial % 2 == 1;
     ASSERT_EQ(factor_reduce(r.parts(), vars.data(), states.data(), vars.size(), m.maker()).code, FactorStatus::ok);
     std::vector<double> kept;
     for (double id : r.domain)
@@ -221,6 +231,58 @@ TEST(FactorReduce, SliceAgainstDirectIndexing) {
   }
 }
 
+TEST(FactorReduce, FarRunsAndLongStridesAgainstDirectIndexing) {
+  // short runs more than a thousand cells apart, and strides of a cache
+  // line and more over long runs: the gathers that ask for cells ahead
+  Random rnd(17);
+  const Pot r = rnd.pot({1, 2, 3}, {0, 4, 300, 5}, {nan, -0.0});
+  const Pot t = rnd.pot({1, 2}, {0, 9, 70}, {nan});
+  const struct {
+    const Pot *p;
+    std::vector<double> vars, states;
+  } cases[] = {{&r, {2}, {17}}, {&r, {2}, {300}}, {&r, {1}, {3}}, {&r, {1, 3}, {4, 5}}, {&t, {1}, {9}}, {&t, {1}, {1}}};
+  for (const auto &k : cases) {
+    Made m;
+    ASSERT_EQ(factor_reduce(k.p->parts(), k.vars.data(), k.states.data(), k.vars.size(), m.maker()).code,
+              FactorStatus::ok);
+    std::vector<double> kept;
+    for (double id : k.p->domain)
+      if (std::find(k.vars.begin(), k.vars.end(), id) == k.vars.end()) kept.push_back(id);
+    const Pot s = m.pot();
+    for (size_t c = 0; c < s.table.size(); ++c) {
+      std::vector<double> ids = kept;
+      std::vector<size_t> st = s.states_of(c);
+      for (size_t i = 0; i < k.vars.size(); ++i) {
+        ids.push_back(k.vars[i]);
+        st.push_back(static_cast<size_t>(k.states[i]) - 1);
+      }
+      ASSERT_TRUE(same_bits(s.table[c], k.p->table[k.p->cell_of(ids, st)])) << "cell " << c;
+    }
+  }
+}
+
+TEST(FactorReduce, OneStretchOfCellsIsOfferedToTheMaker) {
+  // over (1, 2, 3) of 3, 4, 5 states (and 6 of one state): a slice is one
+  // stretch where every fixed variable is slower than every kept one
+  // with two or more states
+  Pot r{{6, 1, 2, 3}, {1, 3, 4, 5}, std::vector<double>(60)};
+  std::iota(r.table.begin(), r.table.end(), 0.0);
+  struct Case {
+    std::vector<double> vars, states;
+    long first;  // the offered stretch's first cell, -1 for none
+  } cases[] = {
+      {{3}, {2}, 12}, {{3, 2}, {5, 4}, 57}, {{2, 3}, {1, 1}, 0}, {{}, {}, 0}, {{3, 6}, {1, 1}, 0},
+      {{1}, {2}, -1}, {{2}, {3}, -1},       {{1, 2, 3}, {3, 1, 2}, -1},
+  };
+  for (const Case &k : cases) {
+    Made m;
+    m.share = true;
+    ASSERT_EQ(factor_reduce(r.parts(), k.vars.data(), k.states.data(), k.vars.size(), m.maker()).code,
+              FactorStatus::ok);
+    EXPECT_EQ(m.shared ? m.shared - r.table.data() : -1, k.first) << k.vars.size();
+  }
+}
+
 TEST(FactorReorder, PermuteAgainstDirectIndexing) {
   Random rnd(4);
   for (int trial = 0; trial < 400; ++trial) {
@@ -234,6 +296,25 @@ TEST(FactorReorder, PermuteAgainstDirectIndexing) {
     for (size_t c = 0; c < s.table.size(); ++c)
       ASSERT_TRUE(same_bits(s.table[c], r.table[r.cell_of(order, s.states_of(c))])) << "trial " << trial;
   }
+}
+
+TEST(FactorReorder, LongSwapsGoByTilesWithTheSameCells) {
+  // extents of 8 and more on both sides of a swap, whole tiles and partial
+  // ones, with a third and fourth variable around them
+  Random rnd(14);
+  const std::vector<double> size_of = {1, 8, 19, 3, 16, 9, 1, 2, 1, 1};
+  const std::vector<std::vector<double>> domains = {{1, 2}, {2, 4, 1}, {4, 3, 5, 1}, {5, 7, 2, 4}};
+  for (const std::vector<double> &d : domains)
+    for (int trial = 0; trial < 6; ++trial) {
+      const Pot r = rnd.pot(d, size_of, {nan, -0.0});
+      std::vector<double> order = r.domain;
+      rnd.shuffle(&order);
+      Made m;
+      ASSERT_EQ(factor_reorder(r.parts(), order.data(), order.size(), m.maker()).code, FactorStatus::ok);
+      const Pot s = m.pot();
+      for (size_t c = 0; c < s.table.size(); ++c)
+        ASSERT_TRUE(same_bits(s.table[c], r.table[r.cell_of(order, s.states_of(c))])) << "cell " << c;
+    }
 }
 
 // Each block folded in storage order: from 0 by Sum, from -Inf by Max, and
@@ -289,6 +370,34 @@ TEST(FactorMarginal, SumMaxAndLogSumExpAgainstDirectFolds) {
   }
 }
 
+TEST(FactorMarginal, LongDroppedBlocksFoldSideBySide) {
+  // dropped fastest blocks of 256 and more cells onto 1 .. 9 kept cells
+  // (lanes and the cells left over), every cell of each in storage order
+  Random rnd(15);
+  const std::vector<double> size_of = {1, 16, 32, 5, 2, 3, 1, 1, 1, 1};
+  const struct {
+    std::vector<double> domain, keep;
+  } cases[] = {{{1, 2, 3}, {3}}, {{1, 2, 3, 5}, {3, 5}}, {{1, 2, 5, 3}, {5}}, {{2, 1, 4, 5}, {4, 5}},
+               {{1, 2, 4}, {4}}, {{2, 1, 3, 4}, {3}}};
+  for (const auto &k : cases)
+    for (int h = 0; h < 3; ++h) {
+      const Marginal how = static_cast<Marginal>(h);
+      const Pot r = rnd.pot(k.domain, size_of, {-inf, inf, -0.0, 0.0});
+      Made m;
+      ASSERT_EQ(factor_marginal(r.parts(), k.keep.data(), k.keep.size(), how, m.maker()).code, FactorStatus::ok);
+      const Pot out = m.pot();
+      const std::vector<double> want = direct_marginal(r, out, how);
+      for (size_t t = 0; t < want.size(); ++t) {
+        if (how == Marginal::logsumexp && std::isfinite(want[t]))
+          ASSERT_NEAR(out.table[t], want[t], 1e-12 * (1 + std::fabs(want[t])));
+        else if (want[t] != want[t])
+          ASSERT_TRUE(out.table[t] != out.table[t]);  // Inf - Inf: which NaN is the compiler's
+        else
+          ASSERT_TRUE(same_bits(out.table[t], want[t])) << "cell " << t << ": " << out.table[t] << " for " << want[t];
+      }
+    }
+}
+
 TEST(FactorMarginal, LogSumExpOfTheSpecialBlocks) {
   // blocks of two cells over variable 2: all -Inf, -Inf beside a number,
   // +Inf, NaN beside +Inf, and numbers far below exp's range
@@ -330,6 +439,26 @@ TEST(FactorArgmax, FirstOfEqualMaximaNaNPassedOver) {
       {{3}, 0},
   };
   for (const Case &k : cases) EXPECT_EQ(table_argmax(k.table.data(), k.table.size()), k.cell);
+  // long tables, a block at a time: against the plain scan of the rule
+  Random rnd(16);
+  for (const size_t n : {1023, 1025, 3000, 5000})
+    for (int trial = 0; trial < 8; ++trial) {
+      std::vector<double> t(n);
+      for (double &v : t) v = static_cast<double>(rnd.below(trial < 4 ? 50 : 5000)) - 2500.0;
+      for (size_t k = 0; k < 40; ++k) t[rnd.below(n)] = nan;
+      if (trial % 4 == 1) std::fill(t.begin(), t.begin() + static_cast<long>(n / 2), nan);
+      if (trial % 4 == 2) t[n - 1] = 1e9;
+      if (trial % 4 == 3) {
+        // every cell at most 0, zeros of both signs: the first zero wins
+        for (double &v : t) v = -std::fabs(v) - 1.0;
+        for (size_t k = 0; k < 6; ++k) t[rnd.below(n)] = k % 2 ? 0.0 : -0.0;
+      }
+      size_t want = 0;
+      while (want < n && t[want] != t[want]) ++want;
+      for (size_t i = want + 1; i < n; ++i)
+        if (t[i] > t[want]) want = i;
+      EXPECT_EQ(table_argmax(t.data(), n), want) << n << " " << trial;
+    }
   double states[3];
   const double sizes[3] = {2, 3, 4};
   cell_states(2 * 1 + 6 * 3 + 1, sizes, 3, states);  // states (2, 2, 4) counted from 1
