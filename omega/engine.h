@@ -46,10 +46,21 @@ struct LaneType<1> {
   typedef double type;
 };
 
+// The slow path at the flagged lanes of a group of vectors (flag[j] for the
+// j-th vector of w lanes), the first m of them real elements.  Kept out of
+// line: it is rare, and the loops stay short.
+template <Kind K>
+__attribute__((noinline)) void settle_lanes(const double *in, double *out, const unsigned *flag, size_t w, size_t m) {
+  for (size_t i = 0; i < m; ++i)
+    if (flag[i / w] >> (i % w) & 1) out[i] = settle_kind<K>(in[i], out[i]);
+}
+
 // out[k] = kernel<K>(in[k]) for k < n, W lanes at a time; the lanes past n
 // hold the kind's pad.  A kernel is one long chain of dependent operations,
 // so four vectors (eight doubles on one lane) go through it side by side,
 // step by step (kernels<K>), for the processor to overlap their chains.
+// The few elements whose rounding the kernel leaves unsure take the slow
+// path, one at a time.
 template <int W, Kind K>
 POTABLE_OMEGA_INLINE void map_lanes(const double *in, double *out, size_t n) {
   typedef typename LaneType<W>::type T;
@@ -58,19 +69,25 @@ POTABLE_OMEGA_INLINE void map_lanes(const double *in, double *out, size_t n) {
   size_t k = 0;
   for (; k + U * W <= n; k += U * W) {
     T v[U];
+    unsigned flag[U];
     std::memcpy(v, in + k, sizeof v);
-    kernels<K>(v);
+    kernels<K>(v, flag);
     std::memcpy(out + k, v, sizeof v);
+    unsigned any = 0;
+    for (size_t j = 0; j < U; ++j) any |= flag[j];
+    if (any != 0) settle_lanes<K>(in + k, out + k, flag, W, U * W);
   }
   // the rest a vector at a time, the last one padded
   for (; k < n; k += W) {
     double lanes[W];
     for (size_t j = 0; j < W; ++j) lanes[j] = k + j < n ? in[k + j] : pad;
     T v[1];
+    unsigned flag[1];
     std::memcpy(v, lanes, sizeof v);
-    kernels<K>(v);
+    kernels<K>(v, flag);
     std::memcpy(lanes, v, sizeof v);
     for (size_t j = 0; j < W && k + j < n; ++j) out[k + j] = lanes[j];
+    if (flag[0] != 0) settle_lanes<K>(in + k, out + k, flag, W, n - k < W ? n - k : W);
   }
 }
 

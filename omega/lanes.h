@@ -194,6 +194,12 @@ POTABLE_OMEGA_INLINE typename lane_traits<T>::M equal(T a, T b) {
   return a == b;
 }
 
+// Lanes that differ, NaN included.
+template <class T>
+POTABLE_OMEGA_INLINE typename lane_traits<T>::M differ(T a, T b) {
+  return a != b;
+}
+
 POTABLE_OMEGA_INLINE bool lnot(bool m) { return !m; }
 
 template <class M>
@@ -256,6 +262,7 @@ __attribute__((target("avx512f"))) inline __mmask8 less_equal(D8 a, D8 b) {
   return _mm512_cmp_pd_mask(a, b, _CMP_LE_OQ);
 }
 __attribute__((target("avx512f"))) inline __mmask8 equal(D8 a, D8 b) { return _mm512_cmp_pd_mask(a, b, _CMP_EQ_OQ); }
+__attribute__((target("avx512f"))) inline __mmask8 differ(D8 a, D8 b) { return _mm512_cmp_pd_mask(a, b, _CMP_NEQ_UQ); }
 inline __mmask8 lnot(__mmask8 m) { return static_cast<__mmask8>(~m); }
 inline unsigned mask_bits(__mmask8 m) { return m; }
 __attribute__((target("avx512f"))) inline D8 pick(__mmask8 m, D8 a, D8 b) { return _mm512_mask_blend_pd(m, b, a); }
