@@ -680,7 +680,10 @@ POTABLE_OMEGA_INLINE T kernel_rt(T v, unsigned &flag, T *lo = nullptr) {
 template <Kind K>
 double settle_kind(double v, double r) {
   using namespace settle;
-  if constexpr (!shifted<K>) {
+  if constexpr (K == Kind::up_taylor) {
+    (void)r;
+    return taylor_settle(v);
+  } else if constexpr (!shifted<K>) {
     const DD U = halley(dd(r), 0, 1, 0.0, v);
     return U.hi + U.lo;
   } else {

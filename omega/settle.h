@@ -144,6 +144,32 @@ inline DD halley(DD U, int S, int sigma, double c, double X) {
   return add(U, -(f.hi * g) / ((m * g) * g - (0.5 * sigma) * (h * f.hi)));
 }
 
+// W0(x) for 2^-54 <= |x| < 2^-14 from its Taylor series, x - x² + x³·(3/2 -
+// 8/3x + 125/24x² - 54/5x³ + 16807/720x⁴), the next term below 2^-80 of
+// x³, with x² and x³ exact: there x² can sit within a cube's width of half
+// an ulp of x, closer than the residual above could tell.  x + c rounded
+// once: of s + e2 + e3 (exact, from two error-free sums) s + e2 rounds,
+// and the last word e3 only breaks an exact tie.
+inline double taylor_settle(double x) {
+  double p, pe, q, qe;
+  two_prod(x, x, p, pe);
+  two_prod(x, p, q, qe);
+  qe = qe + x * pe;
+  const double tail = x * (-8.0 / 3 + x * (125.0 / 24 + x * (-54.0 / 5 + x * (16807.0 / 720))));
+  double k, ke;
+  two_sum(1.5, tail, k, ke);
+  const DD c = add(DD{-p, -pe}, mul(renorm(q, qe), DD{k, ke}));
+  double s, e, e2, e3, r, f;
+  two_sum(x, c.hi, s, e);
+  two_sum(e, c.lo, e2, e3);
+  two_sum(s, e2, r, f);
+  if (f != 0 && e3 != 0 && (f > 0) == (e3 > 0)) {
+    const double beyond = r + 2.0 * f;
+    if (beyond - r == 2.0 * f) return beyond;  // r + f was a midpoint
+  }
+  return r;
+}
+
 // U·2^-S rounded once, also where the result is subnormal.
 inline double round_scaled(DD U, int S) {
   const double whole = scale(U.hi + U.lo, -S);

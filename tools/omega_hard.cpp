@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // The rounding test of the Lambert W kernels, measured kind by kind.
 //
-//   g++ -O2 -std=c++17 -I. -Ihost tools/omega_hard.cpp -o build/omega_hard
+//   g++ -O2 -std=c++17 -ffp-contract=off -Wno-psabi -I. -Ihost tools/omega_hard.cpp -o build/omega_hard
 //   build/omega_hard bounds [N]    the error of each kind's r + t against the
 //                                  slow path, over N random arguments of the
 //                                  kind's range, in units of the quantity its
 //                                  bound scales (evaluators.h, kind_beta): the
 //                                  beta it needs, the beta it has, the share
 //                                  of elements sent to the slow path
+//   build/omega_hard sample N DIR  N fresh random arguments of each kind's
+//                                  range and their results through the
+//                                  modules' element loop (engine.h, at the
+//                                  machine's lanes, slow path included), as
+//                                  DIR/<evaluator>.<kind>.<i>.bin: pairs of
+//                                  doubles for tools/omega_check.py
 //   build/omega_hard hard [N] [K]  hard cases: of N random arguments per kind,
 //                                  the K whose exact value lies nearest a
 //                                  midpoint, read from the low word t of the
@@ -18,7 +24,7 @@
 //
 // The slow path's own accuracy (about 2^-100 of the value) is far below the
 // errors measured here; tools/omega_check.py checks results against mpmath.
-#include "omega/evaluators.h"
+#include "omega/engine.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -195,6 +201,8 @@ void hard(long n, size_t keep) {
     for (long i = 0; i < n; ++i) {
       const double v = draw(r, gen);
       if (kind_of(r.evaluator, v) != r.kind) continue;
+      // the scaled slow path's own (results near the subnormals)
+      if (r.kind == Kind::ux_taylor && v > om::exparg_scaled) continue;
       unsigned flag;
       double lo[2] = {0, 0};
       om::for_each_kind([&](auto c) {
@@ -220,6 +228,38 @@ void hard(long n, size_t keep) {
   }
 }
 
+void sample(long n, const std::string &dir, unsigned long seed) {
+  std::mt19937_64 gen(seed);
+  auto warn = [](const char *, double) { return std::nan(""); };
+  int index = 0;
+  for (const Range &r : ranges) {
+    std::vector<double> x;
+    while (static_cast<long>(x.size()) < n) {
+      const double v = draw(r, gen);
+      if (kind_of(r.evaluator, v) == r.kind) x.push_back(v);
+    }
+    std::vector<double> w(x.size());
+    if (!std::strcmp(r.evaluator, "omegaup")) om::evaluate_array<om::Evaluator::up>(x.data(), w.data(), x.size(), warn);
+    if (!std::strcmp(r.evaluator, "omegaup_exparg"))
+      om::evaluate_array<om::Evaluator::up_exparg>(x.data(), w.data(), x.size(), warn);
+    if (!std::strcmp(r.evaluator, "omegadown")) om::evaluate_array<om::Evaluator::down>(x.data(), w.data(), x.size(), warn);
+    if (!std::strcmp(r.evaluator, "omegadown_exparg"))
+      om::evaluate_array<om::Evaluator::down_exparg>(x.data(), w.data(), x.size(), warn);
+    const std::string path =
+        dir + "/" + r.evaluator + "." + kind_names[static_cast<int>(r.kind)] + "." + std::to_string(index++) + ".bin";
+    FILE *f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+      std::perror(path.c_str());
+      std::exit(1);
+    }
+    for (size_t i = 0; i < x.size(); ++i) {
+      const double pair[2] = {x[i], w[i]};
+      std::fwrite(pair, sizeof pair, 1, f);
+    }
+    std::fclose(f);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -227,6 +267,7 @@ int main(int argc, char **argv) {
   const long n = argc > 2 ? std::atol(argv[2]) : 100000;
   if (what == "bounds") bounds(n);
   else if (what == "hard") hard(n, argc > 3 ? std::atoi(argv[3]) : 4);
+  else if (what == "sample" && argc > 3) sample(n, argv[3], argc > 4 ? std::strtoul(argv[4], nullptr, 10) : 1);
   else if (what == "one" && argc > 3) {
     // one argument of one kind: r t hi lo
     const double v = std::strtod(argv[3], nullptr);
