@@ -46,26 +46,38 @@ struct LaneType<1> {
   typedef double type;
 };
 
-// The slow path at the flagged lanes of a group of vectors (flag[j] for the
-// j-th vector of w lanes), the first m of them real elements.  Kept out of
-// line: it is rare, and the loops stay short.
+// The slow path at the elements listed in at[0..m).  Out of line and after
+// the vector loop, so that the loop holds no call (across which every
+// vector register would have to be saved).
 template <Kind K>
-__attribute__((noinline)) void settle_lanes(const double *in, double *out, const unsigned *flag, size_t w, size_t m) {
-  for (size_t i = 0; i < m; ++i)
-    if (flag[i / w] >> (i % w) & 1) out[i] = settle_kind<K>(in[i], out[i]);
+__attribute__((noinline)) void settle_listed(const double *in, double *out, const uint16_t *at, size_t m) {
+  for (size_t i = 0; i < m; ++i) out[at[i]] = settle_kind<K>(in[at[i]], out[at[i]]);
 }
 
-// out[k] = kernel<K>(in[k]) for k < n, W lanes at a time; the lanes past n
-// hold the kind's pad.  A kernel is one long chain of dependent operations,
-// so four vectors (eight doubles on one lane) go through it side by side,
-// step by step (kernels<K>), for the processor to overlap their chains.
-// The few elements whose rounding the kernel leaves unsure take the slow
-// path, one at a time.
+// Adds the flagged lanes of U vectors of W lanes from element k to the list.
+template <int W, size_t U>
+POTABLE_OMEGA_INLINE void list_flagged(const unsigned (&flag)[U], size_t k, size_t n, uint16_t *at, size_t &m) {
+  unsigned any = 0;
+  for (size_t j = 0; j < U; ++j) any |= flag[j];
+  if (any != 0)
+    for (size_t j = 0; j < U; ++j)
+      for (unsigned b = 0; b < static_cast<unsigned>(W); ++b)
+        if ((flag[j] >> b & 1) && k + j * W + b < n) at[m++] = static_cast<uint16_t>(k + j * W + b);
+}
+
+// out[k] = kernel<K>(in[k]) for k < n (n <= block_size), W lanes at a time;
+// the lanes past n hold the kind's pad.  A kernel is one long chain of
+// dependent operations, so four vectors (eight doubles on one lane) go
+// through it side by side, step by step (kernels<K>), for the processor to
+// overlap their chains.  The few elements whose rounding the kernel leaves
+// unsure take the slow path, one at a time, once the vectors are done.
 template <int W, Kind K>
 POTABLE_OMEGA_INLINE void map_lanes(const double *in, double *out, size_t n) {
   typedef typename LaneType<W>::type T;
   constexpr size_t U = W == 1 ? 8 : 4;
   const double pad = kind_pad[static_cast<int>(K)];
+  uint16_t unsure[block_size];
+  size_t m = 0;
   size_t k = 0;
   for (; k + U * W <= n; k += U * W) {
     T v[U];
@@ -73,9 +85,7 @@ POTABLE_OMEGA_INLINE void map_lanes(const double *in, double *out, size_t n) {
     std::memcpy(v, in + k, sizeof v);
     kernels<K>(v, flag);
     std::memcpy(out + k, v, sizeof v);
-    unsigned any = 0;
-    for (size_t j = 0; j < U; ++j) any |= flag[j];
-    if (any != 0) settle_lanes<K>(in + k, out + k, flag, W, U * W);
+    list_flagged<W>(flag, k, n, unsure, m);
   }
   // the rest a vector at a time, the last one padded
   for (; k < n; k += W) {
@@ -87,8 +97,9 @@ POTABLE_OMEGA_INLINE void map_lanes(const double *in, double *out, size_t n) {
     kernels<K>(v, flag);
     std::memcpy(lanes, v, sizeof v);
     for (size_t j = 0; j < W && k + j < n; ++j) out[k + j] = lanes[j];
-    if (flag[0] != 0) settle_lanes<K>(in + k, out + k, flag, W, n - k < W ? n - k : W);
+    list_flagged<W>(flag, k, n, unsure, m);
   }
+  if (m != 0) settle_listed<K>(in, out, unsure, m);
 }
 
 // One round's elements by kind: their arguments and positions.
