@@ -91,10 +91,17 @@ constexpr double exparg_far = -0x1p60;        // below it, W0(e^-a) = -a - ln(-a
 constexpr double exparg_log_form = 0x1p20;
 constexpr double exparg_branch_end = 1.0625;  // omegadown_exparg: below it the series
 constexpr double down_exparg_series = 1.6094379124341003;  // ln 5: below it -e^-a < -0.2
-// Near -1/e the series in the distance is correctly rounded as it is, and
-// Newton's step would divide its residual's error by 1 + w, which tends to
-// 0; from 1e-9 above -1/e on the series is refined.
-constexpr double polish_from = -0.36787944017144233;
+// Near -1/e the series in the distance, with the distance and its square
+// root as double-doubles, is the result, and Newton's step would divide its
+// residual's error by 1 + w, which tends to 0; from 4e-5 above -1/e (|p|
+// above 0.0147, where the series' tail past p^12 is below 2^-88) on the
+// series is refined.
+constexpr double polish_from = -0.36783944117144233;
+// omegadown_exparg: likewise the series in a - 1, up to 2^-13 above 1.
+constexpr double exparg_close_end = 1 + 0x1p-13;
+// 2e as a double-double
+constexpr double two_e_hi = 0x1.5bf0a8b145769p+2;
+constexpr double two_e_lo = 0x1.4d57ee2b1013ap-52;
 // 1/e as the sum of two doubles
 constexpr double inv_e_hi = 0x1.78b56362cef38p-2;
 constexpr double inv_e_lo = -0x1.ca8a4270fadf5p-57;
@@ -106,8 +113,8 @@ constexpr double value_at_zero = POTABLE_OMEGADOWN_AT_ZERO;
 
 enum class Kind : uint8_t {
   done,        // the value is the result
-  up_close,    // omegaup, (-1/e, -1/e + 1e-9): the series in the distance to -1/e
-  up_near,     // omegaup, [-1/e + 1e-9, -0.35): that series as the start
+  up_close,    // omegaup, (-1/e, -1/e + 4e-5): the series in the distance to -1/e
+  up_near,     // omegaup, [-1/e + 4e-5, -0.35): that series as the start
   up_series,   // omegaup, [-0.35, -0.2): that series as the start
   up_pade,     // omegaup, [-0.2, 0.5]: the Padé start
   up_fit0,     // omegaup, (0.5, 3]: the fit in ln x on [ln 0.5, ln 3]
@@ -125,13 +132,14 @@ enum class Kind : uint8_t {
   ux_taylor,   // omegaup_exparg, [10, 745.2]: the Taylor series at e^-a
   ux_huge,     // omegaup_exparg, [-2^60, -2^20): the asymptotic start, Newton on w + ln w + a
   ux_far,      // omegaup_exparg, below -2^60: -a - ln(-a)
-  down_close,  // omegadown, (-1/e, -1/e + 1e-9): the series in the distance to -1/e
-  down_near,   // omegadown, [-1/e + 1e-9, -0.35): that series as the start
+  down_close,  // omegadown, (-1/e, -1/e + 4e-5): the series in the distance to -1/e
+  down_near,   // omegadown, [-1/e + 4e-5, -0.35): that series as the start
   down_series, // omegadown, [-0.35, -0.2): that series as the start
   down_big,    // omegadown, [-0.2, -0.02): the asymptotic start in ln(-x)
   down_log,    // omegadown, [-0.02, -1e-6): that start, one Halley step
   down_log0,   // omegadown, [-1e-6, 0): that start, the last step alone
-  dx_near,     // omegadown_exparg, (1, 1.0625): the series in a - 1
+  dx_close,    // omegadown_exparg, (1, 1 + 2^-13): the series in a - 1
+  dx_near,     // omegadown_exparg, [1 + 2^-13, 1.0625): that series as the start
   dx_series,   // omegadown_exparg, [1.0625, ln 5): the branch series at -e^-a
   dx_big,      // omegadown_exparg, [ln 5, ln 50): the asymptotic start in a
   dx_log,      // omegadown_exparg, [ln 50, ln 1e6): that start, one Halley step
@@ -226,10 +234,10 @@ POTABLE_OMEGA_INLINE Kinds<T> omegadown_kinds(T x) {
 template <class T>
 POTABLE_OMEGA_INLINE Kinds<T> omegadown_exparg_kinds(T a) {
   const T low = (one_if<T>(less_equal(splat<T>(exparg_branch_end), a)) + one_if<T>(less_equal(splat<T>(down_exparg_series), a))) +
-                one_if<T>(less_equal(splat<T>(down_exparg_close), a));
+                (one_if<T>(less_equal(splat<T>(down_exparg_close), a)) + one_if<T>(less_equal(splat<T>(exparg_close_end), a)));
   const T high = one_if<T>(less_equal(splat<T>(ln_1e6), a)) + one_if<T>(less(splat<T>(exparg_log_form), a));
   const auto out = either(lnot(less(splat<T>(1.0), a)), lnot(less_equal(a, splat<T>(down_exparg_identity))));
-  return {(kind_of<T>(Kind::dx_near) + low) + high, mask_bits(out)};
+  return {(kind_of<T>(Kind::dx_close) + low) + high, mask_bits(out)};
 }
 
 inline Start common(double v, const Kinds<double> &k) { return {v, static_cast<Kind>(static_cast<int>(k.kind))}; }
@@ -491,15 +499,15 @@ struct Equation {
 };
 
 template <Kind K>
-constexpr bool refined = !(K == Kind::done || K == Kind::up_close || K == Kind::down_close || K == Kind::up_taylor || K == Kind::ux_taylor || K == Kind::ux_huge ||
+constexpr bool refined = !(K == Kind::done || K == Kind::up_close || K == Kind::down_close || K == Kind::dx_close || K == Kind::up_taylor || K == Kind::ux_taylor || K == Kind::ux_huge ||
                            K == Kind::ux_far || K == Kind::dx_huge);
 
 template <Kind K>
-constexpr int sigma = K >= Kind::dx_near ? -1 : 1;
+constexpr int sigma = K >= Kind::dx_close ? -1 : 1;
 
 // The exponential-argument kinds solve u·e^(σu + a) = 1, the others u·e^u = x.
 template <Kind K>
-constexpr bool shifted = (K >= Kind::ux_log && K <= Kind::ux_far) || K >= Kind::dx_near;
+constexpr bool shifted = (K >= Kind::ux_log && K <= Kind::ux_far) || K >= Kind::dx_close;
 
 // The fit a kind takes its start from, or -1.
 template <Kind K>
@@ -562,7 +570,7 @@ POTABLE_OMEGA_INLINE Equation<T> equation(T v) {
 // kind's range (10^6 arguments): every beta is that times 4 or more.
 constexpr double kind_beta[kinds] = {
     0,         // done
-    0x1.8p-49, // up_close: of the series' sum
+    0x1p-50, // up_close: of q = p²
     0x1p-65, // up_near
     0x1p-65, // up_series
     0x1p-65, // up_pade
@@ -581,12 +589,13 @@ constexpr double kind_beta[kinds] = {
     0x1p-63, // ux_taylor: of the result
     0x1p-50, // ux_huge: of ln w
     0,         // ux_far: exact
-    0x1.8p-49, // down_close: of the series' sum
+    0x1p-50, // down_close: of q = p²
     0x1p-65, // down_near
     0x1p-65, // down_series
     0x1p-65, // down_big
     0x1p-67, // down_log
     0x1p-62, // down_log0
+    0x1p-50, // dx_close: of r = 2(a - 1)
     0x1p-65, // dx_near
     0x1p-65, // dx_series
     0x1p-66, // dx_big
@@ -601,6 +610,30 @@ constexpr double exparg_subnormal = 708.3;
 // normal.
 constexpr double exparg_scaled = 600;
 
+// base + (±p·O(q) + q·E(q)), O and E the odd and even coefficients, for q = qh + ql and p = √q both as double-doubles: base ±
+// ph is split exactly, and the rest, a few ulps of q beside 1, rounds once
+// (its error some 2^-52 of q, the series' tail below 2^-88).
+template <class T>
+POTABLE_OMEGA_INLINE T horner(const double *c, int n, T z) {
+  T acc = splat<T>(c[n - 1]);
+  for (int k = n - 2; k >= 0; --k) acc = c[k] + z * acc;
+  return acc;
+}
+
+template <int Sign, int N, class T>
+POTABLE_OMEGA_INLINE T close_series(T qh, T ql, const double (&odd)[N], const double (&even)[N], T base, double beta,
+                                    unsigned &flag, T *lo) {
+  const T ph = omega::sqrt(qh);
+  T sh, sl;
+  two_prod(ph, ph, sh, sl);
+  const T pl = (((qh - sh) - sl) + ql) / (2.0 * ph);
+  const T odd_rest = qh * horner(odd + 1, N - 1, qh);  // O(q) - 1
+  const T rest = qh * horner(even, N, qh) + (Sign > 0 ? pl + ph * odd_rest : -(pl + ph * odd_rest));
+  T yh, yl;
+  two_sum(base, Sign > 0 ? ph : -ph, yh, yl);
+  return rounded(yh, -(yl + rest), beta * qh, flag, lo);
+}
+
 // The kinds that compute their result directly, with the flag of the
 // rounding test.
 template <Kind K, class T>
@@ -608,8 +641,15 @@ POTABLE_OMEGA_INLINE T direct(T v, unsigned &flag, T *lo) {
   constexpr double beta = kind_beta[static_cast<int>(K)];
   flag = 0;
   if constexpr (K == Kind::up_close || K == Kind::down_close) {
-    const T s = branch_sum<4, K == Kind::up_close ? 1 : -1>(v);
-    return rounded(splat<T>(-1.0), -s, beta * abs(s), flag, lo);
+    // q = 2e·(x + 1/e) as qh + ql: x + inv_e_hi is exact
+    const T dh = v + inv_e_hi;
+    T qh, ql;
+    two_prod(splat<T>(two_e_hi), dh, qh, ql);
+    fast_two_sum(qh, ql + (two_e_hi * inv_e_lo + two_e_lo * dh), qh, ql);
+    return close_series<K == Kind::up_close ? 1 : -1>(qh, ql, branch_odd, branch_even, splat<T>(-1.0), beta, flag, lo);
+  } else if constexpr (K == Kind::dx_close) {
+    // r = 2(a - 1), exact
+    return close_series<1>(2.0 * (v - 1.0), splat<T>(0.0), exparg_odd, exparg_even, splat<T>(1.0), beta, flag, lo);
   } else if constexpr (K == Kind::up_taylor) {
     // W0(x) for |x| < 2^-14: x - x² + 3/2x³ - 8/3x⁴ + 125/24x⁵; the next
     // term, 54/5x⁶, is below 11x⁶.  The correction's rounding is below
@@ -742,7 +782,6 @@ POTABLE_OMEGA_INLINE void kernels(T (&v)[U], unsigned (&flag)[U]) {
       for (size_t j = 0; j < U; ++j) v[j] = polish<sigma<K>, shifted<K>, near_branch<K>>(u[j], e[j].c, e[j].X, beta, flag[j], static_cast<T *>(nullptr));
     }
   } else {
-#pragma GCC unroll 8
     for (size_t j = 0; j < U; ++j) v[j] = direct<K>(v[j], flag[j], static_cast<T *>(nullptr));
   }
 }
@@ -776,6 +815,7 @@ constexpr double kind_pad[kinds] = {
     -0.1,   // down_big
     -0.01,  // down_log
     -1e-10, // down_log0
+    1.0001, // dx_close
     1.03,   // dx_near
     1.3,    // dx_series
     3.0,    // dx_big
@@ -791,7 +831,7 @@ template <Evaluator E>
 constexpr Kind first_kind = E == Evaluator::up          ? Kind::up_close
                             : E == Evaluator::up_exparg ? Kind::ux_log
                             : E == Evaluator::down      ? Kind::down_close
-                                                        : Kind::dx_near;
+                                                        : Kind::dx_close;
 template <Evaluator E>
 constexpr Kind last_kind = E == Evaluator::up          ? Kind::up_taylor
                            : E == Evaluator::up_exparg ? Kind::ux_far

@@ -51,8 +51,9 @@ struct Range {
 // The kinds' ranges (evaluators.h); arguments that classify as another kind
 // are skipped.
 const Range ranges[] = {
-    {"omegaup", Kind::up_close, -0.36787944117144233, -0.36787944017144233, false},
-    {"omegaup", Kind::up_near, -0.36787944017144233, -0.35, false},
+    {"omegaup", Kind::up_close, -0.36787944117144233, -0.36783944117144233, false},
+    {"omegaup", Kind::up_close, -0.36787944117144233 + 1e-16, -0.36783944117144233, true},
+    {"omegaup", Kind::up_near, -0.36783944117144233, -0.35, false},
     {"omegaup", Kind::up_series, -0.35, -0.2, false},
     {"omegaup", Kind::up_pade, -0.2, 0.5, false},
     {"omegaup", Kind::up_fit0, 0.5, 3, false},
@@ -70,14 +71,15 @@ const Range ranges[] = {
     {"omegaup_exparg", Kind::ux_pade, 0.69314718055994531, 10, false},
     {"omegaup_exparg", Kind::ux_taylor, 10, 745.2, false},
     {"omegaup_exparg", Kind::ux_huge, -0x1p60, -0x1p20, true},
-    {"omegadown", Kind::down_close, -0.36787944117144233, -0.36787944017144233, false},
-    {"omegadown", Kind::down_near, -0.36787944017144233, -0.35, false},
+    {"omegadown", Kind::down_close, -0.36787944117144233, -0.36783944117144233, false},
+    {"omegadown", Kind::down_near, -0.36783944117144233, -0.35, false},
     {"omegadown", Kind::down_series, -0.35, -0.2, false},
     {"omegadown", Kind::down_big, -0.2, -0.02, false},
     {"omegadown", Kind::down_log, -0.02, -1e-6, true},
     {"omegadown", Kind::down_log0, -1e-6, -4.9406564584124654e-324, true},
-    {"omegadown_exparg", Kind::dx_near, 1, 1.0625, false},
-    {"omegadown_exparg", Kind::dx_near, 1 + 1e-15, 1.0625, true},
+    {"omegadown_exparg", Kind::dx_close, 1, 1 + 0x1p-13, false},
+    {"omegadown_exparg", Kind::dx_close, 1 + 1e-15, 1 + 0x1p-13, true},
+    {"omegadown_exparg", Kind::dx_near, 1 + 0x1p-13, 1.0625, false},
     {"omegadown_exparg", Kind::dx_series, 1.0625, 1.6094379124341003, false},
     {"omegadown_exparg", Kind::dx_big, 1.6094379124341003, 3.912023005428146, false},
     {"omegadown_exparg", Kind::dx_log, 3.912023005428146, 13.815510557964274, false},
@@ -89,7 +91,7 @@ const char *kind_names[om::kinds] = {"done",      "up_close",  "up_near",    "up
                                      "up_fit1",   "up_fit2",   "up_fit3",    "up_log",    "up_taylor", "ux_log",
                                      "ux_fit3",   "ux_fit2",   "ux_fit1",    "ux_fit0",   "ux_pade",  "ux_taylor",
                                      "ux_huge",   "ux_far",    "down_close", "down_near", "down_series", "down_big",
-                                     "down_log",  "down_log0", "dx_near",    "dx_series", "dx_big",   "dx_log",
+                                     "down_log",  "down_log0", "dx_close",   "dx_near",    "dx_series", "dx_big",   "dx_log",
                                      "dx_log0",   "dx_huge"};
 
 Kind kind_of(const char *evaluator, double v) {
@@ -134,7 +136,9 @@ Probe probe(double v) {
   // what the kind's bound is proportional to (evaluators.h, kind_beta)
   const double w = p.hi;
   if constexpr (K == Kind::up_close || K == Kind::down_close) {
-    p.basis = std::fabs(w + 1.0);
+    p.basis = (w + 1.0) * (w + 1.0);
+  } else if constexpr (K == Kind::dx_close) {
+    p.basis = (w - 1.0) * (w - 1.0);
   } else if constexpr (K == Kind::up_taylor) {
     p.basis = v * v;
   } else if constexpr (K == Kind::ux_taylor) {
