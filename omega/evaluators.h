@@ -19,6 +19,14 @@
 // loop, so a kernel runs as well in vector lanes as on one double, with the
 // same bits.
 //
+// Every result is the correctly rounded W.  A kernel ends in a rounding
+// test: with a bound on its value's error before the last rounding (per
+// kind, kind_beta, measured by tools/omega_hard.cpp), it checks that both
+// ends of the error interval round to the same double.  Where they do not
+// (about one element in 10^3 near the branch point, fewer elsewhere), the
+// element goes to the slow path of settle.h, a further step on a residual
+// exact to about 2^-102.
+//
 // Every kernel solves one equation, u·e^(σu + c) = X: σ = 1, c = 0, X = x
 // for omegaup and omegadown; σ = 1, c = a, X = 1 for omegaup_exparg (W0(e^-a)
 // without rounding e^-a); σ = -1, c = a, X = 1 for omegadown_exparg.  e^(σu
