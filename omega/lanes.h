@@ -121,7 +121,11 @@ POTABLE_OMEGA_INLINE typename lane_traits<T>::I as_signed(typename lane_traits<T
 
 template <class T>
 POTABLE_OMEGA_INLINE T abs(T x) {
-  return from_bits<T>(as_bits(x) & 0x7fffffffffffffffULL);
+  if constexpr (is_scalar<T>) {
+    return __builtin_fabs(x);  // an and in the vector unit, not a trip through an integer register
+  } else {
+    return from_bits<T>(as_bits(x) & 0x7fffffffffffffffULL);
+  }
 }
 
 // Correctly rounded square root, lane by lane.
