@@ -176,8 +176,10 @@ void bounds(long n) {
     for (long i = 0; i < n; ++i) {
       const double v = draw(r, gen);
       if (kind_of(r.evaluator, v) != r.kind) continue;
-      // results that round to subnormals always take the slow path
+      // results near the subnormals always take the slow path, and below
+      // 2^-54 W0(x) rounds to x, with no bound needed
       if (r.kind == Kind::ux_taylor && v > om::exparg_scaled) continue;
+      if (r.kind == Kind::up_taylor && std::fabs(v) < 0x1p-54) continue;
       const Probe p = probe_kind(r.kind, v);
       ++count;
       if (p.flag) ++slow;
