@@ -54,17 +54,6 @@ __attribute__((noinline)) void settle_listed(const double *in, double *out, cons
   for (size_t i = 0; i < m; ++i) out[at[i]] = settle_kind<K>(in[at[i]], out[at[i]]);
 }
 
-// Adds the flagged lanes of U vectors of W lanes from element k to the list.
-template <int W, size_t U>
-POTABLE_OMEGA_INLINE void list_flagged(const unsigned (&flag)[U], size_t k, size_t n, uint16_t *at, size_t &m) {
-  unsigned any = 0;
-  for (size_t j = 0; j < U; ++j) any |= flag[j];
-  if (any != 0)
-    for (size_t j = 0; j < U; ++j)
-      for (unsigned b = 0; b < static_cast<unsigned>(W); ++b)
-        if ((flag[j] >> b & 1) && k + j * W + b < n) at[m++] = static_cast<uint16_t>(k + j * W + b);
-}
-
 // out[k] = kernel<K>(in[k]) for k < n (n <= block_size), W lanes at a time;
 // the lanes past n hold the kind's pad.  A kernel is one long chain of
 // dependent operations, so four vectors (eight doubles on one lane) go
@@ -76,30 +65,41 @@ POTABLE_OMEGA_INLINE void map_lanes(const double *in, double *out, size_t n) {
   typedef typename LaneType<W>::type T;
   constexpr size_t U = W == 1 ? 8 : 4;
   const double pad = kind_pad[static_cast<int>(K)];
-  uint16_t unsure[block_size];
-  size_t m = 0;
+  // the other end of each result's rounding test, stored as the results
+  // are, so that on one lane GCC still carries the chains in pairs
+  double ends[block_size];
   size_t k = 0;
   for (; k + U * W <= n; k += U * W) {
     T v[U];
-    unsigned flag[U];
+    T other[U];
     std::memcpy(v, in + k, sizeof v);
-    kernels<K>(v, flag);
+    kernels<K>(v, other);
     std::memcpy(out + k, v, sizeof v);
-    list_flagged<W>(flag, k, n, unsure, m);
+    std::memcpy(ends + k, other, sizeof other);
   }
   // the rest a vector at a time, the last one padded
   for (; k < n; k += W) {
-    double lanes[W];
+    double lanes[W], lane_ends[W];
     for (size_t j = 0; j < W; ++j) lanes[j] = k + j < n ? in[k + j] : pad;
     T v[1];
-    unsigned flag[1];
+    T other[1];
     std::memcpy(v, lanes, sizeof v);
-    kernels<K>(v, flag);
+    kernels<K>(v, other);
     std::memcpy(lanes, v, sizeof v);
-    for (size_t j = 0; j < W && k + j < n; ++j) out[k + j] = lanes[j];
-    list_flagged<W>(flag, k, n, unsure, m);
+    std::memcpy(lane_ends, other, sizeof other);
+    for (size_t j = 0; j < W && k + j < n; ++j) {
+      out[k + j] = lanes[j];
+      ends[k + j] = lane_ends[j];
+    }
   }
-  if (m != 0) settle_listed<K>(in, out, unsure, m);
+  // the elements whose ends differ (or are NaN), without a branch
+  uint16_t listed[block_size];
+  size_t m = 0;
+  for (size_t j = 0; j < n; ++j) {
+    listed[m] = static_cast<uint16_t>(j);
+    m += out[j] != ends[j];
+  }
+  if (m != 0) settle_listed<K>(in, out, listed, m);
 }
 
 // One round's elements by kind: their arguments and positions.

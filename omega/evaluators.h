@@ -438,15 +438,23 @@ POTABLE_OMEGA_INLINE T halley_step(T u, T c, T X) {
 
 // The rounding test: the value y - d is known within B, and every value
 // of [y - d - B, y - d + B] rounds to the same double when its ends do
-// (rounding is monotonic); then that double is y - (d - B) as well.  A bit
-// per lane where they differ (or are NaN): the element takes the slow path.
+// (rounding is monotonic); then that double is y - (d - B) as well.  The
+// other end goes to `other`: where the two differ (or are NaN, unsure), the
+// element takes the slow path.  They are compared only once the kernel is
+// done (unsure): a comparison inside the chains keeps GCC from carrying the
+// one-lane loop's unrolled chains two at a time in SSE2 registers.
 // lo, for tools/omega_hard.cpp only, gets fl(y - d) and its exact error.
 template <class T>
-POTABLE_OMEGA_INLINE T rounded(T y, T d, T B, unsigned &flag, T *lo) {
-  const T r = y - (d - B);
-  flag = mask_bits(differ(r, y - (d + B)));
+POTABLE_OMEGA_INLINE T rounded(T y, T d, T B, T &other, T *lo) {
+  other = y - (d + B);
   if (lo) fast_two_sum(y, -d, lo[0], lo[1]);
-  return r;
+  return y - (d - B);
+}
+
+// The lanes of a kernel's result r that its rounding test leaves unsure.
+template <class T>
+POTABLE_OMEGA_INLINE unsigned unsure(T r, T other) {
+  return mask_bits(differ(r, other));
 }
 
 // The kinds near the branch point, where 1 + σw tends to 0.
@@ -466,7 +474,7 @@ constexpr bool near_branch = K == Kind::up_near || K == Kind::up_series || K == 
 // beta (kind_beta) times |u/g| near the branch point, times |u| elsewhere,
 // bounds it (tools/omega_hard.cpp measures it).
 template <int S, bool Shifted, bool Near, class T>
-POTABLE_OMEGA_INLINE T polish(T u, T c, T X, double beta, unsigned &flag, T *lo) {
+POTABLE_OMEGA_INLINE T polish(T u, T c, T X, double beta, T &other, T *lo) {
   T s = u, z = splat<T>(0.0);
   if constexpr (Shifted) two_sum(S > 0 ? u : -u, c, s, z);
   const ExpDD<T> e = exp_dd(s, z);
@@ -479,9 +487,9 @@ POTABLE_OMEGA_INLINE T polish(T u, T c, T X, double beta, unsigned &flag, T *lo)
   const T D = (e.hi * g) * g - (0.5 * S) * (h * f);
   if constexpr (Near) {
     const T q = 1.0 / D;
-    return rounded(u, (f * g) * q, beta * abs((Xs * g) * q), flag, lo);
+    return rounded(u, (f * g) * q, beta * abs((Xs * g) * q), other, lo);
   } else {
-    return rounded(u, (f * g) / D, beta * abs(u), flag, lo);
+    return rounded(u, (f * g) / D, beta * abs(u), other, lo);
   }
 }
 
@@ -492,9 +500,9 @@ POTABLE_OMEGA_INLINE T polish(T u, T c, T X, double beta, unsigned &flag, T *lo)
 // start up to 0.5, the fits in ln x up to 1e17, the asymptotic starts
 // beyond 1e17 and -1e-6) the last step alone does.
 template <int S, bool Shifted, bool Near, int N, class T>
-POTABLE_OMEGA_INLINE T refine(T u, T c, T X, double beta, unsigned &flag, T *lo) {
+POTABLE_OMEGA_INLINE T refine(T u, T c, T X, double beta, T &other, T *lo) {
   for (int k = 0; k < N; ++k) u = halley_step<S>(u, c, X);
-  return polish<S, Shifted, Near>(u, c, X, beta, flag, lo);
+  return polish<S, Shifted, Near>(u, c, X, beta, other, lo);
 }
 
 // ---- the kernels ----------------------------------------------------------------
@@ -630,7 +638,7 @@ POTABLE_OMEGA_INLINE T horner(const double *c, int n, T z) {
 
 template <int Sign, int N, class T>
 POTABLE_OMEGA_INLINE T close_series(T qh, T ql, const double (&odd)[N], const double (&even)[N], T base, double beta,
-                                    unsigned &flag, T *lo) {
+                                    T &other, T *lo) {
   const T ph = omega::sqrt(qh);
   T sh, sl;
   two_prod(ph, ph, sh, sl);
@@ -639,25 +647,24 @@ POTABLE_OMEGA_INLINE T close_series(T qh, T ql, const double (&odd)[N], const do
   const T rest = qh * horner(even, N, qh) + (Sign > 0 ? pl + ph * odd_rest : -(pl + ph * odd_rest));
   T yh, yl;
   two_sum(base, Sign > 0 ? ph : -ph, yh, yl);
-  return rounded(yh, -(yl + rest), beta * qh, flag, lo);
+  return rounded(yh, -(yl + rest), beta * qh, other, lo);
 }
 
-// The kinds that compute their result directly, with the flag of the
-// rounding test.
+// The kinds that compute their result directly, with the other end of the
+// rounding test (the result itself where there is none).
 template <Kind K, class T>
-POTABLE_OMEGA_INLINE T direct(T v, unsigned &flag, T *lo) {
+POTABLE_OMEGA_INLINE T direct(T v, T &other, T *lo) {
   constexpr double beta = kind_beta[static_cast<int>(K)];
-  flag = 0;
   if constexpr (K == Kind::up_close || K == Kind::down_close) {
     // q = 2e·(x + 1/e) as qh + ql: x + inv_e_hi is exact
     const T dh = v + inv_e_hi;
     T qh, ql;
     two_prod(splat<T>(two_e_hi), dh, qh, ql);
     fast_two_sum(qh, ql + (two_e_hi * inv_e_lo + two_e_lo * dh), qh, ql);
-    return close_series<K == Kind::up_close ? 1 : -1>(qh, ql, branch_odd, branch_even, splat<T>(-1.0), beta, flag, lo);
+    return close_series<K == Kind::up_close ? 1 : -1>(qh, ql, branch_odd, branch_even, splat<T>(-1.0), beta, other, lo);
   } else if constexpr (K == Kind::dx_close) {
     // r = 2(a - 1), exact
-    return close_series<1>(2.0 * (v - 1.0), splat<T>(0.0), exparg_odd, exparg_even, splat<T>(1.0), beta, flag, lo);
+    return close_series<1>(2.0 * (v - 1.0), splat<T>(0.0), exparg_odd, exparg_even, splat<T>(1.0), beta, other, lo);
   } else if constexpr (K == Kind::up_taylor) {
     // W0(x) for |x| < 2^-14: x - x² + 3/2x³ - 8/3x⁴ + 125/24x⁵; the next
     // term, 54/5x⁶, is below 11x⁶.  The correction's rounding is below
@@ -665,14 +672,16 @@ POTABLE_OMEGA_INLINE T direct(T v, unsigned &flag, T *lo) {
     // ulp of x, and x is the result.  The bound is formed from |x| + 2^-60,
     // which keeps it clear of the subnormals (slow on many processors).
     // The correction is taken as 0 there, and so stays clear of them too.
+    // Where the ends agree, v + corr, which lies between them, is their
+    // double.
     const auto visible = less_equal(splat<T>(0x1p-54), abs(v));
     const T y = pick(visible, v, splat<T>(0.0));
     const T corr = y * (y * (-1.0 + y * (1.5 + y * (-8.0 / 3 + y * (125.0 / 24)))));
     const T xc = abs(v) + 0x1p-60;
     const T xc2 = xc * xc;
-    rounded(v, -corr, xc2 * (beta + 11.0 * (xc2 * xc2)), flag, lo);
-    flag &= mask_bits(visible);
-    return v + corr;
+    const T r = rounded(v, -corr, xc2 * (beta + 11.0 * (xc2 * xc2)), other, lo);
+    other = pick(visible, other, v);
+    return pick(visible, r, v);
   } else if constexpr (K == Kind::ux_taylor) {
     // e^-a = (hi + lo)·2^k; W0 = e^-a·(1 - x + 3/2x² - 8/3x³ + 125/24x⁴ - 54/5x⁵ + 16807/720x⁶),
     // x = e^-a, whose next term is below 2^-80 for a >= 10; the test on the
@@ -680,8 +689,11 @@ POTABLE_OMEGA_INLINE T direct(T v, unsigned &flag, T *lo) {
     const ExpDD<T> e = exp_dd(-v, splat<T>(0.0));
     const T x = (e.hi * e.scale.up1) * e.scale.up2;
     const T corr = x * (1.0 - x * (1.5 - x * (8.0 / 3 - x * (125.0 / 24 - x * (54.0 / 5 - x * (16807.0 / 720))))));
-    const T m = rounded(e.hi, e.hi * corr - e.lo, beta * e.hi, flag, lo);
-    flag |= mask_bits(less(splat<T>(exparg_subnormal), v));
+    T m_other;
+    const T m = rounded(e.hi, e.hi * corr - e.lo, beta * e.hi, m_other, lo);
+    // unsure wherever the result is subnormal (the NaN)
+    m_other = pick(less(splat<T>(exparg_subnormal), v), splat<T>(__builtin_nan("")), m_other);
+    other = (m_other * e.scale.up1) * e.scale.up2;
     if (lo) {
       lo[0] = (lo[0] * e.scale.up1) * e.scale.up2;
       lo[1] = (lo[1] * e.scale.up1) * e.scale.up2;
@@ -693,7 +705,7 @@ POTABLE_OMEGA_INLINE T direct(T v, unsigned &flag, T *lo) {
     const T u = K == Kind::ux_huge ? asymptotic(-v, log_core(-v)) : -asymptotic(-v, log_core(v));
     const T L = log_core(u);
     const T d = K == Kind::ux_huge ? ((u + v) + L) * (u / (1.0 + u)) : ((u - v) - L) * (u / (u - 1.0));
-    return rounded(u, d, beta * abs(L), flag, lo);
+    return rounded(u, d, beta * abs(L), other, lo);
   } else if constexpr (K == Kind::ux_far) {
     // ln(-a)/(-a) and the later terms are below 2^-54 of an ulp of -a, and
     // ln(-a) below a quarter of one: the result is -a
@@ -703,22 +715,33 @@ POTABLE_OMEGA_INLINE T direct(T v, unsigned &flag, T *lo) {
       lo[0] = r;
       lo[1] = splat<T>(0.0);
     }
+    other = r;
     return r;
   } else {
+    other = v;
     return v;
+  }
+}
+
+// The result of kind K at v and the other end of its rounding test.
+template <Kind K, class T>
+POTABLE_OMEGA_INLINE T kernel_ends(T v, T &other, T *lo = nullptr) {
+  if constexpr (refined<K>) {
+    const Equation<T> e = equation<K>(v);
+    return refine<sigma<K>, shifted<K>, near_branch<K>, halley_steps<K>>(e.u, e.c, e.X, kind_beta[static_cast<int>(K)],
+                                                                         other, lo);
+  } else {
+    return direct<K>(v, other, lo);
   }
 }
 
 // The result of kind K at v, and its rounding test's flag.
 template <Kind K, class T>
 POTABLE_OMEGA_INLINE T kernel_rt(T v, unsigned &flag, T *lo = nullptr) {
-  if constexpr (refined<K>) {
-    const Equation<T> e = equation<K>(v);
-    return refine<sigma<K>, shifted<K>, near_branch<K>, halley_steps<K>>(e.u, e.c, e.X, kind_beta[static_cast<int>(K)],
-                                                                         flag, lo);
-  } else {
-    return direct<K>(v, flag, lo);
-  }
+  T other;
+  const T r = kernel_ends<K>(v, other, lo);
+  flag = unsure(r, other);
+  return r;
 }
 
 // The slow path of kind K at v (settle.h): one more Halley step from the
@@ -757,12 +780,13 @@ POTABLE_OMEGA_INLINE T kernel(T v) {
   return r;
 }
 
-// kernel_rt<K> at U values side by side, step by step: each step of one
+// kernel_ends<K> at U values side by side, step by step: each step of one
 // value is a chain short enough that the processor's window holds the same
 // step of the others and overlaps them.  The same operations on every value
-// as kernel_rt<K>, so the same bits; flag[j] has the unsure lanes of v[j].
+// as kernel_ends<K>, so the same bits; other[j] gets the other end of v[j]'s
+// rounding test.
 template <Kind K, size_t U, class T>
-POTABLE_OMEGA_INLINE void kernels(T (&v)[U], unsigned (&flag)[U]) {
+POTABLE_OMEGA_INLINE void kernels(T (&v)[U], T (&other)[U]) {
   constexpr double beta = kind_beta[static_cast<int>(K)];
   if constexpr (refined<K>) {
     Equation<T> e[U];
@@ -779,7 +803,7 @@ POTABLE_OMEGA_INLINE void kernels(T (&v)[U], unsigned (&flag)[U]) {
 #pragma GCC unroll 8
         for (size_t j = 0; j < U; ++j) u[j] = halley_step<sigma<K>>(u[j], e[j].c, e[j].X);
 #pragma GCC unroll 8
-      for (size_t j = 0; j < U; ++j) v[j] = polish<sigma<K>, shifted<K>, near_branch<K>>(u[j], e[j].c, e[j].X, beta, flag[j], static_cast<T *>(nullptr));
+      for (size_t j = 0; j < U; ++j) v[j] = polish<sigma<K>, shifted<K>, near_branch<K>>(u[j], e[j].c, e[j].X, beta, other[j], static_cast<T *>(nullptr));
     } else {
       // wider vectors give the processor enough in flight; loops keep the
       // wide paths' code, and their build time, small
@@ -787,10 +811,10 @@ POTABLE_OMEGA_INLINE void kernels(T (&v)[U], unsigned (&flag)[U]) {
       for (size_t j = 0; j < U; ++j) u[j] = e[j].u;
       for (int s = 0; s < halley_steps<K>; ++s)
         for (size_t j = 0; j < U; ++j) u[j] = halley_step<sigma<K>>(u[j], e[j].c, e[j].X);
-      for (size_t j = 0; j < U; ++j) v[j] = polish<sigma<K>, shifted<K>, near_branch<K>>(u[j], e[j].c, e[j].X, beta, flag[j], static_cast<T *>(nullptr));
+      for (size_t j = 0; j < U; ++j) v[j] = polish<sigma<K>, shifted<K>, near_branch<K>>(u[j], e[j].c, e[j].X, beta, other[j], static_cast<T *>(nullptr));
     }
   } else {
-    for (size_t j = 0; j < U; ++j) v[j] = direct<K>(v[j], flag[j], static_cast<T *>(nullptr));
+    for (size_t j = 0; j < U; ++j) v[j] = direct<K>(v[j], other[j], static_cast<T *>(nullptr));
   }
 }
 
