@@ -691,8 +691,9 @@ POTABLE_OMEGA_INLINE T direct(T v, T &other, T *lo) {
     const T corr = x * (1.0 - x * (1.5 - x * (8.0 / 3 - x * (125.0 / 24 - x * (54.0 / 5 - x * (16807.0 / 720))))));
     T m_other;
     const T m = rounded(e.hi, e.hi * corr - e.lo, beta * e.hi, m_other, lo);
-    // unsure wherever the result is subnormal (the NaN)
-    m_other = pick(less(splat<T>(exparg_subnormal), v), splat<T>(__builtin_nan("")), m_other);
+    // negative, and so unsure, wherever the result is subnormal: a select
+    // would keep GCC from pairing the one-lane loop's chains
+    m_other = copy_sign(m_other, exparg_subnormal - v);
     other = (m_other * e.scale.up1) * e.scale.up2;
     if (lo) {
       lo[0] = (lo[0] * e.scale.up1) * e.scale.up2;

@@ -128,6 +128,16 @@ POTABLE_OMEGA_INLINE T abs(T x) {
   }
 }
 
+// x with the sign of s, lane by lane.
+template <class T>
+POTABLE_OMEGA_INLINE T copy_sign(T x, T s) {
+  if constexpr (is_scalar<T>) {
+    return __builtin_copysign(x, s);
+  } else {
+    return from_bits<T>((as_bits(x) & 0x7fffffffffffffffULL) | (as_bits(s) & 0x8000000000000000ULL));
+  }
+}
+
 // Correctly rounded square root, lane by lane.
 POTABLE_OMEGA_INLINE double sqrt(double x) { return __builtin_sqrt(x); }
 
