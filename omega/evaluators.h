@@ -488,9 +488,10 @@ POTABLE_OMEGA_INLINE T polish(T u, T c, T X, double beta, T &other, T *lo) {
   if constexpr (Near) {
     // |X·2^-k·g/D| is |u/g| within far less than 2^-9: D is e^(σu + c)·g²
     // and X·2^-k is u·e^(σu + c), both within |g·Δu| or |Δu/g| (Δu, u's
-    // error, below 1e-7, |g| above 0.014), relatively.  With the margin,
-    // the bound is at least that one, and it comes from u and g, off the
-    // chain through D.
+    // error, below 1e-7, |g| above 0.014), relatively.  The margin covers
+    // that and the quotient's rounding (2^-50 of an ulp of u), so the test
+    // flags every element that the bound from the step's own quotient would;
+    // and the bound comes from u and g, off the chain through D.
     return rounded(u, (f * g) / D, (beta * (1 + 0x1p-8)) * abs(u / g), other, lo);
   } else {
     return rounded(u, (f * g) / D, beta * abs(u), other, lo);
