@@ -9,14 +9,16 @@
 % result is a double array of the same size.  The domain is
 % -1/e <= x <= 0: @code{omegadown (-1/e)} is exactly -1, and
 % @code{omegadown (0)} (either sign) stands for the limit: -Inf in this
-% Linux build, -1e100 in the Windows build.  Arguments closer to 0 than
-% exp (-700), subnormals included, are reached through
-% @code{omegadown_exparg}.
+% Linux build, -1e100 in the Windows build.  Every other result is the
+% correctly rounded value of the exact function at the double argument:
+% the double nearest W-1(x), for subnormal arguments too.
 %
 % An element above 0, below -1/e, +Inf, -Inf or NaN gives NaN and one
 % warning, in storage order, with the identifier
 % @code{potable:omegadown:outOfRange} and the text "Argument to omegadown
-% out of range: " followed by the value (12 significant digits).
+% out of range: " followed by the value (12 significant digits).  Turned
+% off, the warning costs nothing: its state is asked of Octave once per
+% call.
 %
 % Errors: those of @code{omegaup}, with identifiers
 % @code{potable:omegadown:@var{reason}}.
@@ -47,6 +49,9 @@
 %!test
 %! warning ("off", "potable:omegadown:outOfRange", "local");
 %! assert (omegadown ([-0.5 0.5 Inf -Inf NaN -0.1]), [NaN NaN NaN NaN NaN omegadown(-0.1)]);
+## correctly rounded where the exact value lies near a midpoint between
+## two doubles (these came out on the wrong side once)
+%!assert (omegadown ([-0.3678327882194626 -0.3678142922311366 -0.3643866264297496]), [-1.016010986214434 -1.0189389301538423 -1.144560777448743])
 
 %!error id=potable:omegadown:nargin omegadown ()
 %!error id=potable:omegadown:nargout [a, b] = omegadown (-0.1);

@@ -10,11 +10,15 @@
 % is at least 1.  The domain is a >= 1: @code{omegadown_exparg (1)} is
 % exactly 1, large a stands for an argument of W-1 closer to 0 than the
 % smallest double, and a above 6e17 (+Inf included) is returned as it is.
+% Every result is the correctly rounded value of the exact function at the
+% exponential of the double argument: the double nearest -W-1(-exp (-a)),
+% exp (-a) taken exactly, not rounded first.
 %
 % An element below 1, -Inf or NaN gives NaN and one warning, in storage
 % order, with the identifier @code{potable:omegadown_exparg:outOfRange} and
 % the text "Argument to omegadown_exparg out of range: " followed by the
-% value (12 significant digits).
+% value (12 significant digits).  Turned off, the warning costs nothing:
+% its state is asked of Octave once per call.
 %
 % Errors: those of @code{omegaup}, with identifiers
 % @code{potable:omegadown_exparg:@var{reason}}.

@@ -9,9 +9,10 @@
 % result is a double array of the same size.  The domain is x >= -1/e:
 % @code{omegaup (-1/e)} is exactly -1, @code{omegaup (0)} is 0,
 % @code{omegaup (1)} the omega constant 0.5671432904097838.  Every
-% argument up to the largest double is taken, and every result is within
-% one unit in the last place of the exact value (@code{omegaup (realmax)}
-% is 703.2270331047702).  Use @code{omegaup_exparg} for arguments beyond
+% argument up to the largest double is taken, and every result is the
+% correctly rounded value of the exact function at the double argument:
+% the double nearest W0(x) (@code{omegaup (realmax)} is
+% 703.2270331047702).  Use @code{omegaup_exparg} for arguments beyond
 % the range of doubles, given by their logarithm: W0(e^1000) is
 % @code{omegaup_exparg (-1000)}; for an argument inside the range,
 % @code{omegaup} is the more accurate, since @code{-log (@var{x})} is
@@ -20,7 +21,9 @@
 % An element below -1/e, -Inf or NaN gives NaN and one warning, in storage
 % order, with the identifier @code{potable:omegaup:outOfRange} and the
 % text "Argument to omegaup out of range: " followed by the value (12
-% significant digits).  +Inf gives NaN without a warning.
+% significant digits).  +Inf gives NaN without a warning.  Turned off
+% (@code{warning ("off", "potable:omegaup:outOfRange")}), the warning
+% costs nothing: its state is asked of Octave once per call.
 %
 % Errors (identifier @code{potable:omegaup:@var{reason}}): @code{nargin}
 % "takes 1 input argument."; @code{nargout} "outputs one result.";
@@ -59,7 +62,15 @@
 %!warning id=potable:omegaup:outOfRange omegaup (-Inf);
 %!test
 %! warning ("off", "potable:omegaup:outOfRange", "local");
+%! lastwarn ("");
 %! assert (omegaup ([1 -1 NaN Inf]), [0.5671432904097838 NaN NaN NaN]);
+%! assert (lastwarn (), "");
+%!test
+%! warning ("error", "potable:omegaup:outOfRange", "local");
+%! fail ("omegaup ([1 -1])", "out of range: -1");
+## correctly rounded where the exact value lies near a midpoint between
+## two doubles (these came out on the wrong side once)
+%!assert (omegaup ([-0.3677484661802942 -0.3677591013541093]), [-0.9735501505215496 -0.9746375359544893])
 
 %!error id=potable:omegaup:nargin omegaup ()
 %!error <takes 1 input argument.> omegaup (1, 2)

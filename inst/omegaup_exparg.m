@@ -9,10 +9,11 @@
 % real a is in the domain, so arguments far beyond the largest double
 % (very negative a) and far below the smallest (large a) are reached:
 % @code{omegaup_exparg (-1000)} is about 993, @code{omegaup_exparg (1000)}
-% is 0.  @code{omegaup_exparg (0)} is the omega constant; for a >= 37 the
-% result is exp (-a) to within one unit in the last place (there
-% W0(y) = y - y^2 + ... differs from y by less than an ulp).  NaN and -Inf
-% give NaN, without a warning.
+% is 0.  @code{omegaup_exparg (0)} is the omega constant.  Every result
+% is the correctly rounded value of the exact function at the exponential
+% of the double argument: the double nearest W0(exp (-a)), exp (-a) taken
+% exactly, not rounded first (subnormal and zero results included).  NaN
+% and -Inf give NaN, without a warning.
 %
 % Errors: those of @code{omegaup}, with identifiers
 % @code{potable:omegaup_exparg:@var{reason}}.

@@ -46,32 +46,88 @@ struct LaneType<1> {
   typedef double type;
 };
 
-// out[k] = kernel<K>(in[k]) for k < n, W lanes at a time; the lanes past n
-// hold the kind's pad.  A kernel is one long chain of dependent operations,
-// so four vectors (eight doubles on one lane) go through it side by side,
-// step by step (kernels<K>), for the processor to overlap their chains.
+// The slow path at the elements listed in at[0..m).  Out of line and after
+// the vector loop, so that the loop holds no call (across which every
+// vector register would have to be saved).
+template <Kind K>
+__attribute__((noinline)) void settle_listed(const double *in, double *out, const uint16_t *at, size_t m) {
+  for (size_t i = 0; i < m; ++i) out[at[i]] = settle_kind<K>(in[at[i]], out[at[i]]);
+}
+
+// The unsure lanes of U vectors of W lanes from element k: those whose
+// result v[j] and other end of the rounding test other[j] differ (or are
+// NaN), added to the list at[0..m).
+template <int W, size_t U, class T>
+POTABLE_OMEGA_INLINE void list_unsure(const T (&v)[U], const T (&other)[U], size_t k, size_t n, uint16_t *at,
+                                      size_t &m) {
+  unsigned flag[U];
+  unsigned any = 0;
+  for (size_t j = 0; j < U; ++j) {
+    flag[j] = unsure(v[j], other[j]);
+    any |= flag[j];
+  }
+  if (any != 0)
+    for (size_t j = 0; j < U; ++j)
+      for (unsigned b = 0; b < static_cast<unsigned>(W); ++b)
+        if ((flag[j] >> b & 1) && k + j * W + b < n) at[m++] = static_cast<uint16_t>(k + j * W + b);
+}
+
+// out[k] = kernel<K>(in[k]) for k < n (n <= block_size), W lanes at a time;
+// the lanes past n hold the kind's pad.  A kernel is one long chain of
+// dependent operations, so four vectors (eight doubles on one lane) go
+// through it side by side, step by step (kernels<K>), for the processor to
+// overlap their chains.  The few elements whose rounding the kernel leaves
+// unsure take the slow path, one at a time, once the vectors are done.
 template <int W, Kind K>
 POTABLE_OMEGA_INLINE void map_lanes(const double *in, double *out, size_t n) {
   typedef typename LaneType<W>::type T;
   constexpr size_t U = W == 1 ? 8 : 4;
   const double pad = kind_pad[static_cast<int>(K)];
+  uint16_t listed[block_size];
+  size_t m = 0;
+  // On one lane the other ends are stored as the results are and compared
+  // after the loop: compared inside it, they keep GCC from carrying the
+  // unrolled chains two at a time in SSE2 registers (about 1.5x the
+  // instructions).  The vector paths compare them in the loop, which costs
+  // less than a second pass.
+  double ends[W == 1 ? block_size : 1];
   size_t k = 0;
   for (; k + U * W <= n; k += U * W) {
     T v[U];
+    T other[U];
     std::memcpy(v, in + k, sizeof v);
-    kernels<K>(v);
+    kernels<K>(v, other);
     std::memcpy(out + k, v, sizeof v);
+    if constexpr (W == 1) {
+      std::memcpy(ends + k, other, sizeof other);
+    } else {
+      list_unsure<W>(v, other, k, n, listed, m);
+    }
   }
   // the rest a vector at a time, the last one padded
   for (; k < n; k += W) {
     double lanes[W];
     for (size_t j = 0; j < W; ++j) lanes[j] = k + j < n ? in[k + j] : pad;
     T v[1];
+    T other[1];
     std::memcpy(v, lanes, sizeof v);
-    kernels<K>(v);
+    kernels<K>(v, other);
     std::memcpy(lanes, v, sizeof v);
     for (size_t j = 0; j < W && k + j < n; ++j) out[k + j] = lanes[j];
+    if constexpr (W == 1) {
+      ends[k] = other[0];
+    } else {
+      list_unsure<W>(v, other, k, n, listed, m);
+    }
   }
+  if constexpr (W == 1) {
+    // without a branch: nearly every element is sure
+    for (size_t j = 0; j < n; ++j) {
+      listed[m] = static_cast<uint16_t>(j);
+      m += unsure(out[j], ends[j]);
+    }
+  }
+  if (m != 0) settle_listed<K>(in, out, listed, m);
 }
 
 // One round's elements by kind: their arguments and positions.

@@ -19,6 +19,14 @@
 // loop, so a kernel runs as well in vector lanes as on one double, with the
 // same bits.
 //
+// Every result is the correctly rounded W.  A kernel ends in a rounding
+// test: with a bound on its value's error before the last rounding (per
+// kind, kind_beta, measured by tools/omega_hard.cpp), it checks that both
+// ends of the error interval round to the same double.  Where they do not
+// (about one element in 10^3 near the branch point, fewer elsewhere), the
+// element goes to the slow path of settle.h, a further step on a residual
+// exact to about 2^-102.
+//
 // Every kernel solves one equation, u·e^(σu + c) = X: σ = 1, c = 0, X = x
 // for omegaup and omegadown; σ = 1, c = a, X = 1 for omegaup_exparg (W0(e^-a)
 // without rounding e^-a); σ = -1, c = a, X = 1 for omegadown_exparg.  e^(σu
@@ -41,6 +49,7 @@
 #include "omega/elementary.h"
 #include "omega/lanes.h"
 #include "omega/series_tables.h"
+#include "omega/settle.h"
 #include "platform.h"
 
 #include <cmath>
@@ -90,10 +99,17 @@ constexpr double exparg_far = -0x1p60;        // below it, W0(e^-a) = -a - ln(-a
 constexpr double exparg_log_form = 0x1p20;
 constexpr double exparg_branch_end = 1.0625;  // omegadown_exparg: below it the series
 constexpr double down_exparg_series = 1.6094379124341003;  // ln 5: below it -e^-a < -0.2
-// Near -1/e the series in the distance is correctly rounded as it is, and
-// Newton's step would divide its residual's error by 1 + w, which tends to
-// 0; from 1e-9 above -1/e on the series is refined.
-constexpr double polish_from = -0.36787944017144233;
+// Near -1/e the series in the distance, with the distance and its square
+// root as double-doubles, is the result, and Newton's step would divide its
+// residual's error by 1 + w, which tends to 0; from 4e-5 above -1/e (|p|
+// above 0.0147, where the series' tail past p^12 is below 2^-88) on the
+// series is refined.
+constexpr double polish_from = -0.36783944117144233;
+// omegadown_exparg: likewise the series in a - 1, up to 2^-13 above 1.
+constexpr double exparg_close_end = 1 + 0x1p-13;
+// 2e as a double-double
+constexpr double two_e_hi = 0x1.5bf0a8b145769p+2;
+constexpr double two_e_lo = 0x1.4d57ee2b1013ap-52;
 // 1/e as the sum of two doubles
 constexpr double inv_e_hi = 0x1.78b56362cef38p-2;
 constexpr double inv_e_lo = -0x1.ca8a4270fadf5p-57;
@@ -105,8 +121,8 @@ constexpr double value_at_zero = POTABLE_OMEGADOWN_AT_ZERO;
 
 enum class Kind : uint8_t {
   done,        // the value is the result
-  up_close,    // omegaup, (-1/e, -1/e + 1e-9): the series in the distance to -1/e
-  up_near,     // omegaup, [-1/e + 1e-9, -0.35): that series as the start
+  up_close,    // omegaup, (-1/e, -1/e + 4e-5): the series in the distance to -1/e
+  up_near,     // omegaup, [-1/e + 4e-5, -0.35): that series as the start
   up_series,   // omegaup, [-0.35, -0.2): that series as the start
   up_pade,     // omegaup, [-0.2, 0.5]: the Padé start
   up_fit0,     // omegaup, (0.5, 3]: the fit in ln x on [ln 0.5, ln 3]
@@ -124,13 +140,14 @@ enum class Kind : uint8_t {
   ux_taylor,   // omegaup_exparg, [10, 745.2]: the Taylor series at e^-a
   ux_huge,     // omegaup_exparg, [-2^60, -2^20): the asymptotic start, Newton on w + ln w + a
   ux_far,      // omegaup_exparg, below -2^60: -a - ln(-a)
-  down_close,  // omegadown, (-1/e, -1/e + 1e-9): the series in the distance to -1/e
-  down_near,   // omegadown, [-1/e + 1e-9, -0.35): that series as the start
+  down_close,  // omegadown, (-1/e, -1/e + 4e-5): the series in the distance to -1/e
+  down_near,   // omegadown, [-1/e + 4e-5, -0.35): that series as the start
   down_series, // omegadown, [-0.35, -0.2): that series as the start
   down_big,    // omegadown, [-0.2, -0.02): the asymptotic start in ln(-x)
   down_log,    // omegadown, [-0.02, -1e-6): that start, one Halley step
   down_log0,   // omegadown, [-1e-6, 0): that start, the last step alone
-  dx_near,     // omegadown_exparg, (1, 1.0625): the series in a - 1
+  dx_close,    // omegadown_exparg, (1, 1 + 2^-13): the series in a - 1
+  dx_near,     // omegadown_exparg, [1 + 2^-13, 1.0625): that series as the start
   dx_series,   // omegadown_exparg, [1.0625, ln 5): the branch series at -e^-a
   dx_big,      // omegadown_exparg, [ln 5, ln 50): the asymptotic start in a
   dx_log,      // omegadown_exparg, [ln 50, ln 1e6): that start, one Halley step
@@ -225,10 +242,10 @@ POTABLE_OMEGA_INLINE Kinds<T> omegadown_kinds(T x) {
 template <class T>
 POTABLE_OMEGA_INLINE Kinds<T> omegadown_exparg_kinds(T a) {
   const T low = (one_if<T>(less_equal(splat<T>(exparg_branch_end), a)) + one_if<T>(less_equal(splat<T>(down_exparg_series), a))) +
-                one_if<T>(less_equal(splat<T>(down_exparg_close), a));
+                (one_if<T>(less_equal(splat<T>(down_exparg_close), a)) + one_if<T>(less_equal(splat<T>(exparg_close_end), a)));
   const T high = one_if<T>(less_equal(splat<T>(ln_1e6), a)) + one_if<T>(less(splat<T>(exparg_log_form), a));
   const auto out = either(lnot(less(splat<T>(1.0), a)), lnot(less_equal(a, splat<T>(down_exparg_identity))));
-  return {(kind_of<T>(Kind::dx_near) + low) + high, mask_bits(out)};
+  return {(kind_of<T>(Kind::dx_close) + low) + high, mask_bits(out)};
 }
 
 inline Start common(double v, const Kinds<double> &k) { return {v, static_cast<Kind>(static_cast<int>(k.kind))}; }
@@ -324,18 +341,22 @@ POTABLE_OMEGA_INLINE T branch_q(T x) {
 // The series to p^(2N): to p^12 up to -0.35, where it is a start and the
 // last step follows (the tail is below 1e-9); to p^8 within 1e-9 of -1/e
 // (p below 7.4e-5), where it is the result and its tail below 2^-120.
-template <int N, class T>
-POTABLE_OMEGA_INLINE T up_branch(T x) {
+template <int N, int Sign, class T>
+POTABLE_OMEGA_INLINE T branch_sum(T x) {
   const T q = branch_q(x);
   const T p = omega::sqrt(q);
-  return -1.0 + (q * poly(branch_even, N, q) + p * poly(branch_odd, N, q));
+  return Sign > 0 ? q * poly(branch_even, N, q) + p * poly(branch_odd, N, q)
+                  : q * poly(branch_even, N, q) - p * poly(branch_odd, N, q);
+}
+
+template <int N, class T>
+POTABLE_OMEGA_INLINE T up_branch(T x) {
+  return -1.0 + branch_sum<N, 1>(x);
 }
 
 template <int N, class T>
 POTABLE_OMEGA_INLINE T down_branch(T x) {
-  const T q = branch_q(x);
-  const T p = omega::sqrt(q);
-  return -1.0 + (q * poly(branch_even, N, q) - p * poly(branch_odd, N, q));
+  return -1.0 + branch_sum<N, -1>(x);
 }
 
 // Both branches on [-0.35, -0.2]: polynomials in t = (|p| - c)·k, t within
@@ -402,13 +423,6 @@ POTABLE_OMEGA_INLINE T asymptotic(T L1, T L2) {
   return (L1 - L2) + r * (L2 + r * (c2 + r * (c3 + r * c4)));
 }
 
-// W0(x) for |x| < 2^-14: x - x² + 3/2x³ - 8/3x⁴ + 125/24x⁵, whose next term
-// is below 2^-66 of the sum; the correction is summed before x is added.
-template <class T>
-POTABLE_OMEGA_INLINE T taylor(T x) {
-  return x + x * (x * (-1.0 + x * (1.5 + x * (-8.0 / 3 + x * (125.0 / 24)))));
-}
-
 // ---- refinement of u·e^(σu + c) = X ----------------------------------------------
 
 // One Halley step in double: with e^(σu + c) = m·2^k and the scaled residual
@@ -422,25 +436,66 @@ POTABLE_OMEGA_INLINE T halley_step(T u, T c, T X) {
   return u - (f * g) / ((e.m * g) * g - (0.5 * S) * (h * f));
 }
 
+// The rounding test: the value y - d is known within B, and every value
+// of [y - d - B, y - d + B] rounds to the same double when its ends do
+// (rounding is monotonic); then that double is y - (d - B) as well.  The
+// other end goes to `other`: where the two differ (or are NaN, unsure), the
+// element takes the slow path.  They are compared only once the kernel is
+// done (unsure): a comparison inside the chains keeps GCC from carrying the
+// one-lane loop's unrolled chains two at a time in SSE2 registers.
+// lo, for tools/omega_hard.cpp only, gets fl(y - d) and its exact error.
+template <class T>
+POTABLE_OMEGA_INLINE T rounded(T y, T d, T B, T &other, T *lo) {
+  other = y - (d + B);
+  if (lo) fast_two_sum(y, -d, lo[0], lo[1]);
+  return y - (d - B);
+}
+
+// The lanes of a kernel's result r that its rounding test leaves unsure.
+template <class T>
+POTABLE_OMEGA_INLINE unsigned unsure(T r, T other) {
+  return mask_bits(differ(r, other));
+}
+
+// The kinds near the branch point, where 1 + σw tends to 0.
+template <Kind K>
+constexpr bool near_branch = K == Kind::up_near || K == Kind::up_series || K == Kind::down_near ||
+                             K == Kind::down_series || K == Kind::dx_near || K == Kind::dx_series;
+
 // The last step: Halley's again, with the residual exact to about 2^-66 of
 // X.  σu + c is split exactly (two_sum), e^(σu + c) taken as a
 // double-double, u·m_hi exactly (two_prod), and u·m_hi - X·2^-k cancels
-// exactly (Sterbenz) as u is already close to the root.  The correction is
-// a fraction of an ulp or a few, so its own rounding does not matter; the
-// sum u - δ rounds once.  Where c is 0 (Shifted false), σu + c is u itself,
-// as two_sum would find.
-template <int S, bool Shifted, class T>
-POTABLE_OMEGA_INLINE T polish(T u, T c, T X) {
-  T s = u, t = splat<T>(0.0);
-  if constexpr (Shifted) two_sum(S > 0 ? u : -u, c, s, t);
-  const ExpDD<T> e = exp_dd(s, t);
+// exactly (Sterbenz) as u is already close to the root.  The correction δ
+// is a fraction of an ulp or a few.  Where c is 0 (Shifted false), σu + c
+// is u itself, as two_sum would find.
+//
+// The error of u - δ is that of the residual carried through the step,
+// |X·2^-k|·|g/D| (about |u/g|), and the step's own cubic error, far below;
+// beta (kind_beta) times |u/g| near the branch point, times |u| elsewhere,
+// bounds it (tools/omega_hard.cpp measures it).
+template <int S, bool Shifted, bool Near, class T>
+POTABLE_OMEGA_INLINE T polish(T u, T c, T X, double beta, T &other, T *lo) {
+  T s = u, z = splat<T>(0.0);
+  if constexpr (Shifted) two_sum(S > 0 ? u : -u, c, s, z);
+  const ExpDD<T> e = exp_dd(s, z);
   const T Xs = (X * e.scale.down1) * e.scale.down2;
   T ph, pl;
   two_prod(u, e.hi, ph, pl);
   const T f = ((ph - Xs) + pl) + u * e.lo;
   const T g = S > 0 ? 1.0 + u : 1.0 - u;
   const T h = S > 0 ? 2.0 + u : 2.0 - u;
-  return u - (f * g) / ((e.hi * g) * g - (0.5 * S) * (h * f));
+  const T D = (e.hi * g) * g - (0.5 * S) * (h * f);
+  if constexpr (Near) {
+    // |X·2^-k·g/D| is |u/g| within far less than 2^-9: D is e^(σu + c)·g²
+    // and X·2^-k is u·e^(σu + c), both within |g·Δu| or |Δu/g| (Δu, u's
+    // error, below 1e-7, |g| above 0.014), relatively.  The margin covers
+    // that and the quotient's rounding (2^-50 of an ulp of u), so the test
+    // flags every element that the bound from the step's own quotient would;
+    // and the bound comes from u and g, off the chain through D.
+    return rounded(u, (f * g) / D, (beta * (1 + 0x1p-8)) * abs(u / g), other, lo);
+  } else {
+    return rounded(u, (f * g) / D, beta * abs(u), other, lo);
+  }
 }
 
 // N Halley steps in double and the last one on the exact residual.
@@ -449,10 +504,10 @@ POTABLE_OMEGA_INLINE T polish(T u, T c, T X) {
 // 1e-19; from a start within 1e-7 (the branch series and fits, the Padé
 // start up to 0.5, the fits in ln x up to 1e17, the asymptotic starts
 // beyond 1e17 and -1e-6) the last step alone does.
-template <int S, bool Shifted, int N, class T>
-POTABLE_OMEGA_INLINE T refine(T u, T c, T X) {
+template <int S, bool Shifted, bool Near, int N, class T>
+POTABLE_OMEGA_INLINE T refine(T u, T c, T X, double beta, T &other, T *lo) {
   for (int k = 0; k < N; ++k) u = halley_step<S>(u, c, X);
-  return polish<S, Shifted>(u, c, X);
+  return polish<S, Shifted, Near>(u, c, X, beta, other, lo);
 }
 
 // ---- the kernels ----------------------------------------------------------------
@@ -465,16 +520,15 @@ struct Equation {
 };
 
 template <Kind K>
-constexpr bool refined = !(K == Kind::done || K == Kind::up_close || K == Kind::down_close || K == Kind::up_taylor || K == Kind::ux_taylor || K == Kind::ux_huge ||
+constexpr bool refined = !(K == Kind::done || K == Kind::up_close || K == Kind::down_close || K == Kind::dx_close || K == Kind::up_taylor || K == Kind::ux_taylor || K == Kind::ux_huge ||
                            K == Kind::ux_far || K == Kind::dx_huge);
 
 template <Kind K>
-constexpr int sigma =
-    K == Kind::dx_near || K == Kind::dx_series || K == Kind::dx_big || K == Kind::dx_log || K == Kind::dx_log0 ? -1 : 1;
+constexpr int sigma = K >= Kind::dx_close ? -1 : 1;
 
 // The exponential-argument kinds solve u·e^(σu + a) = 1, the others u·e^u = x.
 template <Kind K>
-constexpr bool shifted = (K >= Kind::ux_log && K <= Kind::ux_far) || K >= Kind::dx_near;
+constexpr bool shifted = (K >= Kind::ux_log && K <= Kind::ux_far) || K >= Kind::dx_close;
 
 // The fit a kind takes its start from, or -1.
 template <Kind K>
@@ -530,58 +584,216 @@ POTABLE_OMEGA_INLINE Equation<T> equation(T v) {
   }
 }
 
-// The kinds that compute their result directly.
+// The bound on the error of each kind's result before its last rounding
+// (polish, direct), relative to |u/g| for the refined kinds near the branch
+// point, to |u| for the other refined kinds, and to the quantity each direct
+// kind names.  tools/omega_hard.cpp measures the largest error over each
+// kind's range (10^6 arguments): every beta is that times 4 or more.
+constexpr double kind_beta[kinds] = {
+    0,         // done
+    0x1p-50, // up_close: of q = p²
+    0x1p-65, // up_near
+    0x1p-65, // up_series
+    0x1p-65, // up_pade
+    0x1p-66, // up_fit0
+    0x1p-66, // up_fit1
+    0x1p-68, // up_fit2
+    0x1p-68, // up_fit3
+    0x1p-70, // up_log
+    0x1p-48, // up_taylor: of x²
+    0x1p-70, // ux_log
+    0x1p-68, // ux_fit3
+    0x1p-68, // ux_fit2
+    0x1p-66, // ux_fit1
+    0x1p-63, // ux_fit0
+    0x1p-60, // ux_pade
+    0x1p-63, // ux_taylor: of the result
+    0x1p-50, // ux_huge: of ln w
+    0,         // ux_far: exact
+    0x1p-50, // down_close: of q = p²
+    0x1p-65, // down_near
+    0x1p-65, // down_series
+    0x1p-65, // down_big
+    0x1p-67, // down_log
+    0x1p-62, // down_log0
+    0x1p-50, // dx_close: of r = 2(a - 1)
+    0x1p-65, // dx_near
+    0x1p-65, // dx_series
+    0x1p-66, // dx_big
+    0x1p-67, // dx_log
+    0x1p-62, // dx_log0
+    0x1p-50, // dx_huge: of ln w
+};
+
+// W0(e^-a) rounds to a subnormal above it: the slow path rounds those.
+constexpr double exparg_subnormal = 708.3;
+// Above it the slow path works on W0(e^-a)·2^600, whose low word stays
+// normal.
+constexpr double exparg_scaled = 600;
+
+// base + (±p·O(q) + q·E(q)), O and E the odd and even coefficients, for q = qh + ql and p = √q both as double-doubles: base ±
+// ph is split exactly, and the rest, a few ulps of q beside 1, rounds once
+// (its error some 2^-52 of q, the series' tail below 2^-88).
+template <class T>
+POTABLE_OMEGA_INLINE T horner(const double *c, int n, T z) {
+  T acc = splat<T>(c[n - 1]);
+  for (int k = n - 2; k >= 0; --k) acc = c[k] + z * acc;
+  return acc;
+}
+
+template <int Sign, int N, class T>
+POTABLE_OMEGA_INLINE T close_series(T qh, T ql, const double (&odd)[N], const double (&even)[N], T base, double beta,
+                                    T &other, T *lo) {
+  const T ph = omega::sqrt(qh);
+  T sh, sl;
+  two_prod(ph, ph, sh, sl);
+  const T pl = (((qh - sh) - sl) + ql) / (2.0 * ph);
+  const T odd_rest = qh * horner(odd + 1, N - 1, qh);  // O(q) - 1
+  const T rest = qh * horner(even, N, qh) + (Sign > 0 ? pl + ph * odd_rest : -(pl + ph * odd_rest));
+  T yh, yl;
+  two_sum(base, Sign > 0 ? ph : -ph, yh, yl);
+  return rounded(yh, -(yl + rest), beta * qh, other, lo);
+}
+
+// The kinds that compute their result directly, with the other end of the
+// rounding test (the result itself where there is none).
 template <Kind K, class T>
-POTABLE_OMEGA_INLINE T direct(T v) {
-  if constexpr (K == Kind::up_close) {
-    return up_branch<4>(v);
-  } else if constexpr (K == Kind::down_close) {
-    return down_branch<4>(v);
+POTABLE_OMEGA_INLINE T direct(T v, T &other, T *lo) {
+  constexpr double beta = kind_beta[static_cast<int>(K)];
+  if constexpr (K == Kind::up_close || K == Kind::down_close) {
+    // q = 2e·(x + 1/e) as qh + ql: x + inv_e_hi is exact
+    const T dh = v + inv_e_hi;
+    T qh, ql;
+    two_prod(splat<T>(two_e_hi), dh, qh, ql);
+    fast_two_sum(qh, ql + (two_e_hi * inv_e_lo + two_e_lo * dh), qh, ql);
+    return close_series<K == Kind::up_close ? 1 : -1>(qh, ql, branch_odd, branch_even, splat<T>(-1.0), beta, other, lo);
+  } else if constexpr (K == Kind::dx_close) {
+    // r = 2(a - 1), exact
+    return close_series<1>(2.0 * (v - 1.0), splat<T>(0.0), exparg_odd, exparg_even, splat<T>(1.0), beta, other, lo);
   } else if constexpr (K == Kind::up_taylor) {
-    return taylor(v);
+    // W0(x) for |x| < 2^-14: x - x² + 3/2x³ - 8/3x⁴ + 125/24x⁵; the next
+    // term, 54/5x⁶, is below 11x⁶.  The correction's rounding is below
+    // beta·x²; below 2^-54 the whole correction is below a quarter of an
+    // ulp of x, and x is the result.  The bound is formed from |x| + 2^-60,
+    // which keeps it clear of the subnormals (slow on many processors).
+    // The correction is taken as 0 there, and so stays clear of them too.
+    // Where the ends agree, v + corr, which lies between them, is their
+    // double.
+    const auto visible = less_equal(splat<T>(0x1p-54), abs(v));
+    const T y = pick(visible, v, splat<T>(0.0));
+    const T corr = y * (y * (-1.0 + y * (1.5 + y * (-8.0 / 3 + y * (125.0 / 24)))));
+    const T xc = abs(v) + 0x1p-60;
+    const T xc2 = xc * xc;
+    const T r = rounded(v, -corr, xc2 * (beta + 11.0 * (xc2 * xc2)), other, lo);
+    other = pick(visible, other, v);
+    return pick(visible, r, v);
   } else if constexpr (K == Kind::ux_taylor) {
-    // e^-a = (hi + lo)·2^k; W0 = e^-a·(1 - x + 3/2x² - 8/3x³ + 125/24x⁴ - 54/5x⁵),
-    // x = e^-a, whose next term is below 2^-66 for a >= 10
+    // e^-a = (hi + lo)·2^k; W0 = e^-a·(1 - x + 3/2x² - 8/3x³ + 125/24x⁴ - 54/5x⁵ + 16807/720x⁶),
+    // x = e^-a, whose next term is below 2^-80 for a >= 10; the test on the
+    // significand, the scaling exact where the result is normal
     const ExpDD<T> e = exp_dd(-v, splat<T>(0.0));
     const T x = (e.hi * e.scale.up1) * e.scale.up2;
-    const T corr = x * (1.0 - x * (1.5 - x * (8.0 / 3 - x * (125.0 / 24 - x * (54.0 / 5)))));
-    const T m = e.hi + (e.lo - e.hi * corr);
+    const T corr = x * (1.0 - x * (1.5 - x * (8.0 / 3 - x * (125.0 / 24 - x * (54.0 / 5 - x * (16807.0 / 720))))));
+    T m_other;
+    const T m = rounded(e.hi, e.hi * corr - e.lo, beta * e.hi, m_other, lo);
+    // negative, and so unsure, wherever the result is subnormal: a select
+    // would keep GCC from pairing the one-lane loop's chains
+    m_other = copy_sign(m_other, exparg_subnormal - v);
+    other = (m_other * e.scale.up1) * e.scale.up2;
+    if (lo) {
+      lo[0] = (lo[0] * e.scale.up1) * e.scale.up2;
+      lo[1] = (lo[1] * e.scale.up1) * e.scale.up2;
+    }
     return (m * e.scale.up1) * e.scale.up2;
-  } else if constexpr (K == Kind::ux_huge) {
-    // w + ln w + a = 0: w + a is exact (Sterbenz), and the start is within
-    // 1e-20 of the root, so one step
-    const T u = asymptotic(-v, log_core(-v));
-    return u - ((u + v) + log_core(u)) * (u / (1.0 + u));
+  } else if constexpr (K == Kind::ux_huge || K == Kind::dx_huge) {
+    // w ± ln w + a = 0: w ± a is exact (Sterbenz), and the start is within
+    // 1e-20 of the root, so one Newton step
+    const T u = K == Kind::ux_huge ? asymptotic(-v, log_core(-v)) : -asymptotic(-v, log_core(v));
+    const T L = log_core(u);
+    const T d = K == Kind::ux_huge ? ((u + v) + L) * (u / (1.0 + u)) : ((u - v) - L) * (u / (u - 1.0));
+    return rounded(u, d, beta * abs(L), other, lo);
   } else if constexpr (K == Kind::ux_far) {
-    // ln(-a)/(-a) and the later terms are below 2^-54 of an ulp of -a
+    // ln(-a)/(-a) and the later terms are below 2^-54 of an ulp of -a, and
+    // ln(-a) below a quarter of one: the result is -a
     const T A = -v;
-    return A - omega::log(A);
-  } else if constexpr (K == Kind::dx_huge) {
-    // w - ln w - a = 0, as for ux_huge
-    const T u = -asymptotic(-v, log_core(v));
-    return u - ((u - v) - log_core(u)) * (u / (u - 1.0));
+    const T r = A - omega::log(A);
+    if (lo) {
+      lo[0] = r;
+      lo[1] = splat<T>(0.0);
+    }
+    other = r;
+    return r;
   } else {
+    other = v;
     return v;
+  }
+}
+
+// The result of kind K at v and the other end of its rounding test.
+template <Kind K, class T>
+POTABLE_OMEGA_INLINE T kernel_ends(T v, T &other, T *lo = nullptr) {
+  if constexpr (refined<K>) {
+    const Equation<T> e = equation<K>(v);
+    return refine<sigma<K>, shifted<K>, near_branch<K>, halley_steps<K>>(e.u, e.c, e.X, kind_beta[static_cast<int>(K)],
+                                                                         other, lo);
+  } else {
+    return direct<K>(v, other, lo);
+  }
+}
+
+// The result of kind K at v, and its rounding test's flag.
+template <Kind K, class T>
+POTABLE_OMEGA_INLINE T kernel_rt(T v, unsigned &flag, T *lo = nullptr) {
+  T other;
+  const T r = kernel_ends<K>(v, other, lo);
+  flag = unsure(r, other);
+  return r;
+}
+
+// The slow path of kind K at v (settle.h): one more Halley step from the
+// kernel's result r, on a residual exact to about 2^-102, rounded once.
+// From r, within an ulp, Halley's cubic error is far below that (also near
+// the branch point, where it grows as 1/(1 + w)²).
+template <Kind K>
+double settle_kind(double v, double r) {
+  using namespace settle;
+  if constexpr (K == Kind::up_taylor) {
+    (void)r;
+    return taylor_settle(v);
+  } else if constexpr (!shifted<K>) {
+    const DD U = halley(dd(r), 0, 1, 0.0, v);
+    return U.hi + U.lo;
+  } else {
+    if (K == Kind::ux_taylor && v > exparg_scaled) {
+      // W0(e^-a)·2^600 from e^-a·2^600, the factor 1 - e^-a far below the
+      // last place of the double-double
+      const Exp e = exp_acc(dd(-v));
+      const DD U = halley(scale(add(e.M, 1.0), e.k + 600), 600, 1, v, 1.0);
+      return round_scaled(U, 600);
+    }
+    const DD U = halley(dd(r), 0, sigma<K>, v, 1.0);
+    return U.hi + U.lo;
   }
 }
 
 // The result of kind K at v.
 template <Kind K, class T>
 POTABLE_OMEGA_INLINE T kernel(T v) {
-  if constexpr (refined<K>) {
-    const Equation<T> e = equation<K>(v);
-    return refine<sigma<K>, shifted<K>, halley_steps<K>>(e.u, e.c, e.X);
-  } else {
-    return direct<K>(v);
-  }
+  unsigned flag;
+  T r = kernel_rt<K>(v, flag);
+  for (int k = 0; flag != 0; ++k, flag >>= 1)
+    if (flag & 1) set_lane(r, k, settle_kind<K>(lane(v, k), lane(r, k)));
+  return r;
 }
 
-// kernel<K> at U values side by side, step by step: each step of one value
-// is a chain short enough that the processor's window holds the same step
-// of the others and overlaps them.  The same operations on every value as
-// kernel<K>, so the same bits.
+// kernel_ends<K> at U values side by side, step by step: each step of one
+// value is a chain short enough that the processor's window holds the same
+// step of the others and overlaps them.  The same operations on every value
+// as kernel_ends<K>, so the same bits; other[j] gets the other end of v[j]'s
+// rounding test.
 template <Kind K, size_t U, class T>
-POTABLE_OMEGA_INLINE void kernels(T (&v)[U]) {
+POTABLE_OMEGA_INLINE void kernels(T (&v)[U], T (&other)[U]) {
+  constexpr double beta = kind_beta[static_cast<int>(K)];
   if constexpr (refined<K>) {
     Equation<T> e[U];
     T u[U];
@@ -597,7 +809,7 @@ POTABLE_OMEGA_INLINE void kernels(T (&v)[U]) {
 #pragma GCC unroll 8
         for (size_t j = 0; j < U; ++j) u[j] = halley_step<sigma<K>>(u[j], e[j].c, e[j].X);
 #pragma GCC unroll 8
-      for (size_t j = 0; j < U; ++j) v[j] = polish<sigma<K>, shifted<K>>(u[j], e[j].c, e[j].X);
+      for (size_t j = 0; j < U; ++j) v[j] = polish<sigma<K>, shifted<K>, near_branch<K>>(u[j], e[j].c, e[j].X, beta, other[j], static_cast<T *>(nullptr));
     } else {
       // wider vectors give the processor enough in flight; loops keep the
       // wide paths' code, and their build time, small
@@ -605,10 +817,10 @@ POTABLE_OMEGA_INLINE void kernels(T (&v)[U]) {
       for (size_t j = 0; j < U; ++j) u[j] = e[j].u;
       for (int s = 0; s < halley_steps<K>; ++s)
         for (size_t j = 0; j < U; ++j) u[j] = halley_step<sigma<K>>(u[j], e[j].c, e[j].X);
-      for (size_t j = 0; j < U; ++j) v[j] = polish<sigma<K>, shifted<K>>(u[j], e[j].c, e[j].X);
+      for (size_t j = 0; j < U; ++j) v[j] = polish<sigma<K>, shifted<K>, near_branch<K>>(u[j], e[j].c, e[j].X, beta, other[j], static_cast<T *>(nullptr));
     }
   } else {
-    for (size_t j = 0; j < U; ++j) v[j] = direct<K>(v[j]);
+    for (size_t j = 0; j < U; ++j) v[j] = direct<K>(v[j], other[j], static_cast<T *>(nullptr));
   }
 }
 
@@ -641,6 +853,7 @@ constexpr double kind_pad[kinds] = {
     -0.1,   // down_big
     -0.01,  // down_log
     -1e-10, // down_log0
+    1.0001, // dx_close
     1.03,   // dx_near
     1.3,    // dx_series
     3.0,    // dx_big
@@ -656,7 +869,7 @@ template <Evaluator E>
 constexpr Kind first_kind = E == Evaluator::up          ? Kind::up_close
                             : E == Evaluator::up_exparg ? Kind::ux_log
                             : E == Evaluator::down      ? Kind::down_close
-                                                        : Kind::dx_near;
+                                                        : Kind::dx_close;
 template <Evaluator E>
 constexpr Kind last_kind = E == Evaluator::up          ? Kind::up_taylor
                            : E == Evaluator::up_exparg ? Kind::ux_far

@@ -121,7 +121,21 @@ POTABLE_OMEGA_INLINE typename lane_traits<T>::I as_signed(typename lane_traits<T
 
 template <class T>
 POTABLE_OMEGA_INLINE T abs(T x) {
-  return from_bits<T>(as_bits(x) & 0x7fffffffffffffffULL);
+  if constexpr (is_scalar<T>) {
+    return __builtin_fabs(x);  // an and in the vector unit, not a trip through an integer register
+  } else {
+    return from_bits<T>(as_bits(x) & 0x7fffffffffffffffULL);
+  }
+}
+
+// x with the sign of s, lane by lane.
+template <class T>
+POTABLE_OMEGA_INLINE T copy_sign(T x, T s) {
+  if constexpr (is_scalar<T>) {
+    return __builtin_copysign(x, s);
+  } else {
+    return from_bits<T>((as_bits(x) & 0x7fffffffffffffffULL) | (as_bits(s) & 0x8000000000000000ULL));
+  }
 }
 
 // Correctly rounded square root, lane by lane.
@@ -194,6 +208,12 @@ POTABLE_OMEGA_INLINE typename lane_traits<T>::M equal(T a, T b) {
   return a == b;
 }
 
+// Lanes that differ, NaN included.
+template <class T>
+POTABLE_OMEGA_INLINE typename lane_traits<T>::M differ(T a, T b) {
+  return a != b;
+}
+
 POTABLE_OMEGA_INLINE bool lnot(bool m) { return !m; }
 
 template <class M>
@@ -256,6 +276,7 @@ __attribute__((target("avx512f"))) inline __mmask8 less_equal(D8 a, D8 b) {
   return _mm512_cmp_pd_mask(a, b, _CMP_LE_OQ);
 }
 __attribute__((target("avx512f"))) inline __mmask8 equal(D8 a, D8 b) { return _mm512_cmp_pd_mask(a, b, _CMP_EQ_OQ); }
+__attribute__((target("avx512f"))) inline __mmask8 differ(D8 a, D8 b) { return _mm512_cmp_pd_mask(a, b, _CMP_NEQ_UQ); }
 inline __mmask8 lnot(__mmask8 m) { return static_cast<__mmask8>(~m); }
 inline unsigned mask_bits(__mmask8 m) { return m; }
 __attribute__((target("avx512f"))) inline D8 pick(__mmask8 m, D8 a, D8 b) { return _mm512_mask_blend_pd(m, b, a); }

@@ -17,7 +17,13 @@ from fixed seeds, so the file is reproducible; those near the branch point
 that came with its own evaluation path (x below -0.35, a below 1.0625) have
 a generator of their own, and so have those added with the kernels' regions
 (the ends of each, and more random arguments in each), so that the others
-stay as they were."""
+stay as they were.
+
+Each evaluator's last region, "hard", holds arguments whose exact value lies
+nearest a midpoint between two doubles: those found by tools/omega_hard.cpp
+(tests/omega/data/omega_hard.txt), those that came out on the wrong side
+once, and, for omegaup, the tiny x where x² is close to half an ulp of x
+(W0(x) = x - x² + 3/2x³ sits a cube's width from a midpoint there)."""
 
 import math
 import random
@@ -215,6 +221,47 @@ def omegadown_exparg_args():
                                                                           ("identity", identity)], wm1_exparg
 
 
+HARD_FILE = __file__.rsplit("/tools/", 1)[0] + "/tests/omega/data/omega_hard.txt"
+
+# came out on the wrong side of a midpoint once
+ONCE_MISROUNDED = {
+    "omegaup": [-0.3677484661802942, -0.3677591013541093],
+    "omegadown": [-0.3678327882194626, -0.3678142922311366, -0.3643866264297496],
+}
+
+
+def taylor_hard():
+    """x in [2^-54, 2^-51) with x² nearest (k + 1/2)·ulp(x), both signs."""
+    out = []
+    for e in (-54, -53, -52):
+        ulp = mpmath.mpf(2) ** (e - 52)
+        lo, hi = mpmath.mpf(2) ** e, mpmath.mpf(2) ** (e + 1)
+        k = 0
+        while True:
+            x = mpmath.sqrt((k + mpmath.mpf(1) / 2) * ulp)
+            k += 1
+            if x < lo:
+                continue
+            if x >= hi:
+                break
+            for y in around(float(x), 2):
+                out += [y, -y]
+    return out
+
+
+def hard_args(name):
+    args = list(ONCE_MISROUNDED.get(name, []))
+    with open(HARD_FILE) as f:
+        for line in f:
+            fields = line.split()
+            if line.startswith("#") or len(fields) < 3 or fields[0] != name:
+                continue
+            args.append(float.fromhex(fields[2]))
+    if name == "omegaup":
+        args += taylor_hard()
+    return args
+
+
 def hexf(x):
     return float.hex(float(x))
 
@@ -227,7 +274,7 @@ def main():
     for name, make in (("omegaup", omegaup_args), ("omegaup_exparg", omegaup_exparg_args),
                        ("omegadown", omegadown_args), ("omegadown_exparg", omegadown_exparg_args)):
         regions, exact = make()
-        for region, args in regions:
+        for region, args in regions + [("hard", hard_args(name))]:
             seen = set()
             for x in args:
                 # the double nearest -1/e lies below it, outside both branches

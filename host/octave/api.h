@@ -48,6 +48,8 @@ double mxGetNaN();
 // errors end the call (Octave unwinds it); warnings return
 [[noreturn]] void mexErrMsgIdAndTxt(const char *id, const char *fmt, ...);
 void mexWarnMsgIdAndTxt(const char *id, const char *fmt, ...);
+// whether the warning id is on (or turned into an error) in Octave
+bool host_warning_enabled(const char *id);
 
 // The module's entry, called by its DEFUN (host/octave/entry.cpp).
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);

@@ -492,6 +492,8 @@ void mexErrMsgIdAndTxt(const char *id, const char *fmt, ...) {
   std::abort();  // not reached: Octave unwinds the call
 }
 
+bool host_warning_enabled(const char *id) { return octave::warning_enabled(id) != 0; }
+
 void mexWarnMsgIdAndTxt(const char *id, const char *fmt, ...) {
   if (!fmt || !*fmt) return;
   const std::string prefixed = std::string(Frame::current().name()) + ": " + fmt;

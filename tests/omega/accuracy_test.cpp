@@ -21,7 +21,7 @@ using namespace harness;
 namespace {
 
 constexpr double faithful = 1.0;           // ulps from the exact value
-constexpr double correctly_rounded = 0.99;  // share of each region
+constexpr double correctly_rounded = 1.0;  // share of each region: every result
 
 struct Reference {
   double x, hi, lo;
