@@ -195,3 +195,113 @@ def exp_dd_bound(t_max):
                  "left out": dropped}
 
 
+
+
+_EXP_CACHE = {}
+
+
+def eps_exp(t_max):
+    key = mp.nstr(t_max, 8)
+    if key not in _EXP_CACHE:
+        _EXP_CACHE[key] = exp_dd_bound(t_max)[0]
+    return _EXP_CACHE[key]
+
+
+# ---- the refined kinds -------------------------------------------------------------
+
+
+def halley(u, s, c, X):
+    return st.halley(u, s, c, X)
+
+
+def last_step_need(w, s, c, X, e, near):
+    """What beta must be for a last step from any u0 within e of the root w
+    of u·e^(su + c) = X."""
+    worst = mp.mpf(0)
+    for u0 in (w - e, w + e):
+        E = mp.exp(s * u0 + c)
+        F = u0 * E - X
+        assert abs(F / X) < 0.5  # ph - Xs exact (Sterbenz)
+        G, H = 1 + s * u0, 2 + s * u0
+        D = E * G * G - s * H * F / 2
+        delta = F * G / D
+        e1 = abs(u0 - delta - w)  # the step's truncation, exact arithmetic
+        # e^(su + c) as two_sum gives it: s·u + c split exactly, unless a
+        # Sterbenz difference makes it one double
+        sterbenz = c == 0 or (abs(c) / 2 <= abs(u0) <= 2 * abs(c) and (s * u0) * c < 0)
+        ex = eps_exp(0 if sterbenz else U * abs(s * u0 + c) * 1.01)
+        A = abs(u0 * E)
+        df = A * (ex * (1 + 3 * U) + 3 * U * U * 1.01) + 2 * U * abs(F) * 1.01
+        mu = ex + 5 * U * 1.01  # e.hi for E (lo dropped), g twice, two products
+        dN = abs(H) / 2 * (df + 3 * U * abs(F)) * 1.01
+        dD = (abs(E * G * G) * mu + dN) * (1 + U) + U * abs(D)
+        rD = dD / abs(D)
+        base = abs(G) / abs(D) * ((abs(F) + df) * (1 + U) / (1 - rD) - abs(F))
+        dd = base + (abs(delta) + base) * 3 * U * 1.01
+        unit = abs(X * G / D) * (1 - 4 * U - 1.01 * rD) if near else abs(u0)
+        need = (e1 + dd + U * (abs(delta) + dd)) / (unit * (1 - U))
+        worst = max(worst, need)
+    return worst
+
+
+def dx_near_start(a):
+    odd, even = array(SERIES, "exparg_odd"), array(SERIES, "exparg_even")
+    r = 2 * (a - 1)
+    return 1 + mp.sqrt(r) * mp.polyval(odd[::-1], r) + r * mp.polyval(even[::-1], r)
+
+
+def refined_kinds():
+    """(kind, range, logarithmic grid, start, exact, (σ, c, X) of v, steps,
+    near the branch point), the ranges the code's, from evaluators.h."""
+    polish_from = constant(EVAL, "polish_from")
+    close_end = 1 + mp.mpf(2) ** -13
+    kinds = []
+    for name, lo, hi, logarithmic, start, exact, eq, steps in st.REGIONS:
+        kind = name.split()[0]
+        if kind in ("up_near", "down_near"):
+            lo = polish_from
+        kinds.append((kind, lo, hi, logarithmic, start, exact, eq, steps))
+    kinds.append(("dx_near", close_end, 1.0625, False, dx_near_start, st.WM1E, st.dx_eq, 0))
+    near = {"up_near", "up_series", "down_near", "down_series", "dx_near", "dx_series"}
+    return [k + (k[0] in near,) for k in kinds]
+
+
+ASYMPTOTIC = {"up_log", "ux_log", "down_big", "down_log", "down_log0", "dx_big", "dx_log", "dx_log0"}
+# the start's error between grid points: the larger of its neighbours', times
+# this (the errors are smooth in v, and the grid fine)
+START_MARGIN = mp.mpf("1.25")
+
+
+def refined_bound(kind, lo, hi, logarithmic, start, exact, eq, steps, near, n):
+    points = [mp.mpf(float(v)) for v in st.grid(mp.mpf(lo), mp.mpf(hi), n, logarithmic)]
+    if kind == "up_pade":
+        points = [v for v in points if abs(v) >= 2 ** -14]  # the Taylor kind's
+    ws = [exact(v) for v in points]
+    errs = [abs(start(v) / w - 1) for v, w in zip(points, ws)]
+    # between grid points the start's error lies below the larger of its
+    # neighbours' where it is monotonic (margin 1.01, for the rounding of
+    # the points to doubles); beside a local maximum of the grid's errors,
+    # where it may peak between points, START_MARGIN
+    n = len(errs)
+    peak = [0 < j < n - 1 and errs[j] >= errs[j - 1] and errs[j] >= errs[j + 1] for j in range(n)]
+    worst, at = mp.mpf(0), None
+    for i, (v, w) in enumerate(zip(points, ws)):
+        # the asymptotic starts' own errors are absolute (log_quick's 2e-10
+        # in L2 and 1e-14·|L1| in L1), the others' relative (2e-10 in t = ln x
+        # moves W0(e^t) by less than 2e-10 of itself)
+        own = (mp.mpf(2) ** -30 / abs(w) + mp.mpf(2) ** -45) if kind in ASYMPTOTIC else mp.mpf(2) ** -29
+        margin = START_MARGIN if any(peak[max(i - 2, 0):i + 3]) else mp.mpf("1.01")
+        eps = margin * max(errs[max(i - 1, 0):i + 2]) + own
+        s, c, X = eq(v)
+        e = eps * abs(w)
+        for _ in range(steps):
+            # the double step: exact Halley from w ± e, then its own roundings
+            # (residual within 2^-50.5 of X, the correction within 2^-49 of
+            # itself, u - δ rounded), crudely
+            g = abs(1 + s * w)
+            e = max(abs(halley(w + e, s, c, X) - w), abs(halley(w - e, s, c, X) - w)) + \
+                abs(w) * (mp.mpf(2) ** -50.5 / g + mp.mpf(2) ** -49 * eps + 2 * U)
+        need = last_step_need(w, s, c, X, e, near)
+        if need > worst:
+            worst, at = need, v
+    return worst, at
