@@ -305,3 +305,241 @@ def refined_bound(kind, lo, hi, logarithmic, start, exact, eq, steps, near, n):
         if need > worst:
             worst, at = need, v
     return worst, at
+
+
+# ---- the direct kinds ----------------------------------------------------------------
+
+
+def coefficients(name):
+    return [RE(abs(c), U * abs(c)) for c in array(SERIES, name)]
+
+
+def horner(cs, z):
+    acc = cs[-1]
+    for c in reversed(cs[:-1]):
+        acc = c + z * acc
+    return acc
+
+
+def close_need(q, dq, odd, even, exact_series, base):
+    """close_series at q (qh), its distance dq from the exact q: what beta
+    must be, relative to qh."""
+    p = mp.sqrt(q)
+    qR = RE(q)
+    odd_rest = qR * horner(coefficients(odd)[1:], qR)
+    rest = qR * horner(coefficients(even), qR) + (RE(U * p * 1.01) + RE(p) * odd_rest)
+    yl = RE(U * (abs(base) + p))
+    d = yl + rest
+    # p: ph + pl against √qh (pl's three roundings, its dropped square), and
+    # √qh against √q
+    dp = mp.mpf("3.6") * U * U * p + dq / (2 * p) * 1.01
+    o_max = 1 + odd_rest.m
+    slope = mp.mpf("0.34") + mp.mpf("0.2") * p  # |d/dq| of q·E(q) ± p·(O(q) - 1)
+    err = d.e + dp * o_max + (U * q + dq) * slope * 1.01 + U * p * odd_rest.m  # pl·(O - 1) left out
+    # the series' tail past the table's terms
+    k0 = 2 * len(array(SERIES, odd)) + 1
+    err += sum(abs(exact_series[k]) * p ** k for k in range(k0, len(exact_series))) * mp.mpf("1.01")
+    need = (err + U * (d.m + d.e)) / ((q - dq) * (1 - U) * (1 - U))
+    return need
+
+
+def up_close_dq(q):
+    """The distance of qh + ql from 2e·(x + 1/e), dh = x + inv_e_hi exact."""
+    two_e_hi, two_e_lo = constant(EVAL, "two_e_hi"), constant(EVAL, "two_e_lo")
+    inv_e_hi, inv_e_lo = constant(EVAL, "inv_e_hi"), constant(EVAL, "inv_e_lo")
+    d_inv = 1 / mp.e - inv_e_hi - inv_e_lo
+    d_2e = 2 * mp.e - two_e_hi - two_e_lo
+    P1 = mp.mpf(float(two_e_hi) * float(inv_e_lo))  # the code's rounded product, a constant
+    K = (P1 - two_e_hi * inv_e_lo) - two_e_hi * d_inv - two_e_lo * inv_e_lo
+    dh = q / (2 * mp.e) * mp.mpf("1.01")
+    P2 = abs(two_e_lo) * dh
+    return (abs(K) + abs(two_e_lo * d_inv) + abs(d_2e) * dh + U * P2 + U * (abs(P1) + P2) * (1 + U) +
+            U * (U * 2 * mp.e * dh + abs(P1) + P2) * (1 + 2 * U))
+
+
+def close_bound(kind, n):
+    import omega_series
+    polish_from = constant(EVAL, "polish_from")
+    if kind == "dx_close":
+        # r = 2(a - 1), exact: from 2^-52 (a the double above 1) to 2^-12
+        m = re.search(r"exparg_close_end\s*=\s*1 \+ ([-+0-9a-fA-FxXp.]+);", EVAL)
+        qs = st.grid(mp.mpf(2) ** -52, 2 * mp.mpf(parse_double(m.group(1))), n, True)
+        series = omega_series.a_form()
+        return max((close_need(q, 0, "exparg_odd", "exparg_even", series, 1), q) for q in qs)
+    # q from the double above -1/e to polish_from
+    x1 = mp.mpf(float(constant(EVAL, "branch_point")))
+    x1 = x1 + (mp.mpf(2) ** -54 if x1 > -1 / mp.e else 2 * mp.mpf(2) ** -54)
+    q1 = 2 * mp.e * (x1 + 1 / mp.e)
+    qs = st.grid(q1, 2 * mp.e * (polish_from + 1 / mp.e), n, True)
+    series = omega_series.x_form()
+    return max((close_need(q, up_close_dq(q), "branch_odd", "branch_even", series, -1), q) for q in qs)
+
+
+def close_floor(beta, n):
+    """up_close, down_close: the absolute term B needs beside beta·qh, and
+    the q below which beta·qh alone falls short."""
+    polish_from = constant(EVAL, "polish_from")
+    import omega_series
+    series = omega_series.x_form()
+    x1 = mp.mpf(float(constant(EVAL, "branch_point")))
+    x1 = x1 + (mp.mpf(2) ** -54 if x1 > -1 / mp.e else 2 * mp.mpf(2) ** -54)
+    qs = st.grid(2 * mp.e * (x1 + 1 / mp.e), 2 * mp.e * (polish_from + 1 / mp.e), n, True)
+    floor, short = mp.mpf(0), mp.mpf(0)
+    for q in qs:
+        need = close_need(q, up_close_dq(q), "branch_odd", "branch_even", series, -1)
+        if need > beta:
+            short = max(short, q)
+            floor = max(floor, (need - beta) * q)
+    return floor, short
+
+
+def taylor_bound(n):
+    """up_taylor, relative to x², for 2^-54 <= |x| < 2^-14."""
+    worst = (mp.mpf(0), None)
+    for x in st.grid(mp.mpf(2) ** -54, mp.mpf(2) ** -14, n, True):
+        y = RE(x)
+        c = lambda v: RE(abs(v), U * abs(v))  # noqa: E731
+        corr = y * (y * (RE(1) + y * (RE(1.5) + y * (c(mp.mpf(8) / 3) + y * c(mp.mpf(125) / 24)))))
+        # the tail from x^6 is below 10.81·x^6, within the code's 11·xc^6;
+        # B's own three roundings
+        need = (corr.e + U * (corr.m + corr.e)) / (x * x * (1 - 5 * U))
+        worst = max(worst, (need, x))
+    return worst
+
+
+def ux_taylor_bound(n):
+    """ux_taylor, relative to e.hi, for 10 <= a <= 708.3 (the slow path
+    above)."""
+    worst = (mp.mpf(0), None)
+    ex = eps_exp(0)
+    for a in st.grid(mp.mpf(10), constant(EVAL, "exparg_subnormal"), n, False):
+        X = mp.exp(-a)
+        dx = X * (ex + U) * 1.01  # x = e.hi·2^k, exact scaling (normal)
+        x = RE(X * (1 + ex + U), dx)
+        c = lambda v: RE(abs(v), U * abs(v))  # noqa: E731
+        corr = x * (RE(1) + x * (RE(1.5) + x * (c(mp.mpf(8) / 3) + x * (c(mp.mpf(125) / 24) + x * (
+            c(mp.mpf(54) / 5) + x * c(mp.mpf(16807) / 720))))))
+        tail = 53 * X ** 7  # 8^7/8!·x^8 and beyond, relative to x
+        hi = RE(1)
+        d = hi * corr + RE(U * 1.01)  # e.hi·corr - e.lo, |lo| <= u·hi
+        err = ex * 1.01 + d.e + tail + U * corr.m  # (hi + lo)·η, the products, lo·corr
+        need = (err + U * (d.m + d.e)) / ((1 - U) * (1 - U))
+        worst = max(worst, (need, a))
+    return worst
+
+
+def huge_bound(kind, n):
+    """ux_huge, dx_huge: Newton on w ± ln w + a from the asymptotic start,
+    relative to |L| = ln u."""
+    if kind == "ux_huge":
+        lo, hi, sign, exact = -mp.mpf(2) ** 60, -mp.mpf(2) ** 20, 1, st.W0E
+    else:
+        lo, hi, sign, exact = mp.mpf(2) ** 20, constant(EVAL, "down_exparg_identity"), -1, st.WM1E
+    worst = (mp.mpf(0), None)
+    for a in st.grid(lo, hi, n, True):
+        a = mp.mpf(float(a))
+        w = exact(a)
+        # the start in double: two roundings of about |u|, log_core's error
+        # in L2, the formula's own error (mpmath)
+        L1 = -a
+        start = st.asymptotic(L1, mp.log(abs(L1))) * (1 if sign > 0 else -1)
+        L2 = mp.log(abs(L1))
+        e0 = (abs(start - w) + 2 * U * abs(w) + LOG_ULPS * 2 * U * L2) * mp.mpf("1.01")
+        for u0 in (w - e0, w + e0):
+            assert abs(u0) / 2 <= abs(a) <= 2 * abs(u0)  # u ± a exact
+            L = mp.log(u0)
+            phi = u0 + sign * L + sign * a
+            ratio = u0 / (u0 + sign)
+            delta = phi * ratio
+            e1 = abs(u0 - delta - w)
+            dL = LOG_ULPS * 2 * U * abs(L)
+            dd = (dL + U * (abs(phi) + dL)) * abs(ratio) * (1 + 3 * U) + abs(delta) * 3 * U * 1.01
+            need = (e1 + dd + U * (abs(delta) + dd)) / (abs(L) * (1 - 2 * LOG_ULPS * U) * (1 - U))
+            worst = max(worst, (need, a))
+    return worst
+
+
+def far_exact():
+    """ux_far: for -a >= 2^60, ln(-a) (and the later terms) below a quarter
+    of the spacing of the doubles beside -a, so -a is W0(e^-a) rounded, and
+    the code's -a - ln(-a) rounds to it: true for every binade from 2^60."""
+    return all(0.6932 * (e + 1) + 1 < mp.mpf(2) ** (e - 54) for e in range(60, 1024))
+
+
+def measured(path):
+    """The `needs beta` column of omega_hard bounds, by kind (the larger
+    where a kind has two rows)."""
+    got = {}
+    if not path or not os.path.exists(path):
+        return got
+    with open(path) as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) >= 4 and re.match(r"^[0-9.e+-]+$", parts[2]):
+                try:
+                    got[parts[0]] = max(got.get(parts[0], 0), float(parts[2]))
+                except ValueError:
+                    pass
+    return got
+
+
+def log2(v):
+    return "2^%.2f" % float(mp.log(v, 2)) if v > 0 else "0"
+
+
+def main():
+    args = sys.argv[1:]
+    path = args[args.index("--measured") + 1] if "--measured" in args else None
+    n = 200
+    betas = kind_betas()
+    meas = measured(path)
+    proven, where, notes = {}, {}, {}
+    ex = exp_dd_bound(0)
+    print("exp_dd: relative error within %s (%s)" % (log2(ex[0]), ", ".join(
+        "%s %s" % (k, log2(v)) for k, v in ex[1].items())))
+    for k in refined_kinds():
+        proven[k[0]], where[k[0]] = refined_bound(*k, n=n)
+    for kind in ("up_close", "down_close", "dx_close"):
+        proven[kind], where[kind] = close_bound(kind, n)
+    floor, short = close_floor(min(betas["up_close"], betas["down_close"]), n)
+    if floor:
+        notes["up_close"] = notes["down_close"] = (
+            "beta·qh falls short below q = %s (q's absolute error over 2p): B needs + %s" %
+            (mp.nstr(short, 3), log2(floor)))
+    proven["up_taylor"], where["up_taylor"] = taylor_bound(n)
+    proven["ux_taylor"], where["ux_taylor"] = ux_taylor_bound(n)
+    for kind in ("ux_huge", "dx_huge"):
+        proven[kind], where[kind] = huge_bound(kind, n)
+        notes[kind] = "log_core taken within %d ulps" % LOG_ULPS
+    exact_far = far_exact()
+    print("%-12s %12s %12s %12s  %-10s %s" % ("kind", "proven", "kind_beta", "measured", "status", "worst at / note"))
+    bad = []
+    for kind, beta in betas.items():
+        if kind == "done":
+            continue
+        m = meas.get(kind)
+        if kind == "ux_far":
+            status = "OK" if exact_far and beta == 0 else "UNPROVEN"
+            print("%-12s %12s %12s %12s  %-10s %s" % (kind, "exact", log2(beta), "-", status,
+                                                      "ln(-a) below a quarter spacing from 2^60"))
+            continue
+        if kind not in proven:
+            print("%-12s %12s %12s %12s  %-10s" % (kind, "-", log2(beta), "-", "UNPROVEN"))
+            bad.append(kind)
+            continue
+        status = "OK" if beta >= proven[kind] else "TOO SMALL"
+        if status != "OK":
+            bad.append(kind)
+        print("%-12s %12s %12s %12s  %-10s %s%s" % (
+            kind, log2(proven[kind]), log2(beta), log2(mp.mpf(m)) if m else "-", status,
+            mp.nstr(where[kind], 6), ("  " + notes[kind]) if kind in notes else ""))
+    print("relative to: |u/g| (the refined kinds near the branch point), |u| (the other refined kinds), "
+          "q (up_close, down_close), r (dx_close), x² (up_taylor), e.hi (ux_taylor), ln w (ux_huge, dx_huge)")
+    if bad:
+        print("kind_beta below its bound: " + ", ".join(bad))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
