@@ -357,6 +357,12 @@ def up_close_dq(q):
             U * (U * 2 * mp.e * dh + abs(P1) + P2) * (1 + 2 * U))
 
 
+def first_above_branch():
+    """The least double in up_close's range: the one above the double
+    nearest -1/e (that one is -1's)."""
+    return mp.mpf(math.nextafter(float(constant(EVAL, "branch_point")), 0))
+
+
 def close_bound(kind, n):
     import omega_series
     polish_from = constant(EVAL, "polish_from")
@@ -367,8 +373,7 @@ def close_bound(kind, n):
         series = omega_series.a_form()
         return max((close_need(q, 0, "exparg_odd", "exparg_even", series, 1), q) for q in qs)
     # q from the double above -1/e to polish_from
-    x1 = mp.mpf(float(constant(EVAL, "branch_point")))
-    x1 = x1 + (mp.mpf(2) ** -54 if x1 > -1 / mp.e else 2 * mp.mpf(2) ** -54)
+    x1 = first_above_branch()
     q1 = 2 * mp.e * (x1 + 1 / mp.e)
     qs = st.grid(q1, 2 * mp.e * (polish_from + 1 / mp.e), n, True)
     series = omega_series.x_form()
@@ -381,8 +386,7 @@ def close_floor(beta, n):
     polish_from = constant(EVAL, "polish_from")
     import omega_series
     series = omega_series.x_form()
-    x1 = mp.mpf(float(constant(EVAL, "branch_point")))
-    x1 = x1 + (mp.mpf(2) ** -54 if x1 > -1 / mp.e else 2 * mp.mpf(2) ** -54)
+    x1 = first_above_branch()
     qs = st.grid(2 * mp.e * (x1 + 1 / mp.e), 2 * mp.e * (polish_from + 1 / mp.e), n, True)
     floor, short = mp.mpf(0), mp.mpf(0)
     for q in qs:
