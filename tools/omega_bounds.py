@@ -463,6 +463,78 @@ def huge_bound(kind, n):
     return worst
 
 
+def bits(x):
+    return struct.unpack("<Q", struct.pack("<d", x))[0]
+
+
+def from_bits(b):
+    return struct.unpack("<d", struct.pack("<Q", b & 0xFFFFFFFFFFFFFFFF))[0]
+
+
+def two_prod_f(a, b):
+    def split(v):
+        c = 134217729.0 * v
+        hi = c - (c - v)
+        return hi, v - hi
+    p = a * b
+    ah, al = split(a)
+    bh, bl = split(b)
+    return p, ((ah * bh - p) + ah * bl + al * bh) + al * bl
+
+
+def exp_dd_emulated(s, t):
+    """exp_dd of elementary.h in Python's doubles (no fused multiply-add),
+    operation for operation: hi, lo and k."""
+    c = {n: float(constant(ELEM, n)) for n in ("inv_ln2_16", "neg_ln2_16_hi", "neg_ln2_16_mid", "neg_ln2_16_rest",
+                                             "round_shift")}
+    kd = s * c["inv_ln2_16"] + c["round_shift"]
+    ki = bits(kd)
+    kd = kd - c["round_shift"]
+    r1 = s + kd * c["neg_ln2_16_hi"]
+    b = kd * c["neg_ln2_16_mid"]
+    rh = r1 + b
+    bb = rh - r1
+    rl = (r1 - (rh - bb)) + (b - bb)
+    rl = rl + (t + kd * c["neg_ln2_16_rest"])
+    sq, sqe = two_prod_f(rh, rh)
+    sq2 = sq * sq
+    q = ((1.0 / 6 + rh * (1.0 / 24)) + sq * (1.0 / 120 + rh * (1.0 / 720))) + sq2 * (1.0 / 5040 + rh * (1.0 / 40320))
+    uh = rh + 0.5 * sq
+    ul = 0.5 * sq - (uh - rh)
+    ul = ul + (rl + ((0.5 * sqe + rl * rh) + (sq * rh) * q))
+    j = ki & 15
+    th = float(table_entry(j))
+    tail = float(TAILS[j])
+    vl = ul + (tail + tail * uh)
+    ph, pl = two_prod_f(th, uh)
+    h0 = th + ph
+    l0 = ph - (h0 - th)
+    x = l0 + (pl + th * vl)
+    hi = h0 + x
+    lo = x - (hi - h0)
+    n16 = (ki - bits(c["round_shift"])) & 0xFFFFFFFFFFFFFFFF
+    if n16 >= 1 << 63:
+        n16 -= 1 << 64
+    return hi, lo, n16 >> 4
+
+
+def exp_dd_check(count):
+    """The emulated exp_dd against mpmath at random arguments, t = 0 and t
+    up to u·|s|: the largest errors seen, each checked against its bound."""
+    import random
+    rng = random.Random(20261221)
+    worst = [mp.mpf(0), mp.mpf(0)]
+    for i in range(count):
+        s = rng.uniform(-800, 800) if i % 2 else rng.uniform(-2, 2)
+        shifted = i % 3 == 0
+        t = s * 2.0 ** -53 * rng.uniform(-1, 1) if shifted else 0.0
+        hi, lo, k = exp_dd_emulated(s, t)
+        exact = mp.exp(mp.mpf(s) + mp.mpf(t)) / mp.mpf(2) ** k
+        worst[shifted] = max(worst[shifted], abs((mp.mpf(hi) + mp.mpf(lo)) / exact - 1))
+    assert worst[0] <= exp_dd_bound(0)[0] and worst[1] <= exp_dd_bound(U * 800)[0], worst
+    return worst
+
+
 def far_exact():
     """ux_far: for -a >= 2^60, ln(-a) (and the later terms) below a quarter
     of the spacing of the doubles beside -a, so -a is W0(e^-a) rounded, and
@@ -499,8 +571,10 @@ def main():
     meas = measured(path)
     proven, where, notes = {}, {}, {}
     ex = exp_dd_bound(0)
-    print("exp_dd: relative error within %s (%s)" % (log2(ex[0]), ", ".join(
-        "%s %s" % (k, log2(v)) for k, v in ex[1].items())))
+    seen = exp_dd_check(20000)
+    print("exp_dd: relative error within %s for t = 0 (%s), %s for |t| <= u·800; emulated at 20000 random "
+          "arguments: %s and %s" % (log2(ex[0]), ", ".join("%s %s" % (k, log2(v)) for k, v in ex[1].items()),
+                                    log2(exp_dd_bound(U * 800)[0]), log2(seen[0]), log2(seen[1])))
     for k in refined_kinds():
         proven[k[0]], where[k[0]] = refined_bound(*k, n=n)
     for kind in ("up_close", "down_close", "dx_close"):
