@@ -449,12 +449,15 @@ def huge_bound(kind, n):
     for a in st.grid(lo, hi, n, True):
         a = mp.mpf(float(a))
         w = exact(a)
-        # the start in double: two roundings of about |u|, log_core's error
-        # in L2, the formula's own error (mpmath)
+        # the start in double, (L1 - L2) + r·(...): each of its two sums
+        # rounds by at most u·|u| and by at most what it adds to a double (L1,
+        # then L1 - L2 rounded: the nearest double is no further than that
+        # one); log_core's error in L2; the formula's own error (mpmath)
         L1 = -a
         start = st.asymptotic(L1, mp.log(abs(L1))) * (1 if sign > 0 else -1)
         L2 = mp.log(abs(L1))
-        e0 = (abs(start - w) + 2 * U * abs(w) + LOG_ULPS * 2 * U * L2) * mp.mpf("1.01")
+        e0 = (abs(start - w) + min(U * abs(w) * 1.01, L2) + min(U * abs(w) * 1.01, 1.1 * L2 / abs(L1)) +
+              LOG_ULPS * 2 * U * L2) * mp.mpf("1.01")
         for u0 in (w - e0, w + e0):
             assert abs(u0) / 2 <= abs(a) <= 2 * abs(u0)  # u ± a exact
             L = mp.log(u0)
