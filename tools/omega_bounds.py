@@ -127,22 +127,7 @@ class RE:
 
     __rmul__ = __mul__
 
-    def exact(self):
-        """The same, the operation error-free."""
-        return self
 
-    def div_by(self, lower):
-        """self / d for |d| >= lower, d exact; one rounding."""
-        m = self.m / lower
-        return RE(m, self.e / lower + U * (m + self.e / lower))
-
-
-def exact_mul(a, b):
-    return RE(a.m * b.m, a.m * b.e + b.m * a.e + a.e * b.e)
-
-
-def exact_add(a, b):
-    return RE(a.m + b.m, a.e + b.e)
 
 
 # ---- exp_dd -----------------------------------------------------------------------
@@ -474,10 +459,6 @@ def huge_bound(kind, n):
 
 def bits(x):
     return struct.unpack("<Q", struct.pack("<d", x))[0]
-
-
-def from_bits(b):
-    return struct.unpack("<d", struct.pack("<Q", b & 0xFFFFFFFFFFFFFFFF))[0]
 
 
 def two_prod_f(a, b):
