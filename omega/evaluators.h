@@ -587,8 +587,9 @@ POTABLE_OMEGA_INLINE Equation<T> equation(T v) {
 // The bound on the error of each kind's result before its last rounding
 // (polish, direct), relative to |u/g| for the refined kinds near the branch
 // point, to |u| for the other refined kinds, and to the quantity each direct
-// kind names.  tools/omega_hard.cpp measures the largest error over each
-// kind's range (10^6 arguments): every beta is that times 4 or more.
+// kind names.  tools/omega_bounds.py proves each one from the starts' errors
+// and the roundings of the last step; tools/omega_hard.cpp measures the
+// largest error over each kind's range, 1 to 3 bits below.
 constexpr double kind_beta[kinds] = {
     0,         // done
     0x1p-50, // up_close: of q = p²
@@ -608,7 +609,7 @@ constexpr double kind_beta[kinds] = {
     0x1p-63, // ux_fit0
     0x1p-60, // ux_pade
     0x1p-63, // ux_taylor: of the result
-    0x1p-50, // ux_huge: of ln w
+    0x1p-49, // ux_huge: of ln w
     0,         // ux_far: exact
     0x1p-50, // down_close: of q = p²
     0x1p-65, // down_near
@@ -622,7 +623,7 @@ constexpr double kind_beta[kinds] = {
     0x1p-66, // dx_big
     0x1p-67, // dx_log
     0x1p-62, // dx_log0
-    0x1p-50, // dx_huge: of ln w
+    0x1p-49, // dx_huge: of ln w
 };
 
 // W0(e^-a) rounds to a subnormal above it: the slow path rounds those.
@@ -641,9 +642,15 @@ POTABLE_OMEGA_INLINE T horner(const double *c, int n, T z) {
   return acc;
 }
 
+// q = 2e·(x + 1/e) carries an error of about 2^-106 whatever its size
+// (the products with the constants' low words), which √q divides by 2p:
+// within 1e-12 of -1/e that outgrows beta·q, so the bound of the kinds
+// that form q adds it as a floor.
+constexpr double close_floor = 0x1p-80;
+
 template <int Sign, int N, class T>
 POTABLE_OMEGA_INLINE T close_series(T qh, T ql, const double (&odd)[N], const double (&even)[N], T base, double beta,
-                                    T &other, T *lo) {
+                                    double floor, T &other, T *lo) {
   const T ph = omega::sqrt(qh);
   T sh, sl;
   two_prod(ph, ph, sh, sl);
@@ -652,7 +659,7 @@ POTABLE_OMEGA_INLINE T close_series(T qh, T ql, const double (&odd)[N], const do
   const T rest = qh * horner(even, N, qh) + (Sign > 0 ? pl + ph * odd_rest : -(pl + ph * odd_rest));
   T yh, yl;
   two_sum(base, Sign > 0 ? ph : -ph, yh, yl);
-  return rounded(yh, -(yl + rest), beta * qh, other, lo);
+  return rounded(yh, -(yl + rest), beta * qh + floor, other, lo);
 }
 
 // The kinds that compute their result directly, with the other end of the
@@ -666,10 +673,10 @@ POTABLE_OMEGA_INLINE T direct(T v, T &other, T *lo) {
     T qh, ql;
     two_prod(splat<T>(two_e_hi), dh, qh, ql);
     fast_two_sum(qh, ql + (two_e_hi * inv_e_lo + two_e_lo * dh), qh, ql);
-    return close_series<K == Kind::up_close ? 1 : -1>(qh, ql, branch_odd, branch_even, splat<T>(-1.0), beta, other, lo);
+    return close_series<K == Kind::up_close ? 1 : -1>(qh, ql, branch_odd, branch_even, splat<T>(-1.0), beta, close_floor, other, lo);
   } else if constexpr (K == Kind::dx_close) {
     // r = 2(a - 1), exact
-    return close_series<1>(2.0 * (v - 1.0), splat<T>(0.0), exparg_odd, exparg_even, splat<T>(1.0), beta, other, lo);
+    return close_series<1>(2.0 * (v - 1.0), splat<T>(0.0), exparg_odd, exparg_even, splat<T>(1.0), beta, 0.0, other, lo);
   } else if constexpr (K == Kind::up_taylor) {
     // W0(x) for |x| < 2^-14: x - x² + 3/2x³ - 8/3x⁴ + 125/24x⁵; the next
     // term, 54/5x⁶, is below 11x⁶.  The correction's rounding is below
