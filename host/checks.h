@@ -87,10 +87,9 @@ class Gate {
       POTABLE_PRINTF(3, 4)
   {
     char id[96], text[512];
-    std::snprintf(id, sizeof id, "potable:%s:%s", module_, reason);
     va_list ap;
     va_start(ap, fmt);
-    std::vsnprintf(text, sizeof text, fmt, ap);
+    format(id, sizeof id, text, sizeof text, reason, fmt, ap);
     va_end(ap);
     raise_error(id, text);
   }
@@ -99,10 +98,9 @@ class Gate {
   // nothing that needs releasing: a host may turn it into an error.
   void warn(const char *reason, const char *fmt, ...) const POTABLE_PRINTF(3, 4) {
     char id[96], text[512];
-    std::snprintf(id, sizeof id, "potable:%s:%s", module_, reason);
     va_list ap;
     va_start(ap, fmt);
-    std::vsnprintf(text, sizeof text, fmt, ap);
+    format(id, sizeof id, text, sizeof text, reason, fmt, ap);
     va_end(ap);
     raise_warning(id, text);
   }
@@ -198,6 +196,13 @@ class Gate {
   }
 
  private:
+  // The identifier potable:<module>:<reason> and the message, as raised.
+  void format(char *id, size_t id_len, char *text, size_t text_len, const char *reason, const char *fmt,
+              va_list ap) const {
+    std::snprintf(id, id_len, "potable:%s:%s", module_, reason);
+    std::vsnprintf(text, text_len, fmt, ap);
+  }
+
   const char *module_;
 };
 

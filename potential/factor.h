@@ -101,6 +101,26 @@ class Pieces {
   unsigned char *p_;
 };
 
+// The scratch of a walk that matches a list of nl identifiers against a
+// record's n: where each listed variable stands in the record (pos), room
+// to sort long lists, and `per_var` integers (a stride, an extent) per
+// record variable.
+struct ListScratch {
+  size_t *pos, *sorting;
+  int32_t *stride;
+};
+
+inline bool take_list_scratch(Scratch *scratch, size_t n, size_t nl, ListScratch *ls, size_t per_var = 1) {
+  const size_t sort = domain_scratch(n, nl);
+  void *block = scratch->get(Pieces::bytes<size_t>(nl + sort) + Pieces::bytes<int32_t>(per_var * n));
+  if (!block) return false;
+  Pieces pieces(block);
+  ls->pos = pieces.take<size_t>(nl);
+  ls->sorting = sort ? pieces.take<size_t>(sort) : nullptr;
+  ls->stride = pieces.take<int32_t>(per_var * n);
+  return true;
+}
+
 // One run of a pair walk: out[x] = op(a[x sa], b[x sb]) for x < len; with
 // Watch the NaN bits of the a cells OR-ed.  The usual strides get loops of
 // their own, which vectorise.
@@ -285,15 +305,12 @@ inline FactorStatus shared_sizes(const PotentialParts &a, const PotentialParts &
 // result's domain and sizes (n entries) and table.
 template <class Make>
 FactorStatus factor_multiply(const PotentialParts &a, const PotentialParts &b, Make make) {
-  using detail::Pieces;
-  const size_t na = a.n_domain, nb = b.n_domain, sort = domain_scratch(na, nb);
+  const size_t na = a.n_domain, nb = b.n_domain;
   Scratch scratch;
-  void *block = scratch.get(Pieces::bytes<size_t>(nb + sort) + Pieces::bytes<int32_t>(na));
-  if (!block) return detail::status(FactorStatus::out_of_memory);
-  Pieces pieces(block);
-  size_t *pos = pieces.take<size_t>(nb);
-  size_t *sorting = sort ? pieces.take<size_t>(sort) : nullptr;
-  int32_t *b_stride_of_a = pieces.take<int32_t>(na);
+  detail::ListScratch ls;
+  if (!detail::take_list_scratch(&scratch, na, nb, &ls)) return detail::status(FactorStatus::out_of_memory);
+  size_t *pos = ls.pos, *sorting = ls.sorting;
+  int32_t *b_stride_of_a = ls.stride;
   const DomainMatch m = match_union(a.domain, na, b.domain, nb, pos, sorting);
   if (m.status != DomainMatch::ok) return detail::status_of(m);
   FactorStatus st = detail::shared_sizes(a, b, pos);
@@ -331,15 +348,12 @@ FactorStatus factor_multiply(const PotentialParts &a, const PotentialParts &b, M
 // the result's table, laid out as a's.
 template <class Make>
 FactorStatus factor_divide(const PotentialParts &a, const PotentialParts &b, Make make) {
-  using detail::Pieces;
-  const size_t na = a.n_domain, nb = b.n_domain, sort = domain_scratch(na, nb);
+  const size_t na = a.n_domain, nb = b.n_domain;
   Scratch scratch;
-  void *block = scratch.get(Pieces::bytes<size_t>(nb + sort) + Pieces::bytes<int32_t>(na));
-  if (!block) return detail::status(FactorStatus::out_of_memory);
-  Pieces pieces(block);
-  size_t *pos = pieces.take<size_t>(nb);
-  size_t *sorting = sort ? pieces.take<size_t>(sort) : nullptr;
-  int32_t *b_stride_of_a = pieces.take<int32_t>(na);
+  detail::ListScratch ls;
+  if (!detail::take_list_scratch(&scratch, na, nb, &ls)) return detail::status(FactorStatus::out_of_memory);
+  size_t *pos = ls.pos, *sorting = ls.sorting;
+  int32_t *b_stride_of_a = ls.stride;
   const DomainMatch m = match_domain(a.domain, na, b.domain, nb, pos, sorting);
   if (m.status != DomainMatch::ok) return detail::status_of(m);
   FactorStatus st = detail::shared_sizes(a, b, pos);
@@ -364,15 +378,12 @@ FactorStatus factor_divide(const PotentialParts &a, const PotentialParts &b, Mak
 // having the cells already.
 template <class Make>
 FactorStatus factor_reduce(const PotentialParts &r, const double *vars, const double *states, size_t nv, Make make) {
-  using detail::Pieces;
-  const size_t n = r.n_domain, sort = domain_scratch(n, nv);
+  const size_t n = r.n_domain;
   Scratch scratch;
-  void *block = scratch.get(Pieces::bytes<size_t>(nv + sort) + Pieces::bytes<int32_t>(n));
-  if (!block) return detail::status(FactorStatus::out_of_memory);
-  Pieces pieces(block);
-  size_t *pos = pieces.take<size_t>(nv);
-  size_t *sorting = sort ? pieces.take<size_t>(sort) : nullptr;
-  int32_t *stride = pieces.take<int32_t>(n);  // then 0 for the fixed variables
+  detail::ListScratch ls;
+  if (!detail::take_list_scratch(&scratch, n, nv, &ls)) return detail::status(FactorStatus::out_of_memory);
+  size_t *pos = ls.pos, *sorting = ls.sorting;
+  int32_t *stride = ls.stride;  // then 0 for the fixed variables
   const DomainMatch m = match_domain(r.domain, n, vars, nv, pos, sorting);
   if (m.status != DomainMatch::ok) return detail::status_of(m);
   for (size_t i = 0; i < nv; ++i)
@@ -418,15 +429,12 @@ FactorStatus factor_reduce(const PotentialParts &r, const double *vars, const do
 // variables once.  make(n, cells, same) as for the product.
 template <class Make>
 FactorStatus factor_reorder(const PotentialParts &r, const double *domain, size_t nd, Make make) {
-  using detail::Pieces;
-  const size_t n = r.n_domain, sort = domain_scratch(n, nd);
+  const size_t n = r.n_domain;
   Scratch scratch;
-  void *block = scratch.get(Pieces::bytes<size_t>(nd + sort) + Pieces::bytes<int32_t>(n));
-  if (!block) return detail::status(FactorStatus::out_of_memory);
-  Pieces pieces(block);
-  size_t *pos = pieces.take<size_t>(nd);
-  size_t *sorting = sort ? pieces.take<size_t>(sort) : nullptr;
-  int32_t *stride = pieces.take<int32_t>(n);
+  detail::ListScratch ls;
+  if (!detail::take_list_scratch(&scratch, n, nd, &ls)) return detail::status(FactorStatus::out_of_memory);
+  size_t *pos = ls.pos, *sorting = ls.sorting;
+  int32_t *stride = ls.stride;
   const DomainMatch m = match_domain(r.domain, n, domain, nd, pos, sorting);
   if (m.status != DomainMatch::ok) return detail::status_of(m);
   if (nd < n) {
@@ -567,16 +575,12 @@ inline void exp_sums(const OdometerShape &s, const double *src, const double *sh
 // make(n, cells, same) as for the product.
 template <class Make>
 FactorStatus factor_marginal(const PotentialParts &r, const double *domain, size_t nd, Marginal how, Make make) {
-  using detail::Pieces;
-  const size_t n = r.n_domain, sort = domain_scratch(n, nd);
+  const size_t n = r.n_domain;
   Scratch scratch;
-  void *block = scratch.get(Pieces::bytes<size_t>(nd + sort) + 2 * Pieces::bytes<int32_t>(n));
-  if (!block) return detail::status(FactorStatus::out_of_memory);
-  Pieces pieces(block);
-  size_t *pos = pieces.take<size_t>(nd);
-  size_t *sorting = sort ? pieces.take<size_t>(sort) : nullptr;
-  int32_t *ext = pieces.take<int32_t>(n);
-  int32_t *kept_ext = pieces.take<int32_t>(n);
+  detail::ListScratch ls;
+  if (!detail::take_list_scratch(&scratch, n, nd, &ls, 2)) return detail::status(FactorStatus::out_of_memory);
+  size_t *pos = ls.pos, *sorting = ls.sorting;
+  int32_t *ext = ls.stride, *kept_ext = ls.stride + n;
   const DomainMatch m = match_domain(r.domain, n, domain, nd, pos, sorting);
   if (m.status != DomainMatch::ok) return detail::status_of(m);
   for (size_t j = 0; j < n; ++j) {
