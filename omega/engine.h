@@ -2,13 +2,15 @@
 // The element loop of the Lambert W modules: the evaluator at every element
 // of an array, in storage order.
 //
-// The elements go through evaluators.h in rounds of block_size:
-//   1. each element's first state, in storage order: the kinds of a
-//      vector's worth of common arguments from one set of comparisons, and
-//      the special arguments one at a time, so that the range warnings come
-//      out in storage order; the special arguments are done there;
-//   2. each kind's kernel for all the round's elements of that kind at once,
-//      in the lanes of a vector.
+// The elements go through evaluators.h in scans of scan_size:
+//   1. the kinds of a vector's worth of arguments at a time, from one set of
+//      comparisons; the special arguments one at a time, in storage order,
+//      so that the range warnings come out in that order; they are done
+//      there;
+//   2. each kind's kernel, in the lanes of a vector, at that kind's waiting
+//      elements once there are drain_at of them (and at the rest at the
+//      end), so that its vector loop runs full steps; a scan whose elements
+//      are all of one kind goes through its kernel directly.
 // A kernel is a fixed chain of operations with no test on its own values,
 // built from the exponential and logarithm of elementary.h and no fused
 // multiply-add, so every lane gets the bits of the scalar evaluator, at
@@ -17,8 +19,8 @@
 // The width is chosen when the loop starts: 8 lanes where the processor has
 // AVX-512, 4 with AVX2, else the 2 lanes of SSE2 that every x86-64 has; a
 // build for another processor evaluates one element after another.  No
-// threads and no heap: a round's elements sit in fixed buffers on the stack
-// (some 60 kB).
+// threads and no heap: the waiting elements sit in fixed buffers on the
+// stack (some 40 to 70 kB, by the evaluator's count of kinds).
 #ifndef POTABLE_OMEGA_ENGINE_H
 #define POTABLE_OMEGA_ENGINE_H
 
@@ -33,8 +35,16 @@
 namespace potable {
 namespace omega {
 
-// Elements started per round.
-constexpr size_t block_size = 256;
+// Arguments whose kinds are found per scan, and the count of a kind's
+// waiting elements from which its kernel runs; a kind waits for at most
+// pending_size.
+constexpr size_t scan_size = 128;
+constexpr size_t drain_at = 256;
+constexpr size_t pending_size = drain_at + scan_size;
+
+// The elements a kernel's vector loop takes per step: U vectors of W lanes.
+template <int W>
+constexpr size_t unroll = W == 1 ? 8 : 4;
 
 // The value type of W lanes: a double for one.
 template <int W>
@@ -72,7 +82,7 @@ POTABLE_OMEGA_INLINE void list_unsure(const T (&v)[U], const T (&other)[U], size
         if ((flag[j] >> b & 1) && k + j * W + b < n) at[m++] = static_cast<uint16_t>(k + j * W + b);
 }
 
-// out[k] = kernel<K>(in[k]) for k < n (n <= block_size), W lanes at a time;
+// out[k] = kernel<K>(in[k]) for k < n (n <= pending_size), W lanes at a time;
 // the lanes past n hold the kind's pad.  A kernel is one long chain of
 // dependent operations, so four vectors (eight doubles on one lane) go
 // through it side by side, step by step (kernels<K>), for the processor to
@@ -81,16 +91,16 @@ POTABLE_OMEGA_INLINE void list_unsure(const T (&v)[U], const T (&other)[U], size
 template <int W, Kind K>
 POTABLE_OMEGA_INLINE void map_lanes(const double *in, double *out, size_t n) {
   typedef typename LaneType<W>::type T;
-  constexpr size_t U = W == 1 ? 8 : 4;
+  constexpr size_t U = unroll<W>;
   const double pad = kind_pad[static_cast<int>(K)];
-  uint16_t listed[block_size];
+  uint16_t listed[pending_size];
   size_t m = 0;
   // On one lane the other ends are stored as the results are and compared
   // after the loop: compared inside it, they keep GCC from carrying the
   // unrolled chains two at a time in SSE2 registers (about 1.5x the
   // instructions).  The vector paths compare them in the loop, which costs
   // less than a second pass.
-  double ends[W == 1 ? block_size : 1];
+  double ends[W == 1 ? pending_size : 1];
   size_t k = 0;
   for (; k + U * W <= n; k += U * W) {
     T v[U];
@@ -130,26 +140,49 @@ POTABLE_OMEGA_INLINE void map_lanes(const double *in, double *out, size_t n) {
   if (m != 0) settle_listed<K>(in, out, listed, m);
 }
 
-// One round's elements by kind: their arguments and positions.
-struct Round {
-  double arg[kinds][block_size];
-  uint16_t at[kinds][block_size];
-  size_t n[kinds];
+// The elements waiting for their kind's kernel: arguments and positions,
+// per kind of the evaluator.
+template <Evaluator E>
+struct Pending {
+  static constexpr int first = static_cast<int>(first_kind<E>);
+  static constexpr int slots = static_cast<int>(last_kind<E>) - first + 1;
+  static constexpr int slot(int k) { return k - first; }
+  double arg[slots][pending_size];
+  size_t at[slots][pending_size];
+  size_t n[slots];
 };
 
-// Every kind from K to Last: its kernel at the round's elements of that
-// kind.  A recursion of forced-inline functions rather than a loop over
-// lambdas, which GCC may leave out of line, built for the baseline
-// instruction set, where a vector argument would not pass intact.
-template <int W, int K, int Last>
-POTABLE_OMEGA_INLINE void run_kinds(const Round &round, double *result, double *out) {
+// Every kind from K to Last: its kernel at its waiting elements once there
+// are drain_at of them, as many as fill the vector loop's steps (the rest
+// waits, so that a kernel runs its loop's tail, a vector at a time, only at
+// the end), or all of them at the end; and where a scan's elements x[0..m)
+// are all of kind `whole` and none of that kind waits, its kernel maps them
+// to out_scan directly, with no gathering and scattering.  One call of each
+// kernel, so that each is inlined once.  A recursion of forced-inline
+// functions rather than a loop over lambdas, which GCC may leave out of
+// line, built for the baseline instruction set, where a vector argument
+// would not pass intact.
+template <int W, int K, int Last, class P>
+POTABLE_OMEGA_INLINE void run_kinds(P &p, int whole, const double *x, size_t m, double *out_scan, bool end,
+                                    double *result, double *out) {
   if constexpr (K <= Last) {
-    const size_t c = round.n[K];
+    constexpr int S = P::slot(K);
+    constexpr size_t G = unroll<W> * W;
+    const bool all = whole == K;
+    const size_t have = p.n[S];
+    const size_t c = all ? m : end ? have : have >= drain_at ? have / G * G : 0;
     if (c != 0) {
-      map_lanes<W, static_cast<Kind>(K)>(round.arg[K], result, c);
-      for (size_t j = 0; j < c; ++j) out[round.at[K][j]] = result[j];
+      map_lanes<W, static_cast<Kind>(K)>(all ? x : p.arg[S], all ? out_scan : result, c);
+      if (!all) {
+        for (size_t j = 0; j < c; ++j) out[p.at[S][j]] = result[j];
+        for (size_t j = c; j < have; ++j) {
+          p.arg[S][j - c] = p.arg[S][j];
+          p.at[S][j - c] = p.at[S][j];
+        }
+        p.n[S] = have - c;
+      }
     }
-    run_kinds<W, K + 1, Last>(round, result, out);
+    run_kinds<W, K + 1, Last>(p, whole, x, m, out_scan, end, result, out);
   }
 }
 
@@ -159,38 +192,60 @@ POTABLE_OMEGA_INLINE void evaluate_lanes(const double *x, double *out, size_t n,
   // same kinds at any width
   constexpr size_t C = W < 2 ? 2 : W;
   typedef typename Lanes<C>::D C_T;
-  Round round;
-  double result[block_size];
-  for (size_t base = 0; base < n; base += block_size) {
-    const size_t m = n - base < block_size ? n - base : block_size;
-    for (size_t &c : round.n) c = 0;
-    auto add = [&](int k, double v, size_t i) {
-      round.arg[k][round.n[k]] = v;
-      round.at[k][round.n[k]++] = static_cast<uint16_t>(i);
-    };
-    for (size_t i = 0; i < m;) {
-      // C arguments' kinds at once; a group with a special argument goes
-      // one element at a time up to that argument, in storage order
-      if (i + C <= m) {
-        C_T v;
-        std::memcpy(&v, x + base + i, sizeof v);
-        const Kinds<C_T> k = kinds_of<E>(v);
-        if (k.special == 0) {
-          double kind[C], arg[C];
-          std::memcpy(kind, &k.kind, sizeof kind);
-          std::memcpy(arg, &v, sizeof arg);
-          for (size_t j = 0; j < C; ++j) add(static_cast<int>(kind[j]), arg[j], i + j);
-          i += C;
+  typedef Pending<E> P;
+  P p;
+  for (size_t &c : p.n) c = 0;
+  double result[pending_size];
+  double kind[scan_size];
+  unsigned special[scan_size / C];
+  for (size_t base = 0; base < n; base += scan_size) {
+    const size_t m = n - base < scan_size ? n - base : scan_size;
+    // the kinds of the scan's full groups of C
+    const size_t groups = m / C;
+    unsigned any_special = 0, same = groups * C == m;
+    for (size_t g = 0; g < groups; ++g) {
+      C_T v;
+      std::memcpy(&v, x + base + g * C, sizeof v);
+      const Kinds<C_T> k = kinds_of<E>(v);
+      std::memcpy(kind + g * C, &k.kind, sizeof k.kind);
+      special[g] = k.special;
+      any_special |= k.special;
+      same &= mask_bits(equal(k.kind, splat<C_T>(kind[0]))) == (1u << C) - 1;
+    }
+    // all one kind: straight through, while that kind's waiting elements
+    // wait on (save at the end, where they all run, and in place, where the
+    // slow path would find its arguments overwritten)
+    const bool end = base + m == n;
+    int whole = -1;
+    // (on one lane the gathered copy runs faster: the kernels' loop then
+    // reads and writes buffers that cannot overlap)
+    if (W > 1 && same && any_special == 0 && !end && x != out) {
+      whole = static_cast<int>(kind[0]);
+    } else {
+      auto add = [&](int k, double v, size_t i) {
+        const int sl = P::slot(k);
+        p.arg[sl][p.n[sl]] = v;
+        p.at[sl][p.n[sl]++] = i;
+      };
+      for (size_t g = 0; g * C < m; ++g) {
+        // a group with a special argument, and the last if it is short, one
+        // element at a time, so that the warnings come out in storage order
+        const size_t i = base + g * C;
+        if (g < groups && special[g] == 0) {
+          for (size_t j = 0; j < C; ++j) add(static_cast<int>(kind[g * C + j]), x[i + j], i + j);
           continue;
         }
+        for (size_t j = i; j < i + C && j < n; ++j) {
+          const Start s = start<E>(x[j], warn);
+          if (s.kind == Kind::done)
+            out[j] = s.v;
+          else
+            add(static_cast<int>(s.kind), s.v, j);
+        }
       }
-      const Start s = start<E>(x[base + i], warn);
-      add(static_cast<int>(s.kind), s.v, i);
-      ++i;
     }
-    const size_t finished = round.n[0];
-    for (size_t j = 0; j < finished; ++j) out[base + round.at[0][j]] = round.arg[0][j];
-    run_kinds<W, static_cast<int>(first_kind<E>), static_cast<int>(last_kind<E>)>(round, result, out + base);
+    run_kinds<W, static_cast<int>(first_kind<E>), static_cast<int>(last_kind<E>)>(
+        p, whole, x + base, m, out + base, end, result, out);
   }
 }
 

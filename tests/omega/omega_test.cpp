@@ -6,11 +6,15 @@
 #include "harness.h"
 #include "omega/engine.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iterator>
 #include <limits>
 #include <random>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -407,8 +411,7 @@ std::vector<double> spread(om::Evaluator e) {
 }
 
 template <om::Evaluator E>
-void check_widths() {
-  const std::vector<double> x = spread(E);
+void check_widths(const std::vector<double> &x) {
   // the scalar evaluator, one element after another
   Recorder scalar_rec;
   std::vector<double> want(x.size());
@@ -444,11 +447,40 @@ TEST(OmegaLanes, EverySSE2BuildRunsAtLeastTwoLanes) {
 #endif
 }
 
+// The arguments of the accuracy reference for one evaluator: the hard cases
+// among them take the slow path.
+std::vector<double> reference_arguments(const std::string &evaluator) {
+  std::vector<double> x;
+  std::ifstream in(std::string(POTABLE_SOURCE_DIR) + "/tests/omega/data/omega_reference.txt");
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string name, region, arg;
+    if (fields >> name >> region >> arg && name == evaluator) x.push_back(std::strtod(arg.c_str(), nullptr));
+  }
+  return x;
+}
+
+// The arguments as drawn, kinds mixed in every scan; and with the reference's
+// sorted (NaN last), in long runs of one kind that go straight through their
+// kernel, the slow path's elements among them, while the few elements of
+// other kinds wait across scans.
+template <om::Evaluator E>
+void check_widths(const char *evaluator) {
+  std::vector<double> x = spread(E);
+  check_widths<E>(x);
+  const std::vector<double> ref = reference_arguments(evaluator);
+  ASSERT_GT(ref.size(), 1000u) << evaluator;
+  x.insert(x.end(), ref.begin(), ref.end());
+  std::sort(x.begin(), x.end(), [](double a, double b) { return std::isnan(b) ? !std::isnan(a) : a < b; });
+  check_widths<E>(x);
+}
+
 TEST(OmegaLanes, EveryWidthGivesTheScalarEvaluatorsBitsAndWarnings) {
-  check_widths<om::Evaluator::up>();
-  check_widths<om::Evaluator::up_exparg>();
-  check_widths<om::Evaluator::down>();
-  check_widths<om::Evaluator::down_exparg>();
+  check_widths<om::Evaluator::up>("omegaup");
+  check_widths<om::Evaluator::up_exparg>("omegaup_exparg");
+  check_widths<om::Evaluator::down>("omegadown");
+  check_widths<om::Evaluator::down_exparg>("omegadown_exparg");
 }
 
 // ---- exponential and logarithm ---------------------------------------------------------------
