@@ -133,12 +133,14 @@ POTABLE_OMEGA_INLINE void fast_two_sum(T a, T b, T &s, T &e) {
   e = b - (s - a);
 }
 
-// p + e = a·b exactly (Dekker: both factors split into 26-bit halves), for
-// |a|, |b| below 2^995 and a product whose low part stays normal.
+// p + e = a·b exactly (Dekker), for a finite product whose low part stays
+// normal.  The split rounds a to its leading 26 bits in the representation
+// (a carry out of the significand steps the exponent, as it should), so that
+// hi and the exact a - hi have 26 bits each: two integer operations where
+// Veltkamp's split takes a multiply and two subtractions.
 template <class T>
 POTABLE_OMEGA_INLINE void split(T a, T &hi, T &lo) {
-  const T c = 134217729.0 * a;  // 2^27 + 1
-  hi = c - (c - a);
+  hi = from_bits<T>((as_bits(a) + 0x4000000ULL) & ~0x7ffffffULL);
   lo = a - hi;
 }
 

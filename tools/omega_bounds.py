@@ -461,14 +461,20 @@ def bits(x):
     return struct.unpack("<Q", struct.pack("<d", x))[0]
 
 
+def from_bits(b):
+    return struct.unpack("<d", struct.pack("<Q", b & 0xFFFFFFFFFFFFFFFF))[0]
+
+
+def split_f(v):
+    """elementary.h's split: v rounded to 26 bits in its representation."""
+    hi = from_bits((bits(v) + 0x4000000) & ~0x7ffffff)
+    return hi, v - hi
+
+
 def two_prod_f(a, b):
-    def split(v):
-        c = 134217729.0 * v
-        hi = c - (c - v)
-        return hi, v - hi
     p = a * b
-    ah, al = split(a)
-    bh, bl = split(b)
+    ah, al = split_f(a)
+    bh, bl = split_f(b)
     return p, ((ah * bh - p) + ah * bl + al * bh) + al * bl
 
 
