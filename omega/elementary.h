@@ -153,6 +153,16 @@ POTABLE_OMEGA_INLINE void two_prod(T a, T b, T &p, T &e) {
   e = ((ah * bh - p) + ah * bl + al * bh) + al * bl;
 }
 
+// p + e = a² exactly: two_prod with one split, its two cross products one
+// (ah·al + al·ah, each partial sum exact, is the exact sum with 2ah·al).
+template <class T>
+POTABLE_OMEGA_INLINE void two_square(T a, T &p, T &e) {
+  T ah, al;
+  split(a, ah, al);
+  p = a * a;
+  e = ((ah * ah - p) + (ah + ah) * al) + al * al;
+}
+
 // ---- e^z split into a significand and a power of two -------------------------
 
 // 2^k1·2^k2 = 2^k for the k of e^z, each factor a normal double, and their
@@ -214,11 +224,14 @@ POTABLE_OMEGA_INLINE ExpDD<T> exp_dd(T s, T t) {
   const U ki = as_bits(kd);
   kd = kd - round_shift;
   const T r1 = s + kd * neg_ln2_16_hi;  // exact
+  // r1 + kd·mid exactly: where |r1| < |kd·mid| < 2^-28 both are multiples
+  // of 2^-80 (|s| > 2^-6 when kd is not 0), so their sum is a double, and
+  // fast_two_sum finds it exact
   T rh, rl;
-  two_sum(r1, kd * neg_ln2_16_mid, rh, rl);
+  fast_two_sum(r1, kd * neg_ln2_16_mid, rh, rl);
   rl = rl + (t + kd * neg_ln2_16_rest);
   T sq, sqe;
-  two_prod(rh, rh, sq, sqe);
+  two_square(rh, sq, sqe);
   // e^rh - 1 - rh - rh²/2 = rh³·q(rh), Taylor to rh^8, whose next term is
   // below 2^-68; in powers of rh² (Estrin), a short chain
   const T sq2 = sq * sq;
@@ -271,6 +284,7 @@ using elementary::ExpDD;
 using elementary::fast_two_sum;
 using elementary::Scaled;
 using elementary::two_prod;
+using elementary::two_square;
 using elementary::two_sum;
 
 template <class T>

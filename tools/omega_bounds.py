@@ -150,14 +150,21 @@ def exp_dd_bound(t_max):
     parts = [-constant(ELEM, n) for n in ("neg_ln2_16_hi", "neg_ln2_16_mid", "neg_ln2_16_rest")]
     kd_max = mp.ceil(800 / ln2_16)
     assert kd_max < 2 ** 15  # kd·hi and kd·mid exact (36 and 37 bits)
+    # fast_two_sum(r1, kd·mid) exact where |r1| < |kd·mid|: r1 a multiple of
+    # 2^-58 (|s| > 2^-6 wherever kd is not 0), kd·mid of 2^-80, their sum
+    # below 2^-27 and so a double
+    assert ln2_16 / 2 * (1 - 2 * U) > mp.mpf(2) ** -6
+    assert all((p * 2 ** 80) % 1 == 0 for p in parts[:2])
+    assert kd_max * parts[1] < mp.mpf(2) ** -28
     r_max = ln2_16 / 2 * (1 + mp.mpf(2) ** -30)
-    # r = s - kd·ln2/16 as rh + rl: the parts' sum against ln2/16, exact;
-    # kd·rest rounded, t + that, rl + that, carried in rl's error
+    # r = s - kd·ln2/16 as rh + rl: the parts' sum against ln2/16, exact
+    # (fast_two_sum: see elementary.h); kd·rest rounded, t + that, rl + that,
+    # carried in rl's error
     split = kd_max * abs(sum(parts) - ln2_16)
     kr = kd_max * parts[2]
     rl = RE(U * r_max) + (RE(t_max) + RE(kr, U * kr))
     rh = RE(r_max)
-    sq = RE(r_max ** 2)  # two_prod: sq + sqe = rh² exactly
+    sq = RE(r_max ** 2)  # two_square: sq + sqe = rh² exactly
     sqe = U * r_max ** 2
     sq2 = sq * sq
     c = [1 / mp.mpf(math.factorial(k)) for k in range(3, 9)]
@@ -478,6 +485,12 @@ def two_prod_f(a, b):
     return p, ((ah * bh - p) + ah * bl + al * bh) + al * bl
 
 
+def two_square_f(a):
+    ah, al = split_f(a)
+    p = a * a
+    return p, ((ah * ah - p) + (ah + ah) * al) + al * al
+
+
 def exp_dd_emulated(s, t):
     """exp_dd of elementary.h in Python's doubles (no fused multiply-add),
     operation for operation: hi, lo and k."""
@@ -489,10 +502,9 @@ def exp_dd_emulated(s, t):
     r1 = s + kd * c["neg_ln2_16_hi"]
     b = kd * c["neg_ln2_16_mid"]
     rh = r1 + b
-    bb = rh - r1
-    rl = (r1 - (rh - bb)) + (b - bb)
+    rl = b - (rh - r1)
     rl = rl + (t + kd * c["neg_ln2_16_rest"])
-    sq, sqe = two_prod_f(rh, rh)
+    sq, sqe = two_square_f(rh)
     sq2 = sq * sq
     q = ((1.0 / 6 + rh * (1.0 / 24)) + sq * (1.0 / 120 + rh * (1.0 / 720))) + sq2 * (1.0 / 5040 + rh * (1.0 / 40320))
     uh = rh + 0.5 * sq
