@@ -172,15 +172,20 @@ struct Scale {
   T up1, up2, down1, down2;
 };
 
+// ki is the representation of round_shift + n, n = 16k + j, a multiple of
+// 32 plus n, so that k = n >> 4 and k1 = k >> 1 = n >> 5 are logical shifts
+// of ki less a constant (SSE2 and AVX2 have no arithmetic shift of 64-bit
+// lanes); only the low 12 bits of an exponent field matter before its shift
+// into place.
 template <class T>
 POTABLE_OMEGA_INLINE Scale<T> scale_of(typename lane_traits<T>::U ki) {
   typedef typename lane_traits<T>::U U;
-  typedef typename lane_traits<T>::I I;
-  const I n = as_signed<T>(ki - as_bits(splat<T>(round_shift)));  // 16k + j
-  const I k = n >> 4;
-  const I k1 = k >> 1, k2 = k - k1;
-  return {from_bits<T>((U)(k1 + 1023) << 52), from_bits<T>((U)(k2 + 1023) << 52),
-          from_bits<T>((U)(1023 - k1) << 52), from_bits<T>((U)(1023 - k2) << 52)};
+  constexpr uint64_t shift_bits = 0x4338000000000000ULL;  // round_shift's representation
+  constexpr uint64_t one = 1023ULL << 52, half_shift = (shift_bits >> 5) << 52;
+  const U k1 = (ki >> 5) << 52;                 // n >> 5, less shift_bits >> 5, in place
+  const U k2 = ((ki >> 4) - (ki >> 5)) << 52;   // k - k1, less the same
+  return {from_bits<T>(k1 + (one - half_shift)), from_bits<T>(k2 + (one - half_shift)),
+          from_bits<T>((one + half_shift) - k1), from_bits<T>((one + half_shift) - k2)};
 }
 
 // e^z = m·2^k for |z| <= 800, m in [0.97, 2.1): exp_core without its last
