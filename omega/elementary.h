@@ -245,13 +245,17 @@ POTABLE_OMEGA_INLINE ExpDD<T> exp_dd(T s, T t) {
   T uh, ul;
   fast_two_sum(rh, 0.5 * sq, uh, ul);
   ul = ul + (rl + ((0.5 * sqe + rl * rh) + (sq * rh) * q));
-  // 2^(j/16) = th·(1 + tail)
+  // 2^(j/16) = th·(1 + tail), th of 26 bits (|tail| <= 2^-26), so that
+  // th·uh is exact with uh alone split (Dekker's product, th's low half 0);
+  // the tail times all of uh + ul, whose cubic term is some 2^-19
   const U j = ki & 15;
-  const T th = from_bits<T>(as_bits(lookup16(exp_scale, j)) + (j << 48));
-  const T tail = lookup16(exp_tail, j);
-  const T vl = ul + (tail + tail * uh);
-  T ph, pl, h0, l0, hi, lo;
-  two_prod(th, uh, ph, pl);
+  const T th = from_bits<T>(as_bits(lookup16(exp_dd_scale, j)) + (j << 48));
+  const T tail = lookup16(exp_dd_tail, j);
+  const T vl = ul + (tail + tail * (uh + ul));
+  T uhh, uhl, h0, l0, hi, lo;
+  split(uh, uhh, uhl);
+  const T ph = th * uh;
+  const T pl = (th * uhh - ph) + th * uhl;
   fast_two_sum(th, ph, h0, l0);
   // the cubic and later terms sit in the low part: renormalised, so that hi
   // alone is e^(s + t) to the last place

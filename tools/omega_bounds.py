@@ -134,13 +134,14 @@ class RE:
 
 
 def table_entry(j):
-    """th of exp_dd: exp_scale[j]'s representation plus j << 48."""
+    """th of exp_dd: exp_dd_scale[j]'s representation plus j << 48."""
     b = struct.unpack("<Q", struct.pack("<d", float(SCALE[j])))[0] + (j << 48)
     return mp.mpf(struct.unpack("<d", struct.pack("<Q", b))[0])
 
 
-SCALE = array(TABLES, "exp_scale")
-TAILS = array(TABLES, "exp_tail")
+# exp_dd's own table: th of 26 bits, the tail (below 2^-26) beside it
+SCALE = array(TABLES, "exp_dd_scale")
+TAILS = array(TABLES, "exp_dd_tail")
 
 
 def exp_dd_bound(t_max):
@@ -181,9 +182,9 @@ def exp_dd_bound(t_max):
     tail_max = max(abs(t) for t in TAILS)
     uh = RE(r_max + r_max ** 2 / 2 * 1.01)
     tail = RE(tail_max)
-    vl = ul + (tail + tail * uh)
-    dropped += tail_max * ul.m  # tail·ul
-    th = RE(2)
+    vl = ul + (tail + tail * (uh + ul))
+    th = RE(2)  # of 26 bits: ph + pl = th·uh exactly
+    assert all((table_entry(j) * 2 ** 25) % 1 == 0 for j in range(16))
     low = RE(U * 2 * uh.m) + th * vl          # pl + th·vl
     last = RE(U * (2 + 2 * uh.m)) + low       # l0 + that
     # absolute errors against th·e^r >= th·(1 - r_max)
@@ -478,13 +479,6 @@ def split_f(v):
     return hi, v - hi
 
 
-def two_prod_f(a, b):
-    p = a * b
-    ah, al = split_f(a)
-    bh, bl = split_f(b)
-    return p, ((ah * bh - p) + ah * bl + al * bh) + al * bl
-
-
 def two_square_f(a):
     ah, al = split_f(a)
     p = a * a
@@ -513,8 +507,10 @@ def exp_dd_emulated(s, t):
     j = ki & 15
     th = float(table_entry(j))
     tail = float(TAILS[j])
-    vl = ul + (tail + tail * uh)
-    ph, pl = two_prod_f(th, uh)
+    vl = ul + (tail + tail * (uh + ul))
+    uhh, uhl = split_f(uh)
+    ph = th * uh
+    pl = (th * uhh - ph) + th * uhl
     h0 = th + ph
     l0 = ph - (h0 - th)
     x = l0 + (pl + th * vl)
