@@ -212,6 +212,7 @@ POTABLE_OMEGA_INLINE Scaled<T> exp_scaled(T z) {
 // for |n| < 2^16.
 constexpr double neg_ln2_16_mid = -0x1.cf79abc9e0000p-44;
 constexpr double neg_ln2_16_rest = -0x1.d9cc01f97b57ap-83;
+constexpr double round_27 = 0x1.8p25;  // adding it rounds |x| < 2^24 to a multiple of 2^-27
 
 // e^(s + t) = (hi + lo)·2^k to about 2^-66, for |s| <= 800 and |t| tiny
 // beside s: the reduced argument is kept as two doubles, its square exact,
@@ -245,21 +246,21 @@ POTABLE_OMEGA_INLINE ExpDD<T> exp_dd(T s, T t) {
   T uh, ul;
   fast_two_sum(rh, 0.5 * sq, uh, ul);
   ul = ul + (rl + ((0.5 * sqe + rl * rh) + (sq * rh) * q));
-  // 2^(j/16) = th·(1 + tail), th of 26 bits (|tail| <= 2^-26), so that
-  // th·uh is exact with uh alone split (Dekker's product, th's low half 0);
-  // the tail times all of uh + ul, whose cubic term is some 2^-19
+  // 2^(j/16) = th·(1 + tail), th a multiple of 2^-25 below 2 (|tail| <=
+  // 2^-26); the tail times all of uh + ul, whose cubic term is some 2^-19
   const U j = ki & 15;
   const T th = from_bits<T>(as_bits(lookup16(exp_dd_scale, j)) + (j << 48));
   const T tail = lookup16(exp_dd_tail, j);
   const T vl = ul + (tail + tail * (uh + ul));
-  T uhh, uhl, h0, l0, hi, lo;
-  split(uh, uhh, uhl);
-  const T ph = th * uh;
-  const T pl = (th * uhh - ph) + th * uhl;
-  fast_two_sum(th, ph, h0, l0);
+  // uh = uhh + uhl, uhh a multiple of 2^-27 and |uhl| <= 2^-28: th·uhh and
+  // th + th·uhh are exact (multiples of 2^-52 in [0.97, 2)), and the rest,
+  // th·(uhl + vl), below 2^-24, rounds by some 2^-78
+  const T uhh = (uh + round_27) - round_27;
+  const T h0 = th + th * uhh;
   // the cubic and later terms sit in the low part: renormalised, so that hi
   // alone is e^(s + t) to the last place
-  fast_two_sum(h0, l0 + (pl + th * vl), hi, lo);
+  T hi, lo;
+  fast_two_sum(h0, th * ((uh - uhh) + vl), hi, lo);
   return {hi, lo, scale_of<T>(ki)};
 }
 

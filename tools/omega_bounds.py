@@ -183,10 +183,14 @@ def exp_dd_bound(t_max):
     uh = RE(r_max + r_max ** 2 / 2 * 1.01)
     tail = RE(tail_max)
     vl = ul + (tail + tail * (uh + ul))
-    th = RE(2)  # of 26 bits: ph + pl = th·uh exactly
+    # th a multiple of 2^-25, uhh of 2^-27 (uh rounded by round_27): th·uhh
+    # and h0 = th + th·uhh exact, multiples of 2^-52 in [0.97, 2); uhl =
+    # uh - uhh exact, within 2^-28; the rest th·(uhl + vl)
+    th = RE(2)
     assert all((table_entry(j) * 2 ** 25) % 1 == 0 for j in range(16))
-    low = RE(U * 2 * uh.m) + th * vl          # pl + th·vl
-    last = RE(U * (2 + 2 * uh.m)) + low       # l0 + that
+    assert constant(ELEM, "round_27") == mp.mpf(1.5) * 2 ** 25
+    assert max(table_entry(j) for j in range(16)) * (1 + uh.m) < 2
+    last = th * (RE(mp.mpf(2) ** -28) + vl)
     # absolute errors against th·e^r >= th·(1 - r_max)
     absolute = th.m * (taylor + dropped) + last.e
     eps = absolute / (th.m * (1 - r_max)) + split * 1.01 + table * 1.01
@@ -489,7 +493,7 @@ def exp_dd_emulated(s, t):
     """exp_dd of elementary.h in Python's doubles (no fused multiply-add),
     operation for operation: hi, lo and k."""
     c = {n: float(constant(ELEM, n)) for n in ("inv_ln2_16", "neg_ln2_16_hi", "neg_ln2_16_mid", "neg_ln2_16_rest",
-                                             "round_shift")}
+                                             "round_shift", "round_27")}
     kd = s * c["inv_ln2_16"] + c["round_shift"]
     ki = bits(kd)
     kd = kd - c["round_shift"]
@@ -508,12 +512,9 @@ def exp_dd_emulated(s, t):
     th = float(table_entry(j))
     tail = float(TAILS[j])
     vl = ul + (tail + tail * (uh + ul))
-    uhh, uhl = split_f(uh)
-    ph = th * uh
-    pl = (th * uhh - ph) + th * uhl
-    h0 = th + ph
-    l0 = ph - (h0 - th)
-    x = l0 + (pl + th * vl)
+    uhh = (uh + c["round_27"]) - c["round_27"]
+    h0 = th + th * uhh
+    x = th * ((uh - uhh) + vl)
     hi = h0 + x
     lo = x - (hi - h0)
     n16 = (ki - bits(c["round_shift"])) & 0xFFFFFFFFFFFFFFFF

@@ -11,8 +11,8 @@ whose representation is hi's less j << 48 (so that adding the rounded
 argument times 16, shifted left by 48, lays the exponent in), and the
 relative tail (2^(j/16) - hi) / hi.  Sixteen entries fit two AVX-512
 registers.  The double-double exponential (exp_dd) has its own pair: hi
-rounded to 26 bits, so that its products with a split double are exact
-(two_prod needs no split of hi), and the larger tail beside it.
+rounded to 26 bits, a multiple of 2^-25, so that hi·(1 + x) is exact for x a
+multiple of 2^-27 below 2^-5, and the larger tail beside it.
 
 log: ln((1 + s)/(1 - s)) = 2s + s·z·P(z) with z = s², for 0 <= z <= zmax,
 zmax = ((√2 - 1)/(√2 + 1))², the range of z when 1 + f lies in [√½, √2) and
