@@ -242,25 +242,25 @@ POTABLE_OMEGA_INLINE ExpDD<T> exp_dd(T s, T t) {
   // below 2^-68; in powers of rh² (Estrin), a short chain
   const T sq2 = sq * sq;
   const T q = ((1.0 / 6 + rh * (1.0 / 24)) + sq * (1.0 / 120 + rh * (1.0 / 720))) + sq2 * (1.0 / 5040 + rh * (1.0 / 40320));
-  // e^(rh + rl) - 1 = uh + ul
+  // e^(rh + rl) - 1 = uh + ul, the late terms (sqe, the cubic) summed last
   T uh, ul;
   fast_two_sum(rh, 0.5 * sq, uh, ul);
-  ul = ul + (rl + ((0.5 * sqe + rl * rh) + (sq * rh) * q));
+  ul = (ul + (rl + rl * rh)) + (0.5 * sqe + (sq * rh) * q);
   // 2^(j/16) = th·(1 + tail), th a multiple of 2^-25 below 2 (|tail| <=
-  // 2^-26); the tail times all of uh + ul, whose cubic term is some 2^-19
+  // 2^-26); uh = uhh + uhl, uhh a multiple of 2^-27 and |uhl| <= 2^-28:
+  // th·uhh and th + th·uhh are exact (multiples of 2^-52 in [0.97, 2)), and
+  // the rest, th·(uhl + tail·(1 + uh) + ul·(1 + tail)), below 2^-18 (ul holds
+  // the cubic term), one product; ul, the latest, enters last
   const U j = ki & 15;
   const T th = from_bits<T>(as_bits(lookup16(exp_dd_scale, j)) + (j << 48));
   const T tail = lookup16(exp_dd_tail, j);
-  const T vl = ul + (tail + tail * (uh + ul));
-  // uh = uhh + uhl, uhh a multiple of 2^-27 and |uhl| <= 2^-28: th·uhh and
-  // th + th·uhh are exact (multiples of 2^-52 in [0.97, 2)), and the rest,
-  // th·(uhl + vl), below 2^-24, rounds by some 2^-78
   const T uhh = (uh + round_27) - round_27;
   const T h0 = th + th * uhh;
+  const T early = (uh - uhh) + (tail + tail * uh);
   // the cubic and later terms sit in the low part: renormalised, so that hi
   // alone is e^(s + t) to the last place
   T hi, lo;
-  fast_two_sum(h0, th * ((uh - uhh) + vl), hi, lo);
+  fast_two_sum(h0, th * (early + (ul + tail * ul)), hi, lo);
   return {hi, lo, scale_of<T>(ki)};
 }
 

@@ -176,21 +176,22 @@ def exp_dd_bound(t_max):
     # left out: sqe in the cube; rl·(e^rh - 1 - rh), the code taking rl·(1 + rh)
     dropped = sqe * r_max * q.m + rl.m * r_max ** 2 / 2 * 1.02
     taylor = r_max ** 9 / mp.factorial(9) * 1.01  # e^rh's terms from rh^9
-    ul = RE(U * (r_max + r_max ** 2)) + (rl + ((RE(sqe / 2) + rl * rh) + cubic))
+    ul = (RE(U * (r_max + r_max ** 2)) + (rl + rl * rh)) + (RE(sqe / 2) + cubic)
     table = max(abs(table_entry(j) * (1 + TAILS[j]) - mp.mpf(2) ** (mp.mpf(j) / 16)) / mp.mpf(2) ** (mp.mpf(j) / 16)
                 for j in range(16))
     tail_max = max(abs(t) for t in TAILS)
     uh = RE(r_max + r_max ** 2 / 2 * 1.01)
     tail = RE(tail_max)
-    vl = ul + (tail + tail * (uh + ul))
     # th a multiple of 2^-25, uhh of 2^-27 (uh rounded by round_27): th·uhh
     # and h0 = th + th·uhh exact, multiples of 2^-52 in [0.97, 2); uhl =
-    # uh - uhh exact, within 2^-28; the rest th·(uhl + vl)
+    # uh - uhh exact, within 2^-28; the rest th·(uhl + tail·(1 + uh) +
+    # ul·(1 + tail))
     th = RE(2)
     assert all((table_entry(j) * 2 ** 25) % 1 == 0 for j in range(16))
     assert constant(ELEM, "round_27") == mp.mpf(1.5) * 2 ** 25
     assert max(table_entry(j) for j in range(16)) * (1 + uh.m) < 2
-    last = th * (RE(mp.mpf(2) ** -28) + vl)
+    early = RE(mp.mpf(2) ** -28) + (tail + tail * uh)
+    last = th * (early + (ul + tail * ul))
     # absolute errors against th·e^r >= th·(1 - r_max)
     absolute = th.m * (taylor + dropped) + last.e
     eps = absolute / (th.m * (1 - r_max)) + split * 1.01 + table * 1.01
@@ -507,14 +508,14 @@ def exp_dd_emulated(s, t):
     q = ((1.0 / 6 + rh * (1.0 / 24)) + sq * (1.0 / 120 + rh * (1.0 / 720))) + sq2 * (1.0 / 5040 + rh * (1.0 / 40320))
     uh = rh + 0.5 * sq
     ul = 0.5 * sq - (uh - rh)
-    ul = ul + (rl + ((0.5 * sqe + rl * rh) + (sq * rh) * q))
+    ul = (ul + (rl + rl * rh)) + (0.5 * sqe + (sq * rh) * q)
     j = ki & 15
     th = float(table_entry(j))
     tail = float(TAILS[j])
-    vl = ul + (tail + tail * (uh + ul))
     uhh = (uh + c["round_27"]) - c["round_27"]
     h0 = th + th * uhh
-    x = th * ((uh - uhh) + vl)
+    early = (uh - uhh) + (tail + tail * uh)
+    x = th * (early + (ul + tail * ul))
     hi = h0 + x
     lo = x - (hi - h0)
     n16 = (ki - bits(c["round_shift"])) & 0xFFFFFFFFFFFFFFFF
