@@ -133,12 +133,14 @@ POTABLE_OMEGA_INLINE void fast_two_sum(T a, T b, T &s, T &e) {
   e = b - (s - a);
 }
 
-// p + e = a·b exactly (Dekker: both factors split into 26-bit halves), for
-// |a|, |b| below 2^995 and a product whose low part stays normal.
+// p + e = a·b exactly (Dekker), for a finite product whose low part stays
+// normal.  The split rounds a to its leading 26 bits in the representation
+// (a carry out of the significand steps the exponent, as it should), so that
+// hi and the exact a - hi have 26 bits each: two integer operations where
+// Veltkamp's split takes a multiply and two subtractions.
 template <class T>
 POTABLE_OMEGA_INLINE void split(T a, T &hi, T &lo) {
-  const T c = 134217729.0 * a;  // 2^27 + 1
-  hi = c - (c - a);
+  hi = from_bits<T>((as_bits(a) + 0x4000000ULL) & ~0x7ffffffULL);
   lo = a - hi;
 }
 
@@ -151,6 +153,16 @@ POTABLE_OMEGA_INLINE void two_prod(T a, T b, T &p, T &e) {
   e = ((ah * bh - p) + ah * bl + al * bh) + al * bl;
 }
 
+// p + e = a² exactly: two_prod with one split, its two cross products one
+// (ah·al + al·ah, each partial sum exact, is the exact sum with 2ah·al).
+template <class T>
+POTABLE_OMEGA_INLINE void two_square(T a, T &p, T &e) {
+  T ah, al;
+  split(a, ah, al);
+  p = a * a;
+  e = ((ah * ah - p) + (ah + ah) * al) + al * al;
+}
+
 // ---- e^z split into a significand and a power of two -------------------------
 
 // 2^k1·2^k2 = 2^k for the k of e^z, each factor a normal double, and their
@@ -160,15 +172,20 @@ struct Scale {
   T up1, up2, down1, down2;
 };
 
+// ki is the representation of round_shift + n, n = 16k + j, a multiple of
+// 32 plus n, so that k = n >> 4 and k1 = k >> 1 = n >> 5 are logical shifts
+// of ki less a constant (SSE2 and AVX2 have no arithmetic shift of 64-bit
+// lanes); only the low 12 bits of an exponent field matter before its shift
+// into place.
 template <class T>
 POTABLE_OMEGA_INLINE Scale<T> scale_of(typename lane_traits<T>::U ki) {
   typedef typename lane_traits<T>::U U;
-  typedef typename lane_traits<T>::I I;
-  const I n = as_signed<T>(ki - as_bits(splat<T>(round_shift)));  // 16k + j
-  const I k = n >> 4;
-  const I k1 = k >> 1, k2 = k - k1;
-  return {from_bits<T>((U)(k1 + 1023) << 52), from_bits<T>((U)(k2 + 1023) << 52),
-          from_bits<T>((U)(1023 - k1) << 52), from_bits<T>((U)(1023 - k2) << 52)};
+  constexpr uint64_t shift_bits = 0x4338000000000000ULL;  // round_shift's representation
+  constexpr uint64_t one = 1023ULL << 52, half_shift = (shift_bits >> 5) << 52;
+  const U k1 = (ki >> 5) << 52;                 // n >> 5, less shift_bits >> 5, in place
+  const U k2 = ((ki >> 4) - (ki >> 5)) << 52;   // k - k1, less the same
+  return {from_bits<T>(k1 + (one - half_shift)), from_bits<T>(k2 + (one - half_shift)),
+          from_bits<T>((one + half_shift) - k1), from_bits<T>((one + half_shift) - k2)};
 }
 
 // e^z = m·2^k for |z| <= 800, m in [0.97, 2.1): exp_core without its last
@@ -195,6 +212,7 @@ POTABLE_OMEGA_INLINE Scaled<T> exp_scaled(T z) {
 // for |n| < 2^16.
 constexpr double neg_ln2_16_mid = -0x1.cf79abc9e0000p-44;
 constexpr double neg_ln2_16_rest = -0x1.d9cc01f97b57ap-83;
+constexpr double round_27 = 0x1.8p25;  // adding it rounds |x| < 2^24 to a multiple of 2^-27
 
 // e^(s + t) = (hi + lo)·2^k to about 2^-66, for |s| <= 800 and |t| tiny
 // beside s: the reduced argument is kept as two doubles, its square exact,
@@ -212,30 +230,37 @@ POTABLE_OMEGA_INLINE ExpDD<T> exp_dd(T s, T t) {
   const U ki = as_bits(kd);
   kd = kd - round_shift;
   const T r1 = s + kd * neg_ln2_16_hi;  // exact
+  // r1 + kd·mid exactly: where |r1| < |kd·mid| < 2^-28 both are multiples
+  // of 2^-80 (|s| > 2^-6 when kd is not 0), so their sum is a double, and
+  // fast_two_sum finds it exact
   T rh, rl;
-  two_sum(r1, kd * neg_ln2_16_mid, rh, rl);
+  fast_two_sum(r1, kd * neg_ln2_16_mid, rh, rl);
   rl = rl + (t + kd * neg_ln2_16_rest);
   T sq, sqe;
-  two_prod(rh, rh, sq, sqe);
+  two_square(rh, sq, sqe);
   // e^rh - 1 - rh - rh²/2 = rh³·q(rh), Taylor to rh^8, whose next term is
   // below 2^-68; in powers of rh² (Estrin), a short chain
   const T sq2 = sq * sq;
   const T q = ((1.0 / 6 + rh * (1.0 / 24)) + sq * (1.0 / 120 + rh * (1.0 / 720))) + sq2 * (1.0 / 5040 + rh * (1.0 / 40320));
-  // e^(rh + rl) - 1 = uh + ul
+  // e^(rh + rl) - 1 = uh + ul, the late terms (sqe, the cubic) summed last
   T uh, ul;
   fast_two_sum(rh, 0.5 * sq, uh, ul);
-  ul = ul + (rl + ((0.5 * sqe + rl * rh) + (sq * rh) * q));
-  // 2^(j/16) = th·(1 + tail)
+  ul = (ul + (rl + rl * rh)) + (0.5 * sqe + (sq * rh) * q);
+  // 2^(j/16) = th·(1 + tail), th a multiple of 2^-25 below 2 (|tail| <=
+  // 2^-26); uh = uhh + uhl, uhh a multiple of 2^-27 and |uhl| <= 2^-28:
+  // th·uhh and th + th·uhh are exact (multiples of 2^-52 in [0.97, 2)), and
+  // the rest, th·(uhl + tail·(1 + uh) + ul·(1 + tail)), below 2^-18 (ul holds
+  // the cubic term), one product; ul, the latest, enters last
   const U j = ki & 15;
-  const T th = from_bits<T>(as_bits(lookup16(exp_scale, j)) + (j << 48));
-  const T tail = lookup16(exp_tail, j);
-  const T vl = ul + (tail + tail * uh);
-  T ph, pl, h0, l0, hi, lo;
-  two_prod(th, uh, ph, pl);
-  fast_two_sum(th, ph, h0, l0);
+  const T th = from_bits<T>(as_bits(lookup16(exp_dd_scale, j)) + (j << 48));
+  const T tail = lookup16(exp_dd_tail, j);
+  const T uhh = (uh + round_27) - round_27;
+  const T h0 = th + th * uhh;
+  const T early = (uh - uhh) + (tail + tail * uh);
   // the cubic and later terms sit in the low part: renormalised, so that hi
   // alone is e^(s + t) to the last place
-  fast_two_sum(h0, l0 + (pl + th * vl), hi, lo);
+  T hi, lo;
+  fast_two_sum(h0, th * (early + (ul + tail * ul)), hi, lo);
   return {hi, lo, scale_of<T>(ki)};
 }
 
@@ -269,6 +294,7 @@ using elementary::ExpDD;
 using elementary::fast_two_sum;
 using elementary::Scaled;
 using elementary::two_prod;
+using elementary::two_square;
 using elementary::two_sum;
 
 template <class T>

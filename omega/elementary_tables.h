@@ -22,6 +22,22 @@ alignas(64) inline constexpr double exp_tail[16] = {
     0x1.c1a7792cb3387p-55, 0x1.36eae30af0cb3p-56, 0x1.4a385a63d07a7p-56, -0x1.ff7128fd391f0p-55,
 };
 
+// 2^(j/16) to 26 bits, its representation less j << 48, read as a double
+alignas(64) inline constexpr double exp_dd_scale[16] = {
+    0x1.0000000000000p+0, 0x1.fb55870000000p-1, 0x1.f72b840000000p-1, 0x1.f387a70000000p-1,
+    0x1.f06fe08000000p-1, 0x1.edea650000000p-1, 0x1.ebfdad8000000p-1, 0x1.eab07e0000000p-1,
+    0x1.ea09e68000000p-1, 0x1.ea11470000000p-1, 0x1.eace540000000p-1, 0x1.ec49180000000p-1,
+    0x1.ee89f98000000p-1, 0x1.f199be0000000p-1, 0x1.f5818e0000000p-1, 0x1.fa4afa0000000p-1,
+};
+
+// (2^(j/16) - that value) / that value
+alignas(64) inline constexpr double exp_dd_tail[16] = {
+    0x0.0p+0, -0x1.72d09eac96345p-27, -0x1.9c0c21188b886p-27, -0x1.5a85dbe4b1ae7p-28,
+    0x1.d858224ef1477p-28, -0x1.94f4d171277e2p-27, -0x1.13389cfa17b53p-27, -0x1.00d8ab9d946c5p-27,
+    -0x1.101228e4e461cp-28, 0x1.5394e3cb8299bp-27, 0x1.67a1ca2d673e0p-28, 0x1.a3b5e35a78a53p-28,
+    0x1.9c72f01362449p-29, -0x1.6961b3bf88747p-28, -0x1.a5217ca913feap-28, 0x1.61428dbdf59d5p-28,
+};
+
 // P(z) = log_poly[0] + log_poly[1]·z + ...: (ln((1+s)/(1-s)) - 2s)/(s·z), z = s²,
 // within 3.1e-16 on the range of z
 inline constexpr double log_poly[7] = {

@@ -134,13 +134,14 @@ class RE:
 
 
 def table_entry(j):
-    """th of exp_dd: exp_scale[j]'s representation plus j << 48."""
+    """th of exp_dd: exp_dd_scale[j]'s representation plus j << 48."""
     b = struct.unpack("<Q", struct.pack("<d", float(SCALE[j])))[0] + (j << 48)
     return mp.mpf(struct.unpack("<d", struct.pack("<Q", b))[0])
 
 
-SCALE = array(TABLES, "exp_scale")
-TAILS = array(TABLES, "exp_tail")
+# exp_dd's own table: th of 26 bits, the tail (below 2^-26) beside it
+SCALE = array(TABLES, "exp_dd_scale")
+TAILS = array(TABLES, "exp_dd_tail")
 
 
 def exp_dd_bound(t_max):
@@ -150,14 +151,21 @@ def exp_dd_bound(t_max):
     parts = [-constant(ELEM, n) for n in ("neg_ln2_16_hi", "neg_ln2_16_mid", "neg_ln2_16_rest")]
     kd_max = mp.ceil(800 / ln2_16)
     assert kd_max < 2 ** 15  # kd·hi and kd·mid exact (36 and 37 bits)
+    # fast_two_sum(r1, kd·mid) exact where |r1| < |kd·mid|: r1 a multiple of
+    # 2^-58 (|s| > 2^-6 wherever kd is not 0), kd·mid of 2^-80, their sum
+    # below 2^-27 and so a double
+    assert ln2_16 / 2 * (1 - 2 * U) > mp.mpf(2) ** -6
+    assert all((p * 2 ** 80) % 1 == 0 for p in parts[:2])
+    assert kd_max * parts[1] < mp.mpf(2) ** -28
     r_max = ln2_16 / 2 * (1 + mp.mpf(2) ** -30)
-    # r = s - kd·ln2/16 as rh + rl: the parts' sum against ln2/16, exact;
-    # kd·rest rounded, t + that, rl + that, carried in rl's error
+    # r = s - kd·ln2/16 as rh + rl: the parts' sum against ln2/16, exact
+    # (fast_two_sum: see elementary.h); kd·rest rounded, t + that, rl + that,
+    # carried in rl's error
     split = kd_max * abs(sum(parts) - ln2_16)
     kr = kd_max * parts[2]
     rl = RE(U * r_max) + (RE(t_max) + RE(kr, U * kr))
     rh = RE(r_max)
-    sq = RE(r_max ** 2)  # two_prod: sq + sqe = rh² exactly
+    sq = RE(r_max ** 2)  # two_square: sq + sqe = rh² exactly
     sqe = U * r_max ** 2
     sq2 = sq * sq
     c = [1 / mp.mpf(math.factorial(k)) for k in range(3, 9)]
@@ -168,17 +176,22 @@ def exp_dd_bound(t_max):
     # left out: sqe in the cube; rl·(e^rh - 1 - rh), the code taking rl·(1 + rh)
     dropped = sqe * r_max * q.m + rl.m * r_max ** 2 / 2 * 1.02
     taylor = r_max ** 9 / mp.factorial(9) * 1.01  # e^rh's terms from rh^9
-    ul = RE(U * (r_max + r_max ** 2)) + (rl + ((RE(sqe / 2) + rl * rh) + cubic))
+    ul = (RE(U * (r_max + r_max ** 2)) + (rl + rl * rh)) + (RE(sqe / 2) + cubic)
     table = max(abs(table_entry(j) * (1 + TAILS[j]) - mp.mpf(2) ** (mp.mpf(j) / 16)) / mp.mpf(2) ** (mp.mpf(j) / 16)
                 for j in range(16))
     tail_max = max(abs(t) for t in TAILS)
     uh = RE(r_max + r_max ** 2 / 2 * 1.01)
     tail = RE(tail_max)
-    vl = ul + (tail + tail * uh)
-    dropped += tail_max * ul.m  # tail·ul
+    # th a multiple of 2^-25, uhh of 2^-27 (uh rounded by round_27): th·uhh
+    # and h0 = th + th·uhh exact, multiples of 2^-52 in [0.97, 2); uhl =
+    # uh - uhh exact, within 2^-28; the rest th·(uhl + tail·(1 + uh) +
+    # ul·(1 + tail))
     th = RE(2)
-    low = RE(U * 2 * uh.m) + th * vl          # pl + th·vl
-    last = RE(U * (2 + 2 * uh.m)) + low       # l0 + that
+    assert all((table_entry(j) * 2 ** 25) % 1 == 0 for j in range(16))
+    assert constant(ELEM, "round_27") == mp.mpf(1.5) * 2 ** 25
+    assert max(table_entry(j) for j in range(16)) * (1 + uh.m) < 2
+    early = RE(mp.mpf(2) ** -28) + (tail + tail * uh)
+    last = th * (early + (ul + tail * ul))
     # absolute errors against th·e^r >= th·(1 - r_max)
     absolute = th.m * (taylor + dropped) + last.e
     eps = absolute / (th.m * (1 - r_max)) + split * 1.01 + table * 1.01
@@ -461,45 +474,48 @@ def bits(x):
     return struct.unpack("<Q", struct.pack("<d", x))[0]
 
 
-def two_prod_f(a, b):
-    def split(v):
-        c = 134217729.0 * v
-        hi = c - (c - v)
-        return hi, v - hi
-    p = a * b
-    ah, al = split(a)
-    bh, bl = split(b)
-    return p, ((ah * bh - p) + ah * bl + al * bh) + al * bl
+def from_bits(b):
+    return struct.unpack("<d", struct.pack("<Q", b & 0xFFFFFFFFFFFFFFFF))[0]
+
+
+def split_f(v):
+    """elementary.h's split: v rounded to 26 bits in its representation."""
+    hi = from_bits((bits(v) + 0x4000000) & ~0x7ffffff)
+    return hi, v - hi
+
+
+def two_square_f(a):
+    ah, al = split_f(a)
+    p = a * a
+    return p, ((ah * ah - p) + (ah + ah) * al) + al * al
 
 
 def exp_dd_emulated(s, t):
     """exp_dd of elementary.h in Python's doubles (no fused multiply-add),
     operation for operation: hi, lo and k."""
     c = {n: float(constant(ELEM, n)) for n in ("inv_ln2_16", "neg_ln2_16_hi", "neg_ln2_16_mid", "neg_ln2_16_rest",
-                                             "round_shift")}
+                                             "round_shift", "round_27")}
     kd = s * c["inv_ln2_16"] + c["round_shift"]
     ki = bits(kd)
     kd = kd - c["round_shift"]
     r1 = s + kd * c["neg_ln2_16_hi"]
     b = kd * c["neg_ln2_16_mid"]
     rh = r1 + b
-    bb = rh - r1
-    rl = (r1 - (rh - bb)) + (b - bb)
+    rl = b - (rh - r1)
     rl = rl + (t + kd * c["neg_ln2_16_rest"])
-    sq, sqe = two_prod_f(rh, rh)
+    sq, sqe = two_square_f(rh)
     sq2 = sq * sq
     q = ((1.0 / 6 + rh * (1.0 / 24)) + sq * (1.0 / 120 + rh * (1.0 / 720))) + sq2 * (1.0 / 5040 + rh * (1.0 / 40320))
     uh = rh + 0.5 * sq
     ul = 0.5 * sq - (uh - rh)
-    ul = ul + (rl + ((0.5 * sqe + rl * rh) + (sq * rh) * q))
+    ul = (ul + (rl + rl * rh)) + (0.5 * sqe + (sq * rh) * q)
     j = ki & 15
     th = float(table_entry(j))
     tail = float(TAILS[j])
-    vl = ul + (tail + tail * uh)
-    ph, pl = two_prod_f(th, uh)
-    h0 = th + ph
-    l0 = ph - (h0 - th)
-    x = l0 + (pl + th * vl)
+    uhh = (uh + c["round_27"]) - c["round_27"]
+    h0 = th + th * uhh
+    early = (uh - uhh) + (tail + tail * uh)
+    x = th * (early + (ul + tail * ul))
     hi = h0 + x
     lo = x - (hi - h0)
     n16 = (ki - bits(c["round_shift"])) & 0xFFFFFFFFFFFFFFFF

@@ -10,7 +10,9 @@ exp: for j = 0..15, 2^(j/16) to the nearest double hi, stored as the double
 whose representation is hi's less j << 48 (so that adding the rounded
 argument times 16, shifted left by 48, lays the exponent in), and the
 relative tail (2^(j/16) - hi) / hi.  Sixteen entries fit two AVX-512
-registers.
+registers.  The double-double exponential (exp_dd) has its own pair: hi
+rounded to 26 bits, a multiple of 2^-25, so that hi·(1 + x) is exact for x a
+multiple of 2^-27 below 2^-5, and the larger tail beside it.
 
 log: ln((1 + s)/(1 - s)) = 2s + s·z·P(z) with z = s², for 0 <= z <= zmax,
 zmax = ((√2 - 1)/(√2 + 1))², the range of z when 1 + f lies in [√½, √2) and
@@ -44,11 +46,17 @@ def hexf(x):
     return float.hex(x)
 
 
-def exp_table():
+def round_bits(x, b):
+    """x in [1, 2) to the nearest multiple of 2^(1 - b): b significant bits."""
+    scale = mpmath.mpf(2) ** (b - 1)
+    return float(mpmath.nint(x * scale) / scale)
+
+
+def exp_table(hi_bits=53):
     rows = []
     for j in range(N):
         t = mpmath.power(2, mpmath.mpf(j) / N)
-        hi = dbl(t)
+        hi = dbl(t) if hi_bits == 53 else round_bits(t, hi_bits)
         tail = dbl((t - mpmath.mpf(hi)) / mpmath.mpf(hi))
         rows.append((from_bits(bits(hi) - (j << 48)), tail))
     return rows
@@ -89,6 +97,10 @@ def main():
     table("exp_scale", "2^(j/16) to a double, its representation less j << 48, read as a double",
           [s for s, _ in ex])
     table("exp_tail", "(2^(j/16) - that double) / that double", [t for _, t in ex])
+    ex = exp_table(26)
+    table("exp_dd_scale", "2^(j/16) to 26 bits, its representation less j << 48, read as a double",
+          [s for s, _ in ex])
+    table("exp_dd_tail", "(2^(j/16) - that value) / that value", [t for _, t in ex])
     coeffs, err = log_poly()
     print("// P(z) = log_poly[0] + log_poly[1]·z + ...: (ln((1+s)/(1-s)) - 2s)/(s·z), z = s²,")
     print("// within %.2g on the range of z" % float(err))
