@@ -588,42 +588,44 @@ POTABLE_OMEGA_INLINE Equation<T> equation(T v) {
 // (polish, direct), relative to |u/g| for the refined kinds near the branch
 // point, to |u| for the other refined kinds, and to the quantity each direct
 // kind names.  tools/omega_bounds.py proves each one from the starts' errors
-// and the roundings of the last step; tools/omega_hard.cpp measures the
-// largest error over each kind's range, 1 to 3 bits below.
+// and the roundings of the last step; each is some 1.2 times its proven
+// bound, no more: an element goes to the slow path (some 180 ns, ten times
+// a kernel or more) with a chance in proportion to beta.  tools/omega_hard.cpp
+// measures the largest error over each kind's range, about a bit below.
 constexpr double kind_beta[kinds] = {
-    0,         // done
-    0x1p-50, // up_close: of q = p²
-    0x1p-65, // up_near
-    0x1p-65, // up_series
-    0x1p-65, // up_pade
-    0x1p-66, // up_fit0
-    0x1p-66, // up_fit1
-    0x1p-68, // up_fit2
-    0x1p-68, // up_fit3
-    0x1p-70, // up_log
-    0x1p-48, // up_taylor: of x²
-    0x1p-70, // ux_log
-    0x1p-68, // ux_fit3
-    0x1p-68, // ux_fit2
-    0x1p-66, // ux_fit1
-    0x1p-63, // ux_fit0
-    0x1p-60, // ux_pade
-    0x1p-63, // ux_taylor: of the result
-    0x1p-49, // ux_huge: of ln w
-    0,         // ux_far: exact
-    0x1p-50, // down_close: of q = p²
-    0x1p-65, // down_near
-    0x1p-65, // down_series
-    0x1p-65, // down_big
-    0x1p-67, // down_log
-    0x1p-62, // down_log0
-    0x1p-50, // dx_close: of r = 2(a - 1)
-    0x1p-65, // dx_near
-    0x1p-65, // dx_series
-    0x1p-66, // dx_big
-    0x1p-67, // dx_log
-    0x1p-62, // dx_log0
-    0x1p-49, // dx_huge: of ln w
+    0, // done
+    0x1.6p-52, // up_close: of q = p²
+    0x1.2p-67, // up_near
+    0x1.2p-67, // up_series
+    0x1.8p-67, // up_pade
+    0x1.cp-68, // up_fit0
+    0x1.2p-68, // up_fit1
+    0x1.8p-70, // up_fit2
+    0x1.8p-70, // up_fit3
+    0x1.4p-72, // up_log
+    0x1.4p-51, // up_taylor: of x²
+    0x1.4p-72, // ux_log
+    0x1.8p-70, // ux_fit3
+    0x1.8p-70, // ux_fit2
+    0x1.2p-68, // ux_fit1
+    0x1.2p-65, // ux_fit0
+    0x1.8p-62, // ux_pade
+    0x1p-64, // ux_taylor: of the result
+    0x1.6p-50, // ux_huge: of ln w
+    0, // ux_far: exact
+    0x1.6p-52, // down_close: of q = p²
+    0x1.2p-67, // down_near
+    0x1.2p-67, // down_series
+    0x1.2p-67, // down_big
+    0x1p-69, // down_log
+    0x1.cp-65, // down_log0
+    0x1p-51, // dx_close: of r = 2(a - 1)
+    0x1.2p-67, // dx_near
+    0x1.2p-67, // dx_series
+    0x1.2p-67, // dx_big
+    0x1p-69, // dx_log
+    0x1.ap-64, // dx_log0
+    0x1.6p-50, // dx_huge: of ln w
 };
 
 // W0(e^-a) rounds to a subnormal above it: the slow path rounds those.
