@@ -697,12 +697,14 @@ POTABLE_OMEGA_INLINE T direct(T v, T &other, T *lo) {
     other = pick(visible, other, v);
     return pick(visible, r, v);
   } else if constexpr (K == Kind::ux_taylor) {
-    // e^-a = (hi + lo)·2^k; W0 = e^-a·(1 - x + 3/2x² - 8/3x³ + 125/24x⁴ - 54/5x⁵ + 16807/720x⁶),
-    // x = e^-a, whose next term is below 2^-80 for a >= 10; the test on the
-    // significand, the scaling exact where the result is normal
+    // e^-a = (hi + lo)·2^k; W0 = e^-a·(1 - x + 3/2x² - 8/3x³ + 125/24x⁴),
+    // x = e^-a, whose next terms are below 11x⁵, 2^-68.7 for a >= 10, under
+    // 4 % of kind_beta (two more terms would cost every element and buy no
+    // sure one); the test on the significand, the scaling exact where the
+    // result is normal
     const ExpDD<T> e = exp_dd(-v, splat<T>(0.0));
     const T x = (e.hi * e.scale.up1) * e.scale.up2;
-    const T corr = x * (1.0 - x * (1.5 - x * (8.0 / 3 - x * (125.0 / 24 - x * (54.0 / 5 - x * (16807.0 / 720))))));
+    const T corr = x * (1.0 - x * (1.5 - x * (8.0 / 3 - x * (125.0 / 24))));
     T m_other;
     const T m = rounded(e.hi, e.hi * corr - e.lo, beta * e.hi, m_other, lo);
     // negative, and so unsure, wherever the result is subnormal: a select

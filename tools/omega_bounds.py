@@ -412,9 +412,8 @@ def ux_taylor_bound(n):
         dx = X * (ex + U) * 1.01  # x = e.hi·2^k, exact scaling (normal)
         x = RE(X * (1 + ex + U), dx)
         c = lambda v: RE(abs(v), U * abs(v))  # noqa: E731
-        corr = x * (RE(1) + x * (RE(1.5) + x * (c(mp.mpf(8) / 3) + x * (c(mp.mpf(125) / 24) + x * (
-            c(mp.mpf(54) / 5) + x * c(mp.mpf(16807) / 720))))))
-        tail = 53 * X ** 7  # 8^7/8!·x^8 and beyond, relative to x
+        corr = x * (RE(1) + x * (RE(1.5) + x * (c(mp.mpf(8) / 3) + x * c(mp.mpf(125) / 24))))
+        tail = mp.mpf("10.9") * X ** 5  # 6^5/6!·x^6 and beyond, relative to x (alternating, decreasing)
         hi = RE(1)
         d = hi * corr + RE(U * 1.01)  # e.hi·corr - e.lo, |lo| <= u·hi
         err = ex * 1.01 + d.e + tail + U * corr.m  # (hi + lo)·η, the products, lo·corr
