@@ -110,6 +110,11 @@ constexpr double exparg_close_end = 1 + 0x1p-13;
 // 2e as a double-double
 constexpr double two_e_hi = 0x1.5bf0a8b145769p+2;
 constexpr double two_e_lo = 0x1.4d57ee2b1013ap-52;
+// 2e as two 13-bit parts of two_e_hi and the rest, two_e_hi's last 27 bits
+// and two_e_lo rounded to a double (off 2e by under 2^-78)
+constexpr double two_e_c1 = 0x1.5bfp+2;
+constexpr double two_e_c2 = 0x1.51p-15;
+constexpr double two_e_c3 = 0x1.8a2bb4a9aafdcp-25;
 // 1/e as the sum of two doubles
 constexpr double inv_e_hi = 0x1.78b56362cef38p-2;
 constexpr double inv_e_lo = -0x1.ca8a4270fadf5p-57;
@@ -634,9 +639,16 @@ constexpr double exparg_subnormal = 708.3;
 // normal.
 constexpr double exparg_scaled = 600;
 
-// base + (±p·O(q) + q·E(q)), O and E the odd and even coefficients, for q = qh + ql and p = √q both as double-doubles: base ±
+// base + (±p·O(q) + q·E(q)), O and E the first NO odd and NE even
+// coefficients, for q = qh + ql and p = √q both as double-doubles: base ±
 // ph is split exactly, and the rest, a few ulps of q beside 1, rounds once
-// (its error some 2^-52 of q, the series' tail below 2^-88).
+// (its error some 2^-52 of q).  The terms summed: near -1/e to p^9, whose
+// tail is below 2^-56.7 of q (4e-5 from -1/e, less below); above 1 to u^8,
+// whose tail is below 2^-64 of r; both a few % of kind_beta at most
+// (tools/omega_bounds.py counts them in).
+constexpr int branch_close_odd = 5, branch_close_even = 4;
+constexpr int exparg_close_odd = 4, exparg_close_even = 4;
+
 template <class T>
 POTABLE_OMEGA_INLINE T horner(const double *c, int n, T z) {
   T acc = splat<T>(c[n - 1]);
@@ -650,15 +662,16 @@ POTABLE_OMEGA_INLINE T horner(const double *c, int n, T z) {
 // that form q adds it as a floor.
 constexpr double close_floor = 0x1p-80;
 
-template <int Sign, int N, class T>
+template <int Sign, int NO, int NE, int N, class T>
 POTABLE_OMEGA_INLINE T close_series(T qh, T ql, const double (&odd)[N], const double (&even)[N], T base, double beta,
                                     double floor, T &other, T *lo) {
+  static_assert(NO <= N && NE <= N, "the tables' terms");
   const T ph = omega::sqrt(qh);
   T sh, sl;
   two_prod(ph, ph, sh, sl);
   const T pl = (((qh - sh) - sl) + ql) / (2.0 * ph);
-  const T odd_rest = qh * horner(odd + 1, N - 1, qh);  // O(q) - 1
-  const T rest = qh * horner(even, N, qh) + (Sign > 0 ? pl + ph * odd_rest : -(pl + ph * odd_rest));
+  const T odd_rest = qh * horner(odd + 1, NO - 1, qh);  // O(q) - 1
+  const T rest = qh * horner(even, NE, qh) + (Sign > 0 ? pl + ph * odd_rest : -(pl + ph * odd_rest));
   T yh, yl;
   two_sum(base, Sign > 0 ? ph : -ph, yh, yl);
   return rounded(yh, -(yl + rest), beta * qh + floor, other, lo);
@@ -670,15 +683,17 @@ template <Kind K, class T>
 POTABLE_OMEGA_INLINE T direct(T v, T &other, T *lo) {
   constexpr double beta = kind_beta[static_cast<int>(K)];
   if constexpr (K == Kind::up_close || K == Kind::down_close) {
-    // q = 2e·(x + 1/e) as qh + ql: x + inv_e_hi is exact
+    // q = 2e·(x + 1/e) as qh + ql: x + inv_e_hi is exact, a multiple of
+    // 2^-54 below 2^-14, so of at most 40 bits, and its products with the
+    // 13-bit parts of 2e are exact
     const T dh = v + inv_e_hi;
-    T qh, ql;
-    two_prod(splat<T>(two_e_hi), dh, qh, ql);
-    fast_two_sum(qh, ql + (two_e_hi * inv_e_lo + two_e_lo * dh), qh, ql);
-    return close_series<K == Kind::up_close ? 1 : -1>(qh, ql, branch_odd, branch_even, splat<T>(-1.0), beta, close_floor, other, lo);
+    T qh, ql, sh, sl;
+    fast_two_sum(two_e_c1 * dh, two_e_c2 * dh, sh, sl);
+    fast_two_sum(sh, sl + (two_e_c3 * dh + two_e_hi * inv_e_lo), qh, ql);
+    return close_series<K == Kind::up_close ? 1 : -1, branch_close_odd, branch_close_even>(qh, ql, branch_odd, branch_even, splat<T>(-1.0), beta, close_floor, other, lo);
   } else if constexpr (K == Kind::dx_close) {
     // r = 2(a - 1), exact
-    return close_series<1>(2.0 * (v - 1.0), splat<T>(0.0), exparg_odd, exparg_even, splat<T>(1.0), beta, 0.0, other, lo);
+    return close_series<1, exparg_close_odd, exparg_close_even>(2.0 * (v - 1.0), splat<T>(0.0), exparg_odd, exparg_even, splat<T>(1.0), beta, 0.0, other, lo);
   } else if constexpr (K == Kind::up_taylor) {
     // W0(x) for |x| < 2^-14: x - x² + 3/2x³ - 8/3x⁴ + 125/24x⁵; the next
     // term, 54/5x⁶, is below 11x⁶.  The correction's rounding is below

@@ -312,13 +312,22 @@ def horner(cs, z):
     return acc
 
 
+def close_terms(odd):
+    """The odd and even coefficients close_series sums, as the code has
+    them."""
+    name = "branch" if odd == "branch_odd" else "exparg"
+    m = re.search(r"constexpr int %s_close_odd = (\d+), %s_close_even = (\d+);" % (name, name), EVAL)
+    return int(m.group(1)), int(m.group(2))
+
+
 def close_need(q, dq, odd, even, exact_series, base):
     """close_series at q (qh), its distance dq from the exact q: what beta
     must be, relative to qh."""
     p = mp.sqrt(q)
     qR = RE(q)
-    odd_rest = qR * horner(coefficients(odd)[1:], qR)
-    rest = qR * horner(coefficients(even), qR) + (RE(U * p * 1.01) + RE(p) * odd_rest)
+    n_odd, n_even = close_terms(odd)
+    odd_rest = qR * horner(coefficients(odd)[1:n_odd], qR)
+    rest = qR * horner(coefficients(even)[:n_even], qR) + (RE(U * p * 1.01) + RE(p) * odd_rest)
     yl = RE(U * (abs(base) + p))
     d = yl + rest
     # p: ph + pl against √qh (pl's three roundings, its dropped square), and
@@ -327,25 +336,45 @@ def close_need(q, dq, odd, even, exact_series, base):
     o_max = 1 + odd_rest.m
     slope = mp.mpf("0.34") + mp.mpf("0.2") * p  # |d/dq| of q·E(q) ± p·(O(q) - 1)
     err = d.e + dp * o_max + (U * q + dq) * slope * 1.01 + U * p * odd_rest.m  # pl·(O - 1) left out
-    # the series' tail past the table's terms
-    k0 = 2 * len(array(SERIES, odd)) + 1
-    err += sum(abs(exact_series[k]) * p ** k for k in range(k0, len(exact_series))) * mp.mpf("1.01")
+    # the series' tail: the terms past those summed (odd to p^(2·n_odd - 1),
+    # even to p^(2·n_even))
+    dropped = [k for k in range(1, len(exact_series)) if k > (2 * n_odd - 1 if k % 2 else 2 * n_even)]
+    assert len(exact_series) > 20
+    err += sum(abs(exact_series[k]) * p ** k for k in dropped) * mp.mpf("1.01")
     need = (err + U * (d.m + d.e)) / ((q - dq) * (1 - U) * (1 - U))
     return need
 
 
 def up_close_dq(q):
-    """The distance of qh + ql from 2e·(x + 1/e), dh = x + inv_e_hi exact."""
+    """The distance of qh + ql from 2e·(x + 1/e): dh = x + inv_e_hi exact, a
+    multiple of 2^-54 below 2^-14 (40 bits at most), its products with the
+    13-bit parts c1, c2 of 2e exact and their sum split exactly; then c3·dh,
+    the constant two_e_hi·inv_e_lo as the code rounds it, and two sums
+    rounded."""
     two_e_hi, two_e_lo = constant(EVAL, "two_e_hi"), constant(EVAL, "two_e_lo")
+    c1, c2, c3 = (constant(EVAL, n) for n in ("two_e_c1", "two_e_c2", "two_e_c3"))
     inv_e_hi, inv_e_lo = constant(EVAL, "inv_e_hi"), constant(EVAL, "inv_e_lo")
+    assert significant_bits(c1) <= 13 and significant_bits(c2) <= 13 and c1 + c2 + c3 - two_e_hi - two_e_lo < 2 ** -77
+    reach = constant(EVAL, "polish_from") + inv_e_hi
+    assert 0 < reach < 2 ** -14 and 0.25 <= abs(constant(EVAL, "branch_point")) < 0.5  # dh: 2^-54 steps
     d_inv = 1 / mp.e - inv_e_hi - inv_e_lo
-    d_2e = 2 * mp.e - two_e_hi - two_e_lo
+    E = 2 * mp.e
     P1 = mp.mpf(float(two_e_hi) * float(inv_e_lo))  # the code's rounded product, a constant
-    K = (P1 - two_e_hi * inv_e_lo) - two_e_hi * d_inv - two_e_lo * inv_e_lo
-    dh = q / (2 * mp.e) * mp.mpf("1.01")
-    P2 = abs(two_e_lo) * dh
-    return (abs(K) + abs(two_e_lo * d_inv) + abs(d_2e) * dh + U * P2 + U * (abs(P1) + P2) * (1 + U) +
-            U * (U * 2 * mp.e * dh + abs(P1) + P2) * (1 + 2 * U))
+    dh = q / E * mp.mpf("1.01")
+    c3dh = abs(c3) * dh
+    return (abs(E - c1 - c2 - c3) * dh + abs(E * (inv_e_lo + d_inv) - P1) + U * c3dh +
+            U * (c3dh * (1 + U) + abs(P1)) + U * (U * E * dh * 1.01 + (c3dh + abs(P1)) * (1 + 2 * U)))
+
+
+def significant_bits(v):
+    m = abs(mp.mpf(v))
+    bits = 0
+    while m != int(m):
+        m *= 2
+    m = int(m)
+    while m % 2 == 0:
+        m //= 2
+    return m.bit_length()
 
 
 def first_above_branch():
