@@ -441,9 +441,11 @@ POTABLE_OMEGA_INLINE T halley_step(T u, T c, T X) {
   return u - (f * g) / ((e.m * g) * g - (0.5 * S) * (h * f));
 }
 
-// The rounding test: the value y - d is known within B, and every value
-// of [y - d - B, y - d + B] rounds to the same double when its ends do
-// (rounding is monotonic); then that double is y - (d - B) as well.  The
+// The rounding test: the value y - d is known within |B|, and every value
+// of [y - d - |B|, y - d + |B|] rounds to the same double when its ends do
+// (rounding is monotonic); then that double is y - (d - B) as well.  B may
+// have either sign (the ends are the same pair), which spares the kernels
+// an absolute value.  The
 // other end goes to `other`: where the two differ (or are NaN, unsure), the
 // element takes the slow path.  They are compared only once the kernel is
 // done (unsure): a comparison inside the chains keeps GCC from carrying the
@@ -477,7 +479,8 @@ constexpr bool near_branch = K == Kind::up_near || K == Kind::up_series || K == 
 // The error of u - δ is that of the residual carried through the step,
 // |X·2^-k|·|g/D| (about |u/g|), and the step's own cubic error, far below;
 // beta (kind_beta) times |u/g| near the branch point, times |u| elsewhere,
-// bounds it (tools/omega_hard.cpp measures it).
+// bounds it (tools/omega_hard.cpp measures it); B is formed without the
+// absolute value (rounded).
 template <int S, bool Shifted, bool Near, class T>
 POTABLE_OMEGA_INLINE T polish(T u, T c, T X, double beta, T &other, T *lo) {
   T s = u, z = splat<T>(0.0);
@@ -497,9 +500,9 @@ POTABLE_OMEGA_INLINE T polish(T u, T c, T X, double beta, T &other, T *lo) {
     // that and the quotient's rounding (2^-50 of an ulp of u), so the test
     // flags every element that the bound from the step's own quotient would;
     // and the bound comes from u and g, off the chain through D.
-    return rounded(u, (f * g) / D, (beta * (1 + 0x1p-8)) * abs(u / g), other, lo);
+    return rounded(u, (f * g) / D, (beta * (1 + 0x1p-8)) * (u / g), other, lo);
   } else {
-    return rounded(u, (f * g) / D, beta * abs(u), other, lo);
+    return rounded(u, (f * g) / D, beta * u, other, lo);
   }
 }
 
@@ -608,7 +611,7 @@ constexpr double kind_beta[kinds] = {
     0x1.8p-70, // up_fit2
     0x1.8p-70, // up_fit3
     0x1.4p-72, // up_log
-    0x1.4p-51, // up_taylor: of x²
+    0x1.ap-51, // up_taylor: of x²
     0x1.4p-72, // ux_log
     0x1.8p-70, // ux_fit3
     0x1.8p-70, // ux_fit2
@@ -696,21 +699,15 @@ POTABLE_OMEGA_INLINE T direct(T v, T &other, T *lo) {
     return close_series<1, exparg_close_odd, exparg_close_even>(2.0 * (v - 1.0), splat<T>(0.0), exparg_odd, exparg_even, splat<T>(1.0), beta, 0.0, other, lo);
   } else if constexpr (K == Kind::up_taylor) {
     // W0(x) for |x| < 2^-14: x - x² + 3/2x³ - 8/3x⁴ + 125/24x⁵; the next
-    // term, 54/5x⁶, is below 11x⁶.  The correction's rounding is below
-    // beta·x²; below 2^-54 the whole correction is below a quarter of an
-    // ulp of x, and x is the result.  The bound is formed from |x| + 2^-60,
-    // which keeps it clear of the subnormals (slow on many processors).
-    // The correction is taken as 0 there, and so stays clear of them too.
-    // Where the ends agree, v + corr, which lies between them, is their
-    // double.
+    // terms, from 54/5x⁶, are below 11x⁶, below 2^-52.5 of x², and beta
+    // covers them beside the correction's rounding.  Below 2^-54 the whole
+    // correction is below a quarter of an ulp of x, and x is the result:
+    // there y is 0, and so are the correction and the bound (clear of the
+    // subnormals, slow on many processors), and both ends are x.
     const auto visible = less_equal(splat<T>(0x1p-54), abs(v));
     const T y = pick(visible, v, splat<T>(0.0));
     const T corr = y * (y * (-1.0 + y * (1.5 + y * (-8.0 / 3 + y * (125.0 / 24)))));
-    const T xc = abs(v) + 0x1p-60;
-    const T xc2 = xc * xc;
-    const T r = rounded(v, -corr, xc2 * (beta + 11.0 * (xc2 * xc2)), other, lo);
-    other = pick(visible, other, v);
-    return pick(visible, r, v);
+    return rounded(v, -corr, (beta * y) * y, other, lo);
   } else if constexpr (K == Kind::ux_taylor) {
     // e^-a = (hi + lo)·2^k; W0 = e^-a·(1 - x + 3/2x² - 8/3x³ + 125/24x⁴),
     // x = e^-a, whose next terms are below 11x⁵, 2^-68.7 for a >= 10, under
@@ -737,7 +734,7 @@ POTABLE_OMEGA_INLINE T direct(T v, T &other, T *lo) {
     const T u = K == Kind::ux_huge ? asymptotic(-v, log_core(-v)) : -asymptotic(-v, log_core(v));
     const T L = log_core(u);
     const T d = K == Kind::ux_huge ? ((u + v) + L) * (u / (1.0 + u)) : ((u - v) - L) * (u / (u - 1.0));
-    return rounded(u, d, beta * abs(L), other, lo);
+    return rounded(u, d, beta * L, other, lo);  // L = ln u, above 13
   } else if constexpr (K == Kind::ux_far) {
     // ln(-a)/(-a) and the later terms are below 2^-54 of an ulp of -a, and
     // ln(-a) below a quarter of one: the result is -a

@@ -424,9 +424,11 @@ def taylor_bound(n):
         y = RE(x)
         c = lambda v: RE(abs(v), U * abs(v))  # noqa: E731
         corr = y * (y * (RE(1) + y * (RE(1.5) + y * (c(mp.mpf(8) / 3) + y * c(mp.mpf(125) / 24)))))
-        # the tail from x^6 is below 10.81·x^6, within the code's 11·xc^6;
-        # B's own three roundings
-        need = (corr.e + U * (corr.m + corr.e)) / (x * x * (1 - 5 * U))
+        # the tail from x^6 is below 10.81·x^6 (its terms of one sign for x <
+        # 0, alternating for x > 0), which beta covers; the test's own
+        # roundings, B's two
+        tail = mp.mpf("10.81") * x ** 6
+        need = (corr.e + tail + U * (corr.m + corr.e)) / (x * x * (1 - 3 * U))
         worst = max(worst, (need, x))
     return worst
 
