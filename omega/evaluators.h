@@ -102,8 +102,8 @@ constexpr double down_exparg_series = 1.6094379124341003;  // ln 5: below it -e^
 // Near -1/e the series in the distance, with the distance and its square
 // root as double-doubles, is the result, and Newton's step would divide its
 // residual's error by 1 + w, which tends to 0; from 4e-5 above -1/e (|p|
-// above 0.0147, where the series' tail past p^12 is below 2^-88) on the
-// series is refined.
+// above 0.0147; up to there the series to p^9 leaves a tail below 2^-56.7
+// of q, close_series) on the series is refined.
 constexpr double polish_from = -0.36783944117144233;
 // omegadown_exparg: likewise the series in a - 1, up to 2^-13 above 1.
 constexpr double exparg_close_end = 1 + 0x1p-13;
@@ -481,15 +481,15 @@ constexpr bool near_branch = K == Kind::up_near || K == Kind::up_series || K == 
 // beta (kind_beta) times |u/g| near the branch point, times |u| elsewhere,
 // bounds it (tools/omega_hard.cpp measures it); B is formed without the
 // absolute value (rounded).
-template <int S, bool Shifted, bool Near, class T>
+template <int S, int Shift, bool Near, class T>
 POTABLE_OMEGA_INLINE T polish(T u, T c, T X, double beta, T &other, T *lo) {
   T s = u, z = splat<T>(0.0);
-  if constexpr (Shifted) two_sum(S > 0 ? u : -u, c, s, z);
-  const ExpDD<T> e = exp_dd(s, z);
+  if constexpr (Shift != 0) two_sum(S > 0 ? u : -u, c, s, z);
+  const ExpDD<T> e = exp_dd(s, Shift == 2 ? splat<T>(0.0) : z);
   const T Xs = (X * e.scale.down1) * e.scale.down2;
   T ph, pl;
   two_prod(u, e.hi, ph, pl);
-  const T f = ((ph - Xs) + pl) + u * e.lo;
+  const T f = Shift == 2 ? ((ph - Xs) + pl) + (u * e.lo + ph * z) : ((ph - Xs) + pl) + u * e.lo;
   const T g = S > 0 ? 1.0 + u : 1.0 - u;
   const T h = S > 0 ? 2.0 + u : 2.0 - u;
   const T D = (e.hi * g) * g - (0.5 * S) * (h * f);
@@ -512,7 +512,7 @@ POTABLE_OMEGA_INLINE T polish(T u, T c, T X, double beta, T &other, T *lo) {
 // 1e-19; from a start within 1e-7 (the branch series and fits, the Padé
 // start up to 0.5, the fits in ln x up to 1e17, the asymptotic starts
 // beyond 1e17 and -1e-6) the last step alone does.
-template <int S, bool Shifted, bool Near, int N, class T>
+template <int S, int Shifted, bool Near, int N, class T>
 POTABLE_OMEGA_INLINE T refine(T u, T c, T X, double beta, T &other, T *lo) {
   for (int k = 0; k < N; ++k) u = halley_step<S>(u, c, X);
   return polish<S, Shifted, Near>(u, c, X, beta, other, lo);
@@ -537,6 +537,15 @@ constexpr int sigma = K >= Kind::dx_close ? -1 : 1;
 // The exponential-argument kinds solve u·e^(σu + a) = 1, the others u·e^u = x.
 template <Kind K>
 constexpr bool shifted = (K >= Kind::ux_log && K <= Kind::ux_far) || K >= Kind::dx_close;
+
+// How polish takes e^(σu + c) (Shift): 0, of u alone (c is 0); 1, split
+// into s + z by two_sum, exp_dd at s + z; 2, exp_dd at s alone, u·e^s·z
+// added to the residual as ph·z (|z| below 2^-52 of |s|).  exp_dd's error
+// grows with a low part (tools/omega_bounds.py), and ux_pade, whose
+// argument is never split exactly, would send one element in 250 to the
+// slow path; the other kinds that split save the two operations instead.
+template <Kind K>
+constexpr int shift_mode = !shifted<K> ? 0 : K == Kind::ux_pade ? 2 : 1;
 
 // The fit a kind takes its start from, or -1.
 template <Kind K>
@@ -617,7 +626,7 @@ constexpr double kind_beta[kinds] = {
     0x1.8p-70, // ux_fit2
     0x1.2p-68, // ux_fit1
     0x1.2p-65, // ux_fit0
-    0x1.8p-62, // ux_pade
+    0x1.2p-67, // ux_pade
     0x1p-64, // ux_taylor: of the result
     0x1.6p-50, // ux_huge: of ln w
     0, // ux_far: exact
@@ -757,7 +766,7 @@ template <Kind K, class T>
 POTABLE_OMEGA_INLINE T kernel_ends(T v, T &other, T *lo = nullptr) {
   if constexpr (refined<K>) {
     const Equation<T> e = equation<K>(v);
-    return refine<sigma<K>, shifted<K>, near_branch<K>, halley_steps<K>>(e.u, e.c, e.X, kind_beta[static_cast<int>(K)],
+    return refine<sigma<K>, shift_mode<K>, near_branch<K>, halley_steps<K>>(e.u, e.c, e.X, kind_beta[static_cast<int>(K)],
                                                                          other, lo);
   } else {
     return direct<K>(v, other, lo);
@@ -832,7 +841,7 @@ POTABLE_OMEGA_INLINE void kernels(T (&v)[U], T (&other)[U]) {
 #pragma GCC unroll 8
         for (size_t j = 0; j < U; ++j) u[j] = halley_step<sigma<K>>(u[j], e[j].c, e[j].X);
 #pragma GCC unroll 8
-      for (size_t j = 0; j < U; ++j) v[j] = polish<sigma<K>, shifted<K>, near_branch<K>>(u[j], e[j].c, e[j].X, beta, other[j], static_cast<T *>(nullptr));
+      for (size_t j = 0; j < U; ++j) v[j] = polish<sigma<K>, shift_mode<K>, near_branch<K>>(u[j], e[j].c, e[j].X, beta, other[j], static_cast<T *>(nullptr));
     } else {
       // wider vectors give the processor enough in flight; loops keep the
       // wide paths' code, and their build time, small
@@ -840,7 +849,7 @@ POTABLE_OMEGA_INLINE void kernels(T (&v)[U], T (&other)[U]) {
       for (size_t j = 0; j < U; ++j) u[j] = e[j].u;
       for (int s = 0; s < halley_steps<K>; ++s)
         for (size_t j = 0; j < U; ++j) u[j] = halley_step<sigma<K>>(u[j], e[j].c, e[j].X);
-      for (size_t j = 0; j < U; ++j) v[j] = polish<sigma<K>, shifted<K>, near_branch<K>>(u[j], e[j].c, e[j].X, beta, other[j], static_cast<T *>(nullptr));
+      for (size_t j = 0; j < U; ++j) v[j] = polish<sigma<K>, shift_mode<K>, near_branch<K>>(u[j], e[j].c, e[j].X, beta, other[j], static_cast<T *>(nullptr));
     }
   } else {
     for (size_t j = 0; j < U; ++j) v[j] = direct<K>(v[j], other[j], static_cast<T *>(nullptr));

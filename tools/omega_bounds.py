@@ -205,9 +205,10 @@ def halley(u, s, c, X):
     return st.halley(u, s, c, X)
 
 
-def last_step_need(w, s, c, X, e, near):
+def last_step_need(w, s, c, X, e, near, apart=False):
     """What beta must be for a last step from any u0 within e of the root w
-    of u·e^(su + c) = X."""
+    of u·e^(su + c) = X; apart, the low part z of su + c kept out of exp_dd
+    (shift_mode 2 in evaluators.h)."""
     worst = mp.mpf(0)
     for u0 in (w - e, w + e):
         E = mp.exp(s * u0 + c)
@@ -220,9 +221,15 @@ def last_step_need(w, s, c, X, e, near):
         # e^(su + c) as two_sum gives it: s·u + c split exactly, unless a
         # Sterbenz difference makes it one double
         sterbenz = c == 0 or (abs(c) / 2 <= abs(u0) <= 2 * abs(c) and (s * u0) * c < 0)
-        ex = eps_exp(0 if sterbenz else U * abs(s * u0 + c) * 1.01)
+        zmax = 0 if sterbenz else U * abs(s * u0 + c) * 1.01
+        ex = eps_exp(0 if apart else zmax)
         A = abs(u0 * E)
         df = A * (ex * (1 + 3 * U) + 3 * U * U * 1.01) + 2 * U * abs(F) * 1.01
+        if apart:
+            # u·e^s·z as ph·z beside u·e.lo: e^z - 1 - z, (pl + u·lo)·z and
+            # exp_dd's error times z dropped, the product ph·z and the sum
+            # of the two rounded (the sum with the rest is in 2U|F| above)
+            df += A * (zmax ** 2 * mp.mpf("0.51") + 4 * U * zmax * 1.01 + ex * zmax)
         mu = ex + 5 * U * 1.01  # e.hi for E (lo dropped), g twice, two products
         dN = abs(H) / 2 * (df + 3 * U * abs(F)) * 1.01
         dD = (abs(E * G * G) * mu + dN) * (1 + U) + U * abs(D)
@@ -257,6 +264,8 @@ def refined_kinds():
     return [k + (k[0] in near,) for k in kinds]
 
 
+# the kinds whose last step keeps the low part out of exp_dd (shift_mode 2)
+APART = set(re.findall(r"K == Kind::(\w+) \? 2", re.search(r"constexpr int shift_mode = [^;]*;", EVAL).group(0)))
 ASYMPTOTIC = {"up_log", "ux_log", "down_big", "down_log", "down_log0", "dx_big", "dx_log", "dx_log0"}
 # the start's error between grid points: the larger of its neighbours', times
 # this (the errors are smooth in v, and the grid fine)
@@ -292,7 +301,7 @@ def refined_bound(kind, lo, hi, logarithmic, start, exact, eq, steps, near, n):
             g = abs(1 + s * w)
             e = max(abs(halley(w + e, s, c, X) - w), abs(halley(w - e, s, c, X) - w)) + \
                 abs(w) * (mp.mpf(2) ** -50.5 / g + mp.mpf(2) ** -49 * eps + 2 * U)
-        need = last_step_need(w, s, c, X, e, near)
+        need = last_step_need(w, s, c, X, e, near, kind in APART)
         if need > worst:
             worst, at = need, v
     return worst, at
