@@ -102,14 +102,19 @@ constexpr double down_exparg_series = 1.6094379124341003;  // ln 5: below it -e^
 // Near -1/e the series in the distance, with the distance and its square
 // root as double-doubles, is the result, and Newton's step would divide its
 // residual's error by 1 + w, which tends to 0; from 4e-5 above -1/e (|p|
-// above 0.0147, where the series' tail past p^12 is below 2^-88) on the
-// series is refined.
+// above 0.0147; up to there the series to p^9 leaves a tail below 2^-56.7
+// of q, close_series) on the series is refined.
 constexpr double polish_from = -0.36783944117144233;
 // omegadown_exparg: likewise the series in a - 1, up to 2^-13 above 1.
 constexpr double exparg_close_end = 1 + 0x1p-13;
 // 2e as a double-double
 constexpr double two_e_hi = 0x1.5bf0a8b145769p+2;
 constexpr double two_e_lo = 0x1.4d57ee2b1013ap-52;
+// 2e as two 13-bit parts of two_e_hi and the rest, two_e_hi's last 27 bits
+// and two_e_lo rounded to a double (off 2e by under 2^-78)
+constexpr double two_e_c1 = 0x1.5bfp+2;
+constexpr double two_e_c2 = 0x1.51p-15;
+constexpr double two_e_c3 = 0x1.8a2bb4a9aafdcp-25;
 // 1/e as the sum of two doubles
 constexpr double inv_e_hi = 0x1.78b56362cef38p-2;
 constexpr double inv_e_lo = -0x1.ca8a4270fadf5p-57;
@@ -436,9 +441,11 @@ POTABLE_OMEGA_INLINE T halley_step(T u, T c, T X) {
   return u - (f * g) / ((e.m * g) * g - (0.5 * S) * (h * f));
 }
 
-// The rounding test: the value y - d is known within B, and every value
-// of [y - d - B, y - d + B] rounds to the same double when its ends do
-// (rounding is monotonic); then that double is y - (d - B) as well.  The
+// The rounding test: the value y - d is known within |B|, and every value
+// of [y - d - |B|, y - d + |B|] rounds to the same double when its ends do
+// (rounding is monotonic); then that double is y - (d - B) as well.  B may
+// have either sign (the ends are the same pair), which spares the kernels
+// an absolute value.  The
 // other end goes to `other`: where the two differ (or are NaN, unsure), the
 // element takes the slow path.  They are compared only once the kernel is
 // done (unsure): a comparison inside the chains keeps GCC from carrying the
@@ -472,16 +479,17 @@ constexpr bool near_branch = K == Kind::up_near || K == Kind::up_series || K == 
 // The error of u - δ is that of the residual carried through the step,
 // |X·2^-k|·|g/D| (about |u/g|), and the step's own cubic error, far below;
 // beta (kind_beta) times |u/g| near the branch point, times |u| elsewhere,
-// bounds it (tools/omega_hard.cpp measures it).
-template <int S, bool Shifted, bool Near, class T>
+// bounds it (tools/omega_hard.cpp measures it); B is formed without the
+// absolute value (rounded).
+template <int S, int Shift, bool Near, class T>
 POTABLE_OMEGA_INLINE T polish(T u, T c, T X, double beta, T &other, T *lo) {
   T s = u, z = splat<T>(0.0);
-  if constexpr (Shifted) two_sum(S > 0 ? u : -u, c, s, z);
-  const ExpDD<T> e = exp_dd(s, z);
+  if constexpr (Shift != 0) two_sum(S > 0 ? u : -u, c, s, z);
+  const ExpDD<T> e = exp_dd(s, Shift == 2 ? splat<T>(0.0) : z);
   const T Xs = (X * e.scale.down1) * e.scale.down2;
   T ph, pl;
   two_prod(u, e.hi, ph, pl);
-  const T f = ((ph - Xs) + pl) + u * e.lo;
+  const T f = Shift == 2 ? ((ph - Xs) + pl) + (u * e.lo + ph * z) : ((ph - Xs) + pl) + u * e.lo;
   const T g = S > 0 ? 1.0 + u : 1.0 - u;
   const T h = S > 0 ? 2.0 + u : 2.0 - u;
   const T D = (e.hi * g) * g - (0.5 * S) * (h * f);
@@ -492,9 +500,9 @@ POTABLE_OMEGA_INLINE T polish(T u, T c, T X, double beta, T &other, T *lo) {
     // that and the quotient's rounding (2^-50 of an ulp of u), so the test
     // flags every element that the bound from the step's own quotient would;
     // and the bound comes from u and g, off the chain through D.
-    return rounded(u, (f * g) / D, (beta * (1 + 0x1p-8)) * abs(u / g), other, lo);
+    return rounded(u, (f * g) / D, (beta * (1 + 0x1p-8)) * (u / g), other, lo);
   } else {
-    return rounded(u, (f * g) / D, beta * abs(u), other, lo);
+    return rounded(u, (f * g) / D, beta * u, other, lo);
   }
 }
 
@@ -504,7 +512,7 @@ POTABLE_OMEGA_INLINE T polish(T u, T c, T X, double beta, T &other, T *lo) {
 // 1e-19; from a start within 1e-7 (the branch series and fits, the Padé
 // start up to 0.5, the fits in ln x up to 1e17, the asymptotic starts
 // beyond 1e17 and -1e-6) the last step alone does.
-template <int S, bool Shifted, bool Near, int N, class T>
+template <int S, int Shifted, bool Near, int N, class T>
 POTABLE_OMEGA_INLINE T refine(T u, T c, T X, double beta, T &other, T *lo) {
   for (int k = 0; k < N; ++k) u = halley_step<S>(u, c, X);
   return polish<S, Shifted, Near>(u, c, X, beta, other, lo);
@@ -529,6 +537,15 @@ constexpr int sigma = K >= Kind::dx_close ? -1 : 1;
 // The exponential-argument kinds solve u·e^(σu + a) = 1, the others u·e^u = x.
 template <Kind K>
 constexpr bool shifted = (K >= Kind::ux_log && K <= Kind::ux_far) || K >= Kind::dx_close;
+
+// How polish takes e^(σu + c) (Shift): 0, of u alone (c is 0); 1, split
+// into s + z by two_sum, exp_dd at s + z; 2, exp_dd at s alone, u·e^s·z
+// added to the residual as ph·z (|z| below 2^-52 of |s|).  exp_dd's error
+// grows with a low part (tools/omega_bounds.py), and ux_pade, whose
+// argument is never split exactly, would send one element in 250 to the
+// slow path; the other kinds that split save the two operations instead.
+template <Kind K>
+constexpr int shift_mode = !shifted<K> ? 0 : K == Kind::ux_pade ? 2 : 1;
 
 // The fit a kind takes its start from, or -1.
 template <Kind K>
@@ -588,42 +605,44 @@ POTABLE_OMEGA_INLINE Equation<T> equation(T v) {
 // (polish, direct), relative to |u/g| for the refined kinds near the branch
 // point, to |u| for the other refined kinds, and to the quantity each direct
 // kind names.  tools/omega_bounds.py proves each one from the starts' errors
-// and the roundings of the last step; tools/omega_hard.cpp measures the
-// largest error over each kind's range, 1 to 3 bits below.
+// and the roundings of the last step; each is some 1.2 times its proven
+// bound, no more: an element goes to the slow path (some 180 ns, ten times
+// a kernel or more) with a chance in proportion to beta.  tools/omega_hard.cpp
+// measures the largest error over each kind's range, about a bit below.
 constexpr double kind_beta[kinds] = {
-    0,         // done
-    0x1p-50, // up_close: of q = p²
-    0x1p-65, // up_near
-    0x1p-65, // up_series
-    0x1p-65, // up_pade
-    0x1p-66, // up_fit0
-    0x1p-66, // up_fit1
-    0x1p-68, // up_fit2
-    0x1p-68, // up_fit3
-    0x1p-70, // up_log
-    0x1p-48, // up_taylor: of x²
-    0x1p-70, // ux_log
-    0x1p-68, // ux_fit3
-    0x1p-68, // ux_fit2
-    0x1p-66, // ux_fit1
-    0x1p-63, // ux_fit0
-    0x1p-60, // ux_pade
-    0x1p-63, // ux_taylor: of the result
-    0x1p-49, // ux_huge: of ln w
-    0,         // ux_far: exact
-    0x1p-50, // down_close: of q = p²
-    0x1p-65, // down_near
-    0x1p-65, // down_series
-    0x1p-65, // down_big
-    0x1p-67, // down_log
-    0x1p-62, // down_log0
-    0x1p-50, // dx_close: of r = 2(a - 1)
-    0x1p-65, // dx_near
-    0x1p-65, // dx_series
-    0x1p-66, // dx_big
-    0x1p-67, // dx_log
-    0x1p-62, // dx_log0
-    0x1p-49, // dx_huge: of ln w
+    0, // done
+    0x1.6p-52, // up_close: of q = p²
+    0x1.2p-67, // up_near
+    0x1.2p-67, // up_series
+    0x1.8p-67, // up_pade
+    0x1.cp-68, // up_fit0
+    0x1.2p-68, // up_fit1
+    0x1.8p-70, // up_fit2
+    0x1.8p-70, // up_fit3
+    0x1.4p-72, // up_log
+    0x1.ap-51, // up_taylor: of x²
+    0x1.4p-72, // ux_log
+    0x1.8p-70, // ux_fit3
+    0x1.8p-70, // ux_fit2
+    0x1.2p-68, // ux_fit1
+    0x1.2p-65, // ux_fit0
+    0x1.2p-67, // ux_pade
+    0x1p-64, // ux_taylor: of the result
+    0x1.6p-50, // ux_huge: of ln w
+    0, // ux_far: exact
+    0x1.6p-52, // down_close: of q = p²
+    0x1.2p-67, // down_near
+    0x1.2p-67, // down_series
+    0x1.2p-67, // down_big
+    0x1p-69, // down_log
+    0x1.cp-65, // down_log0
+    0x1p-51, // dx_close: of r = 2(a - 1)
+    0x1.2p-67, // dx_near
+    0x1.2p-67, // dx_series
+    0x1.2p-67, // dx_big
+    0x1p-69, // dx_log
+    0x1.ap-64, // dx_log0
+    0x1.6p-50, // dx_huge: of ln w
 };
 
 // W0(e^-a) rounds to a subnormal above it: the slow path rounds those.
@@ -632,9 +651,16 @@ constexpr double exparg_subnormal = 708.3;
 // normal.
 constexpr double exparg_scaled = 600;
 
-// base + (±p·O(q) + q·E(q)), O and E the odd and even coefficients, for q = qh + ql and p = √q both as double-doubles: base ±
+// base + (±p·O(q) + q·E(q)), O and E the first NO odd and NE even
+// coefficients, for q = qh + ql and p = √q both as double-doubles: base ±
 // ph is split exactly, and the rest, a few ulps of q beside 1, rounds once
-// (its error some 2^-52 of q, the series' tail below 2^-88).
+// (its error some 2^-52 of q).  The terms summed: near -1/e to p^9, whose
+// tail is below 2^-56.7 of q (4e-5 from -1/e, less below); above 1 to u^8,
+// whose tail is below 2^-64 of r; both a few % of kind_beta at most
+// (tools/omega_bounds.py counts them in).
+constexpr int branch_close_odd = 5, branch_close_even = 4;
+constexpr int exparg_close_odd = 4, exparg_close_even = 4;
+
 template <class T>
 POTABLE_OMEGA_INLINE T horner(const double *c, int n, T z) {
   T acc = splat<T>(c[n - 1]);
@@ -648,15 +674,16 @@ POTABLE_OMEGA_INLINE T horner(const double *c, int n, T z) {
 // that form q adds it as a floor.
 constexpr double close_floor = 0x1p-80;
 
-template <int Sign, int N, class T>
+template <int Sign, int NO, int NE, int N, class T>
 POTABLE_OMEGA_INLINE T close_series(T qh, T ql, const double (&odd)[N], const double (&even)[N], T base, double beta,
                                     double floor, T &other, T *lo) {
+  static_assert(NO <= N && NE <= N, "the tables' terms");
   const T ph = omega::sqrt(qh);
   T sh, sl;
   two_prod(ph, ph, sh, sl);
   const T pl = (((qh - sh) - sl) + ql) / (2.0 * ph);
-  const T odd_rest = qh * horner(odd + 1, N - 1, qh);  // O(q) - 1
-  const T rest = qh * horner(even, N, qh) + (Sign > 0 ? pl + ph * odd_rest : -(pl + ph * odd_rest));
+  const T odd_rest = qh * horner(odd + 1, NO - 1, qh);  // O(q) - 1
+  const T rest = qh * horner(even, NE, qh) + (Sign > 0 ? pl + ph * odd_rest : -(pl + ph * odd_rest));
   T yh, yl;
   two_sum(base, Sign > 0 ? ph : -ph, yh, yl);
   return rounded(yh, -(yl + rest), beta * qh + floor, other, lo);
@@ -668,39 +695,37 @@ template <Kind K, class T>
 POTABLE_OMEGA_INLINE T direct(T v, T &other, T *lo) {
   constexpr double beta = kind_beta[static_cast<int>(K)];
   if constexpr (K == Kind::up_close || K == Kind::down_close) {
-    // q = 2e·(x + 1/e) as qh + ql: x + inv_e_hi is exact
+    // q = 2e·(x + 1/e) as qh + ql: x + inv_e_hi is exact, a multiple of
+    // 2^-54 below 2^-14, so of at most 40 bits, and its products with the
+    // 13-bit parts of 2e are exact
     const T dh = v + inv_e_hi;
-    T qh, ql;
-    two_prod(splat<T>(two_e_hi), dh, qh, ql);
-    fast_two_sum(qh, ql + (two_e_hi * inv_e_lo + two_e_lo * dh), qh, ql);
-    return close_series<K == Kind::up_close ? 1 : -1>(qh, ql, branch_odd, branch_even, splat<T>(-1.0), beta, close_floor, other, lo);
+    T qh, ql, sh, sl;
+    fast_two_sum(two_e_c1 * dh, two_e_c2 * dh, sh, sl);
+    fast_two_sum(sh, sl + (two_e_c3 * dh + two_e_hi * inv_e_lo), qh, ql);
+    return close_series<K == Kind::up_close ? 1 : -1, branch_close_odd, branch_close_even>(qh, ql, branch_odd, branch_even, splat<T>(-1.0), beta, close_floor, other, lo);
   } else if constexpr (K == Kind::dx_close) {
     // r = 2(a - 1), exact
-    return close_series<1>(2.0 * (v - 1.0), splat<T>(0.0), exparg_odd, exparg_even, splat<T>(1.0), beta, 0.0, other, lo);
+    return close_series<1, exparg_close_odd, exparg_close_even>(2.0 * (v - 1.0), splat<T>(0.0), exparg_odd, exparg_even, splat<T>(1.0), beta, 0.0, other, lo);
   } else if constexpr (K == Kind::up_taylor) {
     // W0(x) for |x| < 2^-14: x - x² + 3/2x³ - 8/3x⁴ + 125/24x⁵; the next
-    // term, 54/5x⁶, is below 11x⁶.  The correction's rounding is below
-    // beta·x²; below 2^-54 the whole correction is below a quarter of an
-    // ulp of x, and x is the result.  The bound is formed from |x| + 2^-60,
-    // which keeps it clear of the subnormals (slow on many processors).
-    // The correction is taken as 0 there, and so stays clear of them too.
-    // Where the ends agree, v + corr, which lies between them, is their
-    // double.
+    // terms, from 54/5x⁶, are below 11x⁶, below 2^-52.5 of x², and beta
+    // covers them beside the correction's rounding.  Below 2^-54 the whole
+    // correction is below a quarter of an ulp of x, and x is the result:
+    // there y is 0, and so are the correction and the bound (clear of the
+    // subnormals, slow on many processors), and both ends are x.
     const auto visible = less_equal(splat<T>(0x1p-54), abs(v));
     const T y = pick(visible, v, splat<T>(0.0));
     const T corr = y * (y * (-1.0 + y * (1.5 + y * (-8.0 / 3 + y * (125.0 / 24)))));
-    const T xc = abs(v) + 0x1p-60;
-    const T xc2 = xc * xc;
-    const T r = rounded(v, -corr, xc2 * (beta + 11.0 * (xc2 * xc2)), other, lo);
-    other = pick(visible, other, v);
-    return pick(visible, r, v);
+    return rounded(v, -corr, (beta * y) * y, other, lo);
   } else if constexpr (K == Kind::ux_taylor) {
-    // e^-a = (hi + lo)·2^k; W0 = e^-a·(1 - x + 3/2x² - 8/3x³ + 125/24x⁴ - 54/5x⁵ + 16807/720x⁶),
-    // x = e^-a, whose next term is below 2^-80 for a >= 10; the test on the
-    // significand, the scaling exact where the result is normal
+    // e^-a = (hi + lo)·2^k; W0 = e^-a·(1 - x + 3/2x² - 8/3x³ + 125/24x⁴),
+    // x = e^-a, whose next terms are below 11x⁵, 2^-68.7 for a >= 10, under
+    // 4 % of kind_beta (two more terms would cost every element and buy no
+    // sure one); the test on the significand, the scaling exact where the
+    // result is normal
     const ExpDD<T> e = exp_dd(-v, splat<T>(0.0));
     const T x = (e.hi * e.scale.up1) * e.scale.up2;
-    const T corr = x * (1.0 - x * (1.5 - x * (8.0 / 3 - x * (125.0 / 24 - x * (54.0 / 5 - x * (16807.0 / 720))))));
+    const T corr = x * (1.0 - x * (1.5 - x * (8.0 / 3 - x * (125.0 / 24))));
     T m_other;
     const T m = rounded(e.hi, e.hi * corr - e.lo, beta * e.hi, m_other, lo);
     // negative, and so unsure, wherever the result is subnormal: a select
@@ -718,7 +743,7 @@ POTABLE_OMEGA_INLINE T direct(T v, T &other, T *lo) {
     const T u = K == Kind::ux_huge ? asymptotic(-v, log_core(-v)) : -asymptotic(-v, log_core(v));
     const T L = log_core(u);
     const T d = K == Kind::ux_huge ? ((u + v) + L) * (u / (1.0 + u)) : ((u - v) - L) * (u / (u - 1.0));
-    return rounded(u, d, beta * abs(L), other, lo);
+    return rounded(u, d, beta * L, other, lo);  // L = ln u, above 13
   } else if constexpr (K == Kind::ux_far) {
     // ln(-a)/(-a) and the later terms are below 2^-54 of an ulp of -a, and
     // ln(-a) below a quarter of one: the result is -a
@@ -741,7 +766,7 @@ template <Kind K, class T>
 POTABLE_OMEGA_INLINE T kernel_ends(T v, T &other, T *lo = nullptr) {
   if constexpr (refined<K>) {
     const Equation<T> e = equation<K>(v);
-    return refine<sigma<K>, shifted<K>, near_branch<K>, halley_steps<K>>(e.u, e.c, e.X, kind_beta[static_cast<int>(K)],
+    return refine<sigma<K>, shift_mode<K>, near_branch<K>, halley_steps<K>>(e.u, e.c, e.X, kind_beta[static_cast<int>(K)],
                                                                          other, lo);
   } else {
     return direct<K>(v, other, lo);
@@ -816,7 +841,7 @@ POTABLE_OMEGA_INLINE void kernels(T (&v)[U], T (&other)[U]) {
 #pragma GCC unroll 8
         for (size_t j = 0; j < U; ++j) u[j] = halley_step<sigma<K>>(u[j], e[j].c, e[j].X);
 #pragma GCC unroll 8
-      for (size_t j = 0; j < U; ++j) v[j] = polish<sigma<K>, shifted<K>, near_branch<K>>(u[j], e[j].c, e[j].X, beta, other[j], static_cast<T *>(nullptr));
+      for (size_t j = 0; j < U; ++j) v[j] = polish<sigma<K>, shift_mode<K>, near_branch<K>>(u[j], e[j].c, e[j].X, beta, other[j], static_cast<T *>(nullptr));
     } else {
       // wider vectors give the processor enough in flight; loops keep the
       // wide paths' code, and their build time, small
@@ -824,7 +849,7 @@ POTABLE_OMEGA_INLINE void kernels(T (&v)[U], T (&other)[U]) {
       for (size_t j = 0; j < U; ++j) u[j] = e[j].u;
       for (int s = 0; s < halley_steps<K>; ++s)
         for (size_t j = 0; j < U; ++j) u[j] = halley_step<sigma<K>>(u[j], e[j].c, e[j].X);
-      for (size_t j = 0; j < U; ++j) v[j] = polish<sigma<K>, shifted<K>, near_branch<K>>(u[j], e[j].c, e[j].X, beta, other[j], static_cast<T *>(nullptr));
+      for (size_t j = 0; j < U; ++j) v[j] = polish<sigma<K>, shift_mode<K>, near_branch<K>>(u[j], e[j].c, e[j].X, beta, other[j], static_cast<T *>(nullptr));
     }
   } else {
     for (size_t j = 0; j < U; ++j) v[j] = direct<K>(v[j], other[j], static_cast<T *>(nullptr));

@@ -218,9 +218,10 @@ def halley(u, s, c, X):
     return st.halley(u, s, c, X)
 
 
-def last_step_need(w, s, c, X, e, near):
+def last_step_need(w, s, c, X, e, near, apart=False):
     """What beta must be for a last step from any u0 within e of the root w
-    of u·e^(su + c) = X."""
+    of u·e^(su + c) = X; apart, the low part z of su + c kept out of exp_dd
+    (shift_mode 2 in evaluators.h)."""
     worst = mp.mpf(0)
     for u0 in (w - e, w + e):
         E = mp.exp(s * u0 + c)
@@ -233,9 +234,15 @@ def last_step_need(w, s, c, X, e, near):
         # e^(su + c) as two_sum gives it: s·u + c split exactly, unless a
         # Sterbenz difference makes it one double
         sterbenz = c == 0 or (abs(c) / 2 <= abs(u0) <= 2 * abs(c) and (s * u0) * c < 0)
-        ex = eps_exp(0 if sterbenz else U * abs(s * u0 + c) * 1.01)
+        zmax = 0 if sterbenz else U * abs(s * u0 + c) * 1.01
+        ex = eps_exp(0 if apart else zmax)
         A = abs(u0 * E)
         df = A * (ex * (1 + 3 * U) + 3 * U * U * 1.01) + 2 * U * abs(F) * 1.01
+        if apart:
+            # u·e^s·z as ph·z beside u·e.lo: e^z - 1 - z, (pl + u·lo)·z and
+            # exp_dd's error times z dropped, the product ph·z and the sum
+            # of the two rounded (the sum with the rest is in 2U|F| above)
+            df += A * (zmax ** 2 * mp.mpf("0.51") + 4 * U * zmax * 1.01 + ex * zmax)
         mu = ex + 5 * U * 1.01  # e.hi for E (lo dropped), g twice, two products
         dN = abs(H) / 2 * (df + 3 * U * abs(F)) * 1.01
         dD = (abs(E * G * G) * mu + dN) * (1 + U) + U * abs(D)
@@ -270,6 +277,8 @@ def refined_kinds():
     return [k + (k[0] in near,) for k in kinds]
 
 
+# the kinds whose last step keeps the low part out of exp_dd (shift_mode 2)
+APART = set(re.findall(r"K == Kind::(\w+) \? 2", re.search(r"constexpr int shift_mode = [^;]*;", EVAL).group(0)))
 ASYMPTOTIC = {"up_log", "ux_log", "down_big", "down_log", "down_log0", "dx_big", "dx_log", "dx_log0"}
 # the start's error between grid points: the larger of its neighbours', times
 # this (the errors are smooth in v, and the grid fine)
@@ -305,7 +314,7 @@ def refined_bound(kind, lo, hi, logarithmic, start, exact, eq, steps, near, n):
             g = abs(1 + s * w)
             e = max(abs(halley(w + e, s, c, X) - w), abs(halley(w - e, s, c, X) - w)) + \
                 abs(w) * (mp.mpf(2) ** -50.5 / g + mp.mpf(2) ** -49 * eps + 2 * U)
-        need = last_step_need(w, s, c, X, e, near)
+        need = last_step_need(w, s, c, X, e, near, kind in APART)
         if need > worst:
             worst, at = need, v
     return worst, at
@@ -325,13 +334,22 @@ def horner(cs, z):
     return acc
 
 
+def close_terms(odd):
+    """The odd and even coefficients close_series sums, as the code has
+    them."""
+    name = "branch" if odd == "branch_odd" else "exparg"
+    m = re.search(r"constexpr int %s_close_odd = (\d+), %s_close_even = (\d+);" % (name, name), EVAL)
+    return int(m.group(1)), int(m.group(2))
+
+
 def close_need(q, dq, odd, even, exact_series, base):
     """close_series at q (qh), its distance dq from the exact q: what beta
     must be, relative to qh."""
     p = mp.sqrt(q)
     qR = RE(q)
-    odd_rest = qR * horner(coefficients(odd)[1:], qR)
-    rest = qR * horner(coefficients(even), qR) + (RE(U * p * 1.01) + RE(p) * odd_rest)
+    n_odd, n_even = close_terms(odd)
+    odd_rest = qR * horner(coefficients(odd)[1:n_odd], qR)
+    rest = qR * horner(coefficients(even)[:n_even], qR) + (RE(U * p * 1.01) + RE(p) * odd_rest)
     yl = RE(U * (abs(base) + p))
     d = yl + rest
     # p: ph + pl against √qh (pl's three roundings, its dropped square), and
@@ -340,25 +358,45 @@ def close_need(q, dq, odd, even, exact_series, base):
     o_max = 1 + odd_rest.m
     slope = mp.mpf("0.34") + mp.mpf("0.2") * p  # |d/dq| of q·E(q) ± p·(O(q) - 1)
     err = d.e + dp * o_max + (U * q + dq) * slope * 1.01 + U * p * odd_rest.m  # pl·(O - 1) left out
-    # the series' tail past the table's terms
-    k0 = 2 * len(array(SERIES, odd)) + 1
-    err += sum(abs(exact_series[k]) * p ** k for k in range(k0, len(exact_series))) * mp.mpf("1.01")
+    # the series' tail: the terms past those summed (odd to p^(2·n_odd - 1),
+    # even to p^(2·n_even))
+    dropped = [k for k in range(1, len(exact_series)) if k > (2 * n_odd - 1 if k % 2 else 2 * n_even)]
+    assert len(exact_series) > 20
+    err += sum(abs(exact_series[k]) * p ** k for k in dropped) * mp.mpf("1.01")
     need = (err + U * (d.m + d.e)) / ((q - dq) * (1 - U) * (1 - U))
     return need
 
 
 def up_close_dq(q):
-    """The distance of qh + ql from 2e·(x + 1/e), dh = x + inv_e_hi exact."""
+    """The distance of qh + ql from 2e·(x + 1/e): dh = x + inv_e_hi exact, a
+    multiple of 2^-54 below 2^-14 (40 bits at most), its products with the
+    13-bit parts c1, c2 of 2e exact and their sum split exactly; then c3·dh,
+    the constant two_e_hi·inv_e_lo as the code rounds it, and two sums
+    rounded."""
     two_e_hi, two_e_lo = constant(EVAL, "two_e_hi"), constant(EVAL, "two_e_lo")
+    c1, c2, c3 = (constant(EVAL, n) for n in ("two_e_c1", "two_e_c2", "two_e_c3"))
     inv_e_hi, inv_e_lo = constant(EVAL, "inv_e_hi"), constant(EVAL, "inv_e_lo")
+    assert significant_bits(c1) <= 13 and significant_bits(c2) <= 13 and c1 + c2 + c3 - two_e_hi - two_e_lo < 2 ** -77
+    reach = constant(EVAL, "polish_from") + inv_e_hi
+    assert 0 < reach < 2 ** -14 and 0.25 <= abs(constant(EVAL, "branch_point")) < 0.5  # dh: 2^-54 steps
     d_inv = 1 / mp.e - inv_e_hi - inv_e_lo
-    d_2e = 2 * mp.e - two_e_hi - two_e_lo
+    E = 2 * mp.e
     P1 = mp.mpf(float(two_e_hi) * float(inv_e_lo))  # the code's rounded product, a constant
-    K = (P1 - two_e_hi * inv_e_lo) - two_e_hi * d_inv - two_e_lo * inv_e_lo
-    dh = q / (2 * mp.e) * mp.mpf("1.01")
-    P2 = abs(two_e_lo) * dh
-    return (abs(K) + abs(two_e_lo * d_inv) + abs(d_2e) * dh + U * P2 + U * (abs(P1) + P2) * (1 + U) +
-            U * (U * 2 * mp.e * dh + abs(P1) + P2) * (1 + 2 * U))
+    dh = q / E * mp.mpf("1.01")
+    c3dh = abs(c3) * dh
+    return (abs(E - c1 - c2 - c3) * dh + abs(E * (inv_e_lo + d_inv) - P1) + U * c3dh +
+            U * (c3dh * (1 + U) + abs(P1)) + U * (U * E * dh * 1.01 + (c3dh + abs(P1)) * (1 + 2 * U)))
+
+
+def significant_bits(v):
+    m = abs(mp.mpf(v))
+    bits = 0
+    while m != int(m):
+        m *= 2
+    m = int(m)
+    while m % 2 == 0:
+        m //= 2
+    return m.bit_length()
 
 
 def first_above_branch():
@@ -408,9 +446,11 @@ def taylor_bound(n):
         y = RE(x)
         c = lambda v: RE(abs(v), U * abs(v))  # noqa: E731
         corr = y * (y * (RE(1) + y * (RE(1.5) + y * (c(mp.mpf(8) / 3) + y * c(mp.mpf(125) / 24)))))
-        # the tail from x^6 is below 10.81·x^6, within the code's 11·xc^6;
-        # B's own three roundings
-        need = (corr.e + U * (corr.m + corr.e)) / (x * x * (1 - 5 * U))
+        # the tail from x^6 is below 10.81·x^6 (its terms of one sign for x <
+        # 0, alternating for x > 0), which beta covers; the test's own
+        # roundings, B's two
+        tail = mp.mpf("10.81") * x ** 6
+        need = (corr.e + tail + U * (corr.m + corr.e)) / (x * x * (1 - 3 * U))
         worst = max(worst, (need, x))
     return worst
 
@@ -425,9 +465,8 @@ def ux_taylor_bound(n):
         dx = X * (ex + U) * 1.01  # x = e.hi·2^k, exact scaling (normal)
         x = RE(X * (1 + ex + U), dx)
         c = lambda v: RE(abs(v), U * abs(v))  # noqa: E731
-        corr = x * (RE(1) + x * (RE(1.5) + x * (c(mp.mpf(8) / 3) + x * (c(mp.mpf(125) / 24) + x * (
-            c(mp.mpf(54) / 5) + x * c(mp.mpf(16807) / 720))))))
-        tail = 53 * X ** 7  # 8^7/8!·x^8 and beyond, relative to x
+        corr = x * (RE(1) + x * (RE(1.5) + x * (c(mp.mpf(8) / 3) + x * c(mp.mpf(125) / 24))))
+        tail = mp.mpf("10.9") * X ** 5  # 6^5/6!·x^6 and beyond, relative to x (alternating, decreasing)
         hi = RE(1)
         d = hi * corr + RE(U * 1.01)  # e.hi·corr - e.lo, |lo| <= u·hi
         err = ex * 1.01 + d.e + tail + U * corr.m  # (hi + lo)·η, the products, lo·corr

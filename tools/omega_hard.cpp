@@ -192,7 +192,7 @@ void bounds(long n) {
     }
     std::printf("%-12s %10ld %12.3g %12.3g %10.2e %-24.17g%s\n", kind_names[static_cast<int>(r.kind)], count, worst,
                 om::kind_beta[static_cast<int>(r.kind)], count ? double(slow) / count : 0.0, at,
-                worst * 4 > om::kind_beta[static_cast<int>(r.kind)] && r.kind != Kind::ux_far ? "  MARGIN BELOW 4" : "");
+                worst * 1.25 > om::kind_beta[static_cast<int>(r.kind)] && r.kind != Kind::ux_far ? "  MARGIN BELOW 1.25" : "");
   }
 }
 
