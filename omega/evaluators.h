@@ -739,10 +739,13 @@ POTABLE_OMEGA_INLINE T direct(T v, T &other, T *lo) {
     return (m * e.scale.up1) * e.scale.up2;
   } else if constexpr (K == Kind::ux_huge || K == Kind::dx_huge) {
     // w ± ln w + a = 0: w ± a is exact (Sterbenz), and the start is within
-    // 1e-20 of the root, so one Newton step
+    // 1e-20 of the root, so one Newton step.  Its derivative 1 ± 1/w is
+    // taken as 1: the correction is a few ulps of w at most, so that costs
+    // it a few ulps over w, below 2^-50 beside the bound's 2^-45, and spares
+    // a division
     const T u = K == Kind::ux_huge ? asymptotic(-v, log_core(-v)) : -asymptotic(-v, log_core(v));
     const T L = log_core(u);
-    const T d = K == Kind::ux_huge ? ((u + v) + L) * (u / (1.0 + u)) : ((u - v) - L) * (u / (u - 1.0));
+    const T d = K == Kind::ux_huge ? (u + v) + L : (u - v) - L;
     return rounded(u, d, beta * L, other, lo);  // L = ln u, above 13
   } else if constexpr (K == Kind::ux_far) {
     // ln(-a)/(-a) and the later terms are below 2^-54 of an ulp of -a, and

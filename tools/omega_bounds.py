@@ -498,12 +498,13 @@ def huge_bound(kind, n):
         for u0 in (w - e0, w + e0):
             assert abs(u0) / 2 <= abs(a) <= 2 * abs(u0)  # u ± a exact
             L = mp.log(u0)
+            # Newton's step with the derivative 1 ± 1/u taken as 1: its
+            # error is in e1, exactly
             phi = u0 + sign * L + sign * a
-            ratio = u0 / (u0 + sign)
-            delta = phi * ratio
+            delta = phi
             e1 = abs(u0 - delta - w)
             dL = LOG_ULPS * 2 * U * abs(L)
-            dd = (dL + U * (abs(phi) + dL)) * abs(ratio) * (1 + 3 * U) + abs(delta) * 3 * U * 1.01
+            dd = dL + U * (abs(phi) + dL)  # L's error, and the rounding of (u ± a) ± L
             need = (e1 + dd + U * (abs(delta) + dd)) / (abs(L) * (1 - 2 * LOG_ULPS * U) * (1 - U))
             worst = max(worst, (need, a))
     return worst
