@@ -41,6 +41,7 @@ namespace omega {
 constexpr size_t scan_size = 128;
 constexpr size_t drain_at = 256;
 constexpr size_t pending_size = drain_at + scan_size;
+constexpr size_t chunk_size = size_t{1} << 31;
 
 // The elements a kernel's vector loop takes per step: U vectors of W lanes.
 template <int W>
@@ -82,6 +83,10 @@ POTABLE_OMEGA_INLINE void list_unsure(const T (&v)[U], const T (&other)[U], size
         if ((flag[j] >> b & 1) && k + j * W + b < n) at[m++] = static_cast<uint16_t>(k + j * W + b);
 }
 
+// The kinds whose results are exact to the last place need no rounding test.
+template <Kind K>
+constexpr bool tested = K != Kind::ux_far;
+
 // out[k] = kernel<K>(in[k]) for k < n (n <= pending_size), W lanes at a time;
 // the lanes past n hold the kind's pad.  A kernel is one long chain of
 // dependent operations, so four vectors (eight doubles on one lane) go
@@ -108,7 +113,8 @@ POTABLE_OMEGA_INLINE void map_lanes(const double *in, double *out, size_t n) {
     std::memcpy(v, in + k, sizeof v);
     kernels<K>(v, other);
     std::memcpy(out + k, v, sizeof v);
-    if constexpr (W == 1) {
+    if constexpr (!tested<K>) {
+    } else if constexpr (W == 1) {
       std::memcpy(ends + k, other, sizeof other);
     } else {
       list_unsure<W>(v, other, k, n, listed, m);
@@ -124,13 +130,14 @@ POTABLE_OMEGA_INLINE void map_lanes(const double *in, double *out, size_t n) {
     kernels<K>(v, other);
     std::memcpy(lanes, v, sizeof v);
     for (size_t j = 0; j < W && k + j < n; ++j) out[k + j] = lanes[j];
-    if constexpr (W == 1) {
+    if constexpr (!tested<K>) {
+    } else if constexpr (W == 1) {
       ends[k] = other[0];
     } else {
       list_unsure<W>(v, other, k, n, listed, m);
     }
   }
-  if constexpr (W == 1) {
+  if constexpr (W == 1 && tested<K>) {
     // without a branch: nearly every element is sure
     for (size_t j = 0; j < n; ++j) {
       listed[m] = static_cast<uint16_t>(j);
@@ -148,7 +155,7 @@ struct Pending {
   static constexpr int slots = static_cast<int>(last_kind<E>) - first + 1;
   static constexpr int slot(int k) { return k - first; }
   double arg[slots][pending_size];
-  size_t at[slots][pending_size];
+  uint32_t at[slots][pending_size];  // within a chunk (chunk_size)
   size_t n[slots];
 };
 
@@ -187,7 +194,7 @@ POTABLE_OMEGA_INLINE void run_kinds(P &p, int whole, const double *x, size_t m, 
 }
 
 template <Evaluator E, int W, class Warn>
-POTABLE_OMEGA_INLINE void evaluate_lanes(const double *x, double *out, size_t n, Warn &warn) {
+POTABLE_OMEGA_INLINE void evaluate_lanes(const double *x_all, double *out_all, size_t n_all, Warn &warn) {
   // the kinds are found two lanes at a time at least: comparisons give the
   // same kinds at any width
   constexpr size_t C = W < 2 ? 2 : W;
@@ -198,6 +205,12 @@ POTABLE_OMEGA_INLINE void evaluate_lanes(const double *x, double *out, size_t n,
   double result[pending_size];
   double kind[scan_size];
   unsigned special[scan_size / C];
+  // in chunks whose positions fit 32 bits, each ending with all its
+  // waiting elements done
+  for (size_t chunk = 0; chunk < n_all; chunk += chunk_size) {
+  const double *x = x_all + chunk;
+  double *out = out_all + chunk;
+  const size_t n = n_all - chunk < chunk_size ? n_all - chunk : chunk_size;
   for (size_t base = 0; base < n; base += scan_size) {
     const size_t m = n - base < scan_size ? n - base : scan_size;
     // the kinds of the scan's full groups of C
@@ -225,7 +238,7 @@ POTABLE_OMEGA_INLINE void evaluate_lanes(const double *x, double *out, size_t n,
       auto add = [&](int k, double v, size_t i) {
         const int sl = P::slot(k);
         p.arg[sl][p.n[sl]] = v;
-        p.at[sl][p.n[sl]++] = i;
+        p.at[sl][p.n[sl]++] = static_cast<uint32_t>(i);
       };
       for (size_t g = 0; g * C < m; ++g) {
         // a group with a special argument, and the last if it is short, one
@@ -246,6 +259,7 @@ POTABLE_OMEGA_INLINE void evaluate_lanes(const double *x, double *out, size_t n,
     }
     run_kinds<W, static_cast<int>(first_kind<E>), static_cast<int>(last_kind<E>)>(
         p, whole, x + base, m, out + base, end, result, out);
+  }
   }
 }
 
