@@ -163,9 +163,9 @@ struct Pending {
 // are drain_at of them, as many as fill the vector loop's steps (the rest
 // waits, so that a kernel runs its loop's tail, a vector at a time, only at
 // the end), or all of them at the end; and where a scan's elements x[0..m)
-// are all of kind `whole` and none of that kind waits, its kernel maps them
-// to out_scan directly, with no gathering and scattering.  One call of each
-// kernel, so that each is inlined once.  A recursion of forced-inline
+// are all of kind `whole`, its kernel maps them to out_scan directly, with
+// no gathering and scattering, while that kind's waiting elements wait on.
+// One call of each kernel, so that each is inlined once.  A recursion of forced-inline
 // functions rather than a loop over lambdas, which GCC may leave out of
 // line, built for the baseline instruction set, where a vector argument
 // would not pass intact.
@@ -208,58 +208,58 @@ POTABLE_OMEGA_INLINE void evaluate_lanes(const double *x_all, double *out_all, s
   // in chunks whose positions fit 32 bits, each ending with all its
   // waiting elements done
   for (size_t chunk = 0; chunk < n_all; chunk += chunk_size) {
-  const double *x = x_all + chunk;
-  double *out = out_all + chunk;
-  const size_t n = n_all - chunk < chunk_size ? n_all - chunk : chunk_size;
-  for (size_t base = 0; base < n; base += scan_size) {
-    const size_t m = n - base < scan_size ? n - base : scan_size;
-    // the kinds of the scan's full groups of C
-    const size_t groups = m / C;
-    unsigned any_special = 0, same = groups * C == m;
-    for (size_t g = 0; g < groups; ++g) {
-      C_T v;
-      std::memcpy(&v, x + base + g * C, sizeof v);
-      const Kinds<C_T> k = kinds_of<E>(v);
-      std::memcpy(kind + g * C, &k.kind, sizeof k.kind);
-      special[g] = k.special;
-      any_special |= k.special;
-      same &= mask_bits(equal(k.kind, splat<C_T>(kind[0]))) == (1u << C) - 1;
-    }
-    // all one kind: straight through, while that kind's waiting elements
-    // wait on (save at the end, where they all run, and in place, where the
-    // slow path would find its arguments overwritten)
-    const bool end = base + m == n;
-    int whole = -1;
-    // (on one lane the gathered copy runs faster: the kernels' loop then
-    // reads and writes buffers that cannot overlap)
-    if (W > 1 && same && any_special == 0 && !end && x != out) {
-      whole = static_cast<int>(kind[0]);
-    } else {
-      auto add = [&](int k, double v, size_t i) {
-        const int sl = P::slot(k);
-        p.arg[sl][p.n[sl]] = v;
-        p.at[sl][p.n[sl]++] = static_cast<uint32_t>(i);
-      };
-      for (size_t g = 0; g * C < m; ++g) {
-        // a group with a special argument, and the last if it is short, one
-        // element at a time, so that the warnings come out in storage order
-        const size_t i = base + g * C;
-        if (g < groups && special[g] == 0) {
-          for (size_t j = 0; j < C; ++j) add(static_cast<int>(kind[g * C + j]), x[i + j], i + j);
-          continue;
-        }
-        for (size_t j = i; j < i + C && j < n; ++j) {
-          const Start s = start<E>(x[j], warn);
-          if (s.kind == Kind::done)
-            out[j] = s.v;
-          else
-            add(static_cast<int>(s.kind), s.v, j);
+    const double *x = x_all + chunk;
+    double *out = out_all + chunk;
+    const size_t n = n_all - chunk < chunk_size ? n_all - chunk : chunk_size;
+    for (size_t base = 0; base < n; base += scan_size) {
+      const size_t m = n - base < scan_size ? n - base : scan_size;
+      // the kinds of the scan's full groups of C
+      const size_t groups = m / C;
+      unsigned any_special = 0, same = groups * C == m;
+      for (size_t g = 0; g < groups; ++g) {
+        C_T v;
+        std::memcpy(&v, x + base + g * C, sizeof v);
+        const Kinds<C_T> k = kinds_of<E>(v);
+        std::memcpy(kind + g * C, &k.kind, sizeof k.kind);
+        special[g] = k.special;
+        any_special |= k.special;
+        same &= mask_bits(equal(k.kind, splat<C_T>(kind[0]))) == (1u << C) - 1;
+      }
+      // all one kind: straight through, while that kind's waiting elements
+      // wait on (save at the end, where they all run, and in place, where the
+      // slow path would find its arguments overwritten)
+      const bool end = base + m == n;
+      int whole = -1;
+      // (on one lane the gathered copy runs faster: the kernels' loop then
+      // reads and writes buffers that cannot overlap)
+      if (W > 1 && same && any_special == 0 && !end && x != out) {
+        whole = static_cast<int>(kind[0]);
+      } else {
+        auto add = [&](int k, double v, size_t i) {
+          const int sl = P::slot(k);
+          p.arg[sl][p.n[sl]] = v;
+          p.at[sl][p.n[sl]++] = static_cast<uint32_t>(i);
+        };
+        for (size_t g = 0; g * C < m; ++g) {
+          // a group with a special argument, and the last if it is short, one
+          // element at a time, so that the warnings come out in storage order
+          const size_t i = base + g * C;
+          if (g < groups && special[g] == 0) {
+            for (size_t j = 0; j < C; ++j) add(static_cast<int>(kind[g * C + j]), x[i + j], i + j);
+            continue;
+          }
+          for (size_t j = i; j < i + C && j < n; ++j) {
+            const Start s = start<E>(x[j], warn);
+            if (s.kind == Kind::done)
+              out[j] = s.v;
+            else
+              add(static_cast<int>(s.kind), s.v, j);
+          }
         }
       }
+      run_kinds<W, static_cast<int>(first_kind<E>), static_cast<int>(last_kind<E>)>(
+          p, whole, x + base, m, out + base, end, result, out);
     }
-    run_kinds<W, static_cast<int>(first_kind<E>), static_cast<int>(last_kind<E>)>(
-        p, whole, x + base, m, out + base, end, result, out);
-  }
   }
 }
 
