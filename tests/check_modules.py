@@ -32,6 +32,11 @@ LEGACY_HOST = {
 # with these two, which none of the other modules needs.
 LEGACY_STRUCTS = {"mxCreateStructMatrix", "mxSetField"}
 STRUCT_MODULES = {"build_splitmap", "factor_multiply", "factor_marginal", "factor_reduce", "factor_reorder"}
+# Networks and compiled trees hold names and lists in cells and strings,
+# which that host made and read with these.
+LEGACY_CELLS = {"mxCreateCellMatrix", "mxGetCell", "mxSetCell", "mxCreateString", "mxGetNumberOfFields",
+                "mxGetFieldNameByNumber", "mxGetString"}
+CELL_MODULE_PREFIXES = ("network_", "jtree_")
 HOST_LIBRARY = {"mx": "libmx", "mex": "libmex"}
 WINDOWS_SYSTEM = {"kernel32.dll", "msvcrt.dll"}
 LINUX_RUNTIME = {"libc.so.6", "libm.so.6"}
@@ -52,6 +57,8 @@ def check_host_imports(path, imports, legacy, faults):
     """imports: (library, function) pairs; library None where unknown (ELF)."""
     module = path.rsplit("/", 1)[-1].split(".", 1)[0]
     allowed = LEGACY_HOST | (LEGACY_STRUCTS if module in STRUCT_MODULES else set())
+    if module.startswith(CELL_MODULE_PREFIXES):
+        allowed = allowed | LEGACY_STRUCTS | LEGACY_CELLS
     for lib, fn in imports:
         want = host_library(fn)
         if want is None:

@@ -20,6 +20,8 @@ mxArray *mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity flag);
 mxArray *mxCreateNumericArray(mwSize ndim, const mwSize *dims, mxClassID cls, mxComplexity flag);
 mxArray *mxCreateUninitNumericArray(size_t ndim, mwSize *dims, mxClassID cls, mxComplexity flag);
 mxArray *mxCreateStructMatrix(mwSize m, mwSize n, int nfields, const char **names);
+mxArray *mxCreateCellMatrix(mwSize m, mwSize n);
+mxArray *mxCreateString(const char *text);
 mxArray *mxDuplicateArray(const mxArray *a);
 void mxDestroyArray(mxArray *a);
 
@@ -31,6 +33,7 @@ bool mxIsComplex(const mxArray *a);
 bool mxIsEmpty(const mxArray *a);
 size_t mxGetNumberOfElements(const mxArray *a);
 size_t mxGetM(const mxArray *a);
+size_t mxGetN(const mxArray *a);
 mwSize mxGetNumberOfDimensions(const mxArray *a);
 const mwSize *mxGetDimensions(const mxArray *a);
 
@@ -39,9 +42,13 @@ double *mxGetPr(const mxArray *a);
 void *mxGetData(const mxArray *a);
 double mxGetScalar(const mxArray *a);
 
-// structs
+// structs and cells
 mxArray *mxGetField(const mxArray *a, mwIndex i, const char *name);
 void mxSetField(mxArray *a, mwIndex i, const char *name, mxArray *value);
+int mxGetNumberOfFields(const mxArray *a);
+const char *mxGetFieldNameByNumber(const mxArray *a, int n);
+mxArray *mxGetCell(const mxArray *a, mwIndex i);
+void mxSetCell(mxArray *a, mwIndex i, mxArray *value);
 
 double mxGetNaN();
 

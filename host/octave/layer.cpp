@@ -36,7 +36,7 @@
 
 class mxArray {
  public:
-  enum class Kind { value, numeric, record };
+  enum class Kind { value, numeric, record, cell };
 
   explicit mxArray(const octave_value &v) : kind(Kind::value), val(v) {}
   mxArray(Kind k, mxClassID c, std::vector<mwSize> d) : kind(k), cls(c), dims(std::move(d)), have_dims(true) {}
@@ -70,9 +70,15 @@ class mxArray {
   mutable octave_map map;
   mutable octave_scalar_map scalar;
   mutable int map_kind = 0;
+  // a cell value's elements and a struct value's field names, read once
+  mutable Cell cells;
+  mutable bool have_cells = false;
+  mutable string_vector keys;
+  mutable bool have_keys = false;
   // Kind::numeric: a real double or int32 buffer of count() elements;
   // Kind::record: a struct array whose element e holds field f at
-  // fields[e * names.size() + f].
+  // fields[e * names.size() + f]; Kind::cell: a cell array whose element e
+  // is fields[e].
   mxClassID cls = mxUNKNOWN_CLASS;
   void *data = nullptr;
   std::vector<std::string> names;
@@ -258,6 +264,16 @@ octave_value to_value(mxArray *a) {
       }
       return octave_value(m);
     }
+    case mxArray::Kind::cell: {
+      const dim_vector dv = dim_vector_of(a->dims);
+      Cell c(dv);
+      const size_t n = a->count();
+      for (size_t e = 0; e < n; ++e) {
+        mxArray *x = a->fields[e];
+        c(static_cast<octave_idx_type>(e)) = x ? to_value(x) : octave_value(Matrix());
+      }
+      return octave_value(c);
+    }
   }
   return octave_value();
 }
@@ -360,6 +376,15 @@ mxArray *mxCreateStructMatrix(mwSize m, mwSize n, int nfields, const char **name
   return a;
 }
 
+mxArray *mxCreateCellMatrix(mwSize m, mwSize n) {
+  if (m < 0 || n < 0) unsupported("negative dimensions");
+  mxArray *a = make(mxArray::Kind::cell, mxCELL_CLASS, std::vector<mwSize>{m, n});
+  a->fields.assign(a->count(), nullptr);
+  return a;
+}
+
+mxArray *mxCreateString(const char *text) { return make(octave_value(std::string(text ? text : ""))); }
+
 mxArray *mxDuplicateArray(const mxArray *a) {
   if (!is_value(a)) unsupported("duplicates of arrays the module made");
   return make(a->val);  // Octave shares the data until either is written
@@ -375,6 +400,10 @@ void mxDestroyArray(mxArray *a) {
   a->map = octave_map();
   a->scalar = octave_scalar_map();
   a->map_kind = 0;
+  a->cells = Cell();
+  a->have_cells = false;
+  a->keys = string_vector();
+  a->have_keys = false;
 }
 
 mxClassID mxGetClassID(const mxArray *a) {
@@ -403,6 +432,13 @@ size_t mxGetNumberOfElements(const mxArray *a) {
 }
 
 size_t mxGetM(const mxArray *a) { return is_value(a) ? static_cast<size_t>(a->val.rows()) : a->dims[0]; }
+
+size_t mxGetN(const mxArray *a) {
+  const std::vector<mwSize> &d = is_value(a) ? potable::oct::dims_of(a) : a->dims;
+  size_t n = 1;
+  for (size_t i = 1; i < d.size(); ++i) n *= static_cast<size_t>(d[i]);
+  return n;
+}
 
 mwSize mxGetNumberOfDimensions(const mxArray *a) {
   return static_cast<mwSize>(is_value(a) ? potable::oct::dims_of(a).size() : a->dims.size());
@@ -478,6 +514,41 @@ void mxSetField(mxArray *a, mwIndex i, const char *name, mxArray *value) {
       return;
     }
   unsupported("a field the struct does not have");
+}
+
+int mxGetNumberOfFields(const mxArray *a) {
+  if (a->kind == mxArray::Kind::record) return static_cast<int>(a->names.size());
+  if (!is_value(a) || !a->val.isstruct()) return 0;
+  potable::oct::read_fields(a);
+  return static_cast<int>(a->map_kind == 1 ? a->scalar.nfields() : a->map.nfields());
+}
+
+const char *mxGetFieldNameByNumber(const mxArray *a, int n) {
+  if (n < 0 || n >= mxGetNumberOfFields(a)) return nullptr;
+  if (a->kind == mxArray::Kind::record) return a->names[static_cast<size_t>(n)].c_str();
+  if (!a->have_keys) {
+    a->keys = a->map_kind == 1 ? a->scalar.fieldnames() : a->map.fieldnames();
+    a->have_keys = true;
+  }
+  return a->keys[n].c_str();
+}
+
+mxArray *mxGetCell(const mxArray *a, mwIndex i) {
+  if (a->kind == mxArray::Kind::cell)
+    return i >= 0 && static_cast<size_t>(i) < a->count() ? a->fields[static_cast<size_t>(i)] : nullptr;
+  if (!is_value(a) || !a->val.iscell()) unsupported("elements of anything but a cell array");
+  if (!a->have_cells) {
+    a->cells = a->val.cell_value();  // shares the elements' values
+    a->have_cells = true;
+  }
+  if (i < 0 || i >= a->cells.numel()) return nullptr;
+  return make(a->cells(i));
+}
+
+void mxSetCell(mxArray *a, mwIndex i, mxArray *value) {
+  if (a->kind != mxArray::Kind::cell) unsupported("setting elements of a cell the module did not make");
+  if (i < 0 || static_cast<size_t>(i) >= a->count()) unsupported("an element beyond the cell's");
+  a->fields[static_cast<size_t>(i)] = value;
 }
 
 double mxGetNaN() { return lo_ieee_nan_value(); }
