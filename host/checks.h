@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace potable {
 
@@ -53,13 +54,22 @@ inline Shown shown(double v) {
   return s;
 }
 
-// A count with its noun, for messages: "1 cell", "3 cells".
+// A count with its noun, for messages: "1 cell", "3 cells", "1 entry",
+// "2 entries".
 struct Counted {
   char text[64];
 };
 inline Counted counted(size_t n, const char *noun) {
   Counted c;
-  std::snprintf(c.text, sizeof c.text, "%zu %s%s", n, noun, n == 1 ? "" : "s");
+  const size_t len = std::strlen(noun);
+  // a consonant before a final y: "entry", "entries" ("day", "days")
+  const bool ies = len >= 2 && noun[len - 1] == 'y' && !std::strchr("aeiou", noun[len - 2]);
+  if (n == 1)
+    std::snprintf(c.text, sizeof c.text, "%zu %s", n, noun);
+  else if (ies)
+    std::snprintf(c.text, sizeof c.text, "%zu %.*sies", n, static_cast<int>(len - 1), noun);
+  else
+    std::snprintf(c.text, sizeof c.text, "%zu %ss", n, noun);
   return c;
 }
 

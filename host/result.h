@@ -193,17 +193,19 @@ inline mxArray *record_of(const mxArray *rec, size_t count, const char *const *f
 }
 
 // The n cells of the real double array a from the one at first (a
-// pointer into a's data) on, as a column that shares a's data, where the
-// host has such arrays (Octave's oct-files: copy on write keeps a and the
-// result apart); else null, and the module copies them into a result of
-// its own.
-inline mxArray *shared_cells(const mxArray *a, const double *first, size_t n) {
+// pointer into a's data) on, as an array of ndim dimensions dims (n cells)
+// that shares a's data, where the host has such arrays (Octave's
+// oct-files: copy on write keeps a and the result apart); else null, and
+// the module copies them into a result of its own.
+inline mxArray *shared_cells(const mxArray *a, const double *first, size_t n, size_t ndim, const mwSize *dims) {
 #if defined(POTABLE_HOST_OCT)
-  return oct::shared_cells(a, first, n);
+  return oct::shared_cells(a, first, n, ndim, dims);
 #else
   (void)a;
   (void)first;
   (void)n;
+  (void)ndim;
+  (void)dims;
   return nullptr;
 #endif
 }

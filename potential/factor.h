@@ -260,18 +260,85 @@ inline void transpose_gather(const PairShape &shape, int q, const double *src, d
   });
 }
 
-// The cells of a record's table paired with a second record's cells, where
-// pos[k] is the position in a of b's variable k (domain_absent for none):
-// the walk over a's variables and then b's others (in b's order), a's
-// cells laid out as a's, b's as b's.  Sizes agree (checked).
-inline PairShape union_shape(const PotentialParts &a, const PotentialParts &b, const size_t *pos, int32_t *b_stride_of_a) {
-  const size_t na = a.n_domain, nb = b.n_domain;
-  for (size_t j = 0; j < na; ++j) b_stride_of_a[j] = 0;
-  int32_t stride = 1;
-  for (size_t k = 0; k < nb; ++k) {
-    if (pos[k] != domain_absent) b_stride_of_a[pos[k]] = stride;
-    stride *= state_count_of(b.sizes[k]);
+// A result table's dimensions, as reshape (T, [sizes 1]) gives them: its
+// variables' state counts up to the last of more than one state, at least
+// two.  Tables with more than table_dims_max dimensions that way (only
+// possible with that many one-state variables before the last) are
+// columns.
+constexpr size_t table_dims_max = 64;
+
+struct TableDims {
+  size_t n = 2;
+  int32_t d[table_dims_max] = {1, 1};
+};
+
+class TableDimsOf {
+ public:
+  void add(double size) {
+    const int32_t e = state_count_of(size);
+    if (count_ < table_dims_max) dims_.d[count_] = e;
+    ++count_;
+    if (e >= 2) {
+      if (count_ > table_dims_max) long_ = true;
+      last_ = count_;
+    }
   }
+  TableDims done(size_t cells) {
+    if (long_) {
+      dims_.n = 2;
+      dims_.d[0] = static_cast<int32_t>(cells);
+      dims_.d[1] = 1;
+      return dims_;
+    }
+    dims_.n = std::max<size_t>(last_, 2);
+    for (size_t j = last_; j < dims_.n; ++j) dims_.d[j] = 1;
+    return dims_;
+  }
+
+ private:
+  TableDims dims_;
+  size_t count_ = 0, last_ = 0;
+  bool long_ = false;
+};
+
+inline TableDims table_dims(const double *sizes, size_t n, size_t cells) {
+  TableDimsOf d;
+  for (size_t j = 0; j < n; ++j) d.add(sizes[j]);
+  return d.done(cells);
+}
+
+// The entries of a record of more than one state (at most
+// odometer_max_dims, as the cells fit in 32 bits) with a stride each.
+struct Varying {
+  int n = 0;
+  size_t entry[odometer_max_dims];
+  int32_t stride[odometer_max_dims];
+};
+
+// b's entries of more than one state, with their strides in b's table.
+inline Varying varying_of(const PotentialParts &b) {
+  Varying v;
+  int32_t s = 1;
+  for (size_t k = 0; k < b.n_domain; ++k) {
+    const int32_t e = state_count_of(b.sizes[k]);
+    if (e < 2) continue;
+    v.entry[v.n] = k;
+    v.stride[v.n++] = s;
+    s *= e;
+  }
+  return v;
+}
+
+// The walk of a result over a's variables and then b's others (in b's
+// order), where pos[k] is the position in a of b's variable k
+// (domain_absent for none): a's cells laid out as a's, b's cells at the
+// strides bv gives b's varying entries.  b_stride_of_a is scratch for a's
+// variables.  Sizes agree (checked).
+inline PairShape union_shape(const PotentialParts &a, const Varying &bv, const size_t *pos, int32_t *b_stride_of_a) {
+  const size_t na = a.n_domain;
+  for (size_t j = 0; j < na; ++j) b_stride_of_a[j] = 0;
+  for (int i = 0; i < bv.n; ++i)
+    if (pos[bv.entry[i]] != domain_absent) b_stride_of_a[pos[bv.entry[i]]] = bv.stride[i];
   PairShape shape;
   int32_t sa = 1;
   for (size_t j = 0; j < na; ++j) {
@@ -279,13 +346,84 @@ inline PairShape union_shape(const PotentialParts &a, const PotentialParts &b, c
     pair_dim(&shape, e, sa, b_stride_of_a[j]);
     sa *= e;
   }
-  stride = 1;
-  for (size_t k = 0; k < nb; ++k) {
-    const int32_t e = state_count_of(b.sizes[k]);
-    if (pos[k] == domain_absent) pair_dim(&shape, e, 0, stride);
-    stride *= e;
-  }
   return shape;
+}
+
+// b's variables that a lacks, appended to the walk in b's order (bv lists
+// those in b's order, whatever order it gives the others).
+inline void union_others(PairShape *shape, const PotentialParts &b, const Varying &bv, const size_t *pos) {
+  for (int i = 0; i < bv.n; ++i)
+    if (pos[bv.entry[i]] == domain_absent) pair_dim(shape, state_count_of(b.sizes[bv.entry[i]]), 0, bv.stride[i]);
+}
+
+// A second operand this many times smaller than the result, or more, whose
+// variables the result holds in another order, is first laid out in the
+// result's order: its cells then pair with the result's in runs as long as
+// those of the sorted order, for a pass over the few cells it has.  (A
+// product of 2^16 cells by one of 2^8 over its variables in reverse: 107
+// us, 16 us sorted.)  Only values move, and each result cell is the same
+// operation on the same two cells: the bits do not change.
+constexpr size_t union_reorder_ratio = 4;
+
+// What a walk over the union needs: its shape with b's cells read where
+// they are, and, where b is worth laying out in the result's order first,
+// the gather that does it and the walk over the reordered cells.
+struct UnionWalk {
+  PairShape direct, gather, sorted;
+  bool reorder = false;
+};
+
+inline UnionWalk union_walk(const PotentialParts &a, const PotentialParts &b, const size_t *pos,
+                            int32_t *b_stride_of_a, size_t cells) {
+  UnionWalk w;
+  const Varying bv = varying_of(b);
+  w.direct = union_shape(a, bv, pos, b_stride_of_a);
+  union_others(&w.direct, b, bv, pos);
+  // b's varying entries by where the result holds them: a's variables
+  // first, then b's others in b's order
+  const size_t na = a.n_domain;
+  auto rank = [&](int i) { return pos[bv.entry[i]] != domain_absent ? pos[bv.entry[i]] : na + bv.entry[i]; };
+  bool ordered = true;
+  for (int i = 1; i < bv.n; ++i) ordered &= rank(i - 1) < rank(i);
+  if (ordered || b.n_table * union_reorder_ratio > cells) return w;
+  int order[odometer_max_dims];
+  for (int i = 0; i < bv.n; ++i) {
+    int j = i;
+    for (; j > 0 && rank(order[j - 1]) > rank(i); --j) order[j] = order[j - 1];
+    order[j] = i;
+  }
+  Varying sorted;
+  sorted.n = bv.n;
+  int32_t s = 1;
+  for (int t = 0; t < bv.n; ++t) {
+    const int i = order[t];
+    const int32_t e = state_count_of(b.sizes[bv.entry[i]]);
+    pair_dim(&w.gather, e, bv.stride[i], 0);
+    sorted.entry[t] = bv.entry[i];
+    sorted.stride[t] = s;
+    s *= e;
+  }
+  w.sorted = union_shape(a, sorted, pos, b_stride_of_a);
+  union_others(&w.sorted, b, sorted, pos);
+  w.reorder = true;
+  return w;
+}
+
+// Every result cell from a's and b's cells as the union walk pairs them:
+// through b laid out in the result's order where that was chosen and
+// memory is had for it, else from b where it is.  No host call: the
+// scratch is released on return.
+template <class Op>
+void union_spread(const UnionWalk &w, const double *a, const PotentialParts &b, size_t cells, double *out, Op op) {
+  Scratch scratch;
+  double *laid = w.reorder ? static_cast<double *>(scratch.get(b.n_table * sizeof(double))) : nullptr;
+  if (laid) pair_gather(w.gather, 0, b.table, laid);
+  const PairShape &shape = laid ? w.sorted : w.direct;
+  const double *bt = laid ? laid : b.table;
+  spread_with(op, [&](auto o, const double *d, bool *nan) {
+    pair_spread(shape, a, d, out, o, nan);
+    return true;
+  }, bt, b.n_table, cells);
 }
 
 // Sizes of the variables that both lists hold agree.
@@ -301,30 +439,44 @@ inline FactorStatus shared_sizes(const PotentialParts &a, const PotentialParts &
 // ---- product over the union --------------------------------------------------
 
 // a times b over the union of their domains: a's variables in a's order,
-// then b's others in b's order.  make(n, cells, same) hands back the
-// result's domain and sizes (n entries) and table.
-template <class Make>
-FactorStatus factor_multiply(const PotentialParts &a, const PotentialParts &b, Make make) {
+// then b's others in b's order, each cell op (a cell, b cell): Multiply,
+// or LogMultiply for tables of logarithms.  make(n, cells, same, dims)
+// hands back the result's domain and sizes (n entries) and its table of
+// the given dimensions.
+template <class Make, class Op = Multiply>
+FactorStatus factor_multiply(const PotentialParts &a, const PotentialParts &b, Make make, Op op = Op{}) {
   const size_t na = a.n_domain, nb = b.n_domain;
   Scratch scratch;
   detail::ListScratch ls;
-  if (!detail::take_list_scratch(&scratch, na, nb, &ls)) return detail::status(FactorStatus::out_of_memory);
-  size_t *pos = ls.pos, *sorting = ls.sorting;
-  int32_t *b_stride_of_a = ls.stride;
-  const DomainMatch m = match_union(a.domain, na, b.domain, nb, pos, sorting);
+  DomainMatch m;
+  auto match = [&] {
+    if (!detail::take_list_scratch(&scratch, na, nb, &ls)) return false;
+    m = match_union(a.domain, na, b.domain, nb, ls.pos, ls.sorting);
+    return true;
+  };
+  if (!match()) return detail::status(FactorStatus::out_of_memory);
   if (m.status != DomainMatch::ok) return detail::status_of(m);
+  const size_t *pos = ls.pos;
   FactorStatus st = detail::shared_sizes(a, b, pos);
   if (st.code != FactorStatus::ok) return st;
   int32_t cells = static_cast<int32_t>(a.n_table);
   size_t n = na;
+  detail::TableDimsOf dims;
+  for (size_t j = 0; j < na; ++j) dims.add(a.sizes[j]);
   for (size_t k = 0; k < nb; ++k)
     if (pos[k] == domain_absent) {
       ++n;
+      dims.add(b.sizes[k]);
       if (!mul_int32(&cells, detail::state_count_of(b.sizes[k]))) return detail::status(FactorStatus::too_many_cells);
     }
-  const PairShape shape = detail::union_shape(a, b, pos, b_stride_of_a);
-  const FactorOut out = make(n, static_cast<size_t>(cells), n == na);
+  const size_t m_cells = static_cast<size_t>(cells);
+  const detail::UnionWalk walk = detail::union_walk(a, b, pos, ls.stride, m_cells);
+  const bool held = scratch.on_heap();
+  scratch.release();
+  const FactorOut out = make(n, m_cells, n == na, dims.done(m_cells));
   if (out.domain) {
+    if (held && !match()) return detail::status(FactorStatus::out_of_memory);
+    pos = ls.pos;
     size_t at = 0;
     for (size_t j = 0; j < na; ++j, ++at) {
       out.domain[at] = a.domain[j];
@@ -335,36 +487,33 @@ FactorStatus factor_multiply(const PotentialParts &a, const PotentialParts &b, M
         out.domain[at] = b.domain[k];
         out.sizes[at++] = b.sizes[k];
       }
+    scratch.release();
   }
-  scratch.release();
-  detail::pair_spread(shape, a.table, b.table, out.table, Multiply{});
+  detail::union_spread(walk, a.table, b, m_cells, out.table, op);
   return st;
 }
 
 // ---- quotient by a record in any order ------------------------------------------
 
 // a divided by b, every variable of b being one of a's, with the zero rule:
-// a cell whose divisor is zero or NaN keeps its value.  make() hands back
-// the result's table, laid out as a's.
-template <class Make>
-FactorStatus factor_divide(const PotentialParts &a, const PotentialParts &b, Make make) {
+// a cell whose divisor is zero or NaN keeps its value (op Divide; with
+// LogDivide, for tables of logarithms, the difference, a divisor of -Inf
+// or NaN leaving the cell).  make(n, cells, same, dims) hands back the
+// result's table, laid out as a's (n is a's variables, same is true).
+template <class Make, class Op = Divide>
+FactorStatus factor_divide(const PotentialParts &a, const PotentialParts &b, Make make, Op op = Op{}) {
   const size_t na = a.n_domain, nb = b.n_domain;
   Scratch scratch;
   detail::ListScratch ls;
   if (!detail::take_list_scratch(&scratch, na, nb, &ls)) return detail::status(FactorStatus::out_of_memory);
-  size_t *pos = ls.pos, *sorting = ls.sorting;
-  int32_t *b_stride_of_a = ls.stride;
-  const DomainMatch m = match_domain(a.domain, na, b.domain, nb, pos, sorting);
+  const DomainMatch m = match_domain(a.domain, na, b.domain, nb, ls.pos, ls.sorting);
   if (m.status != DomainMatch::ok) return detail::status_of(m);
-  FactorStatus st = detail::shared_sizes(a, b, pos);
+  FactorStatus st = detail::shared_sizes(a, b, ls.pos);
   if (st.code != FactorStatus::ok) return st;
-  const PairShape shape = detail::union_shape(a, b, pos, b_stride_of_a);
+  const detail::UnionWalk walk = detail::union_walk(a, b, ls.pos, ls.stride, a.n_table);
   scratch.release();
-  double *out = make();
-  spread_with(Divide{}, [&](auto op, const double *d, bool *nan) {
-    detail::pair_spread(shape, a.table, d, out, op, nan);
-    return true;
-  }, b.table, b.n_table, a.n_table);
+  const FactorOut out = make(na, a.n_table, true, detail::table_dims(a.sizes, na, a.n_table));
+  detail::union_spread(walk, a.table, b, a.n_table, out.table, op);
   return st;
 }
 
@@ -372,53 +521,79 @@ FactorStatus factor_divide(const PotentialParts &a, const PotentialParts &b, Mak
 
 // r where each variable vars[i] takes state states[i] (1-based; whole and
 // at least 1, checked): those variables leave the domain, the others keep
-// r's order.  make(n, cells, same, stretch) as for the product, stretch
+// r's order.  With skip, variables that r lacks are passed over; else they
+// fail.  make(n, cells, same, dims, stretch) as for the product, stretch
 // being null or, where the result's cells are r's cells from there on one
 // after another, where they start: make may then hand back a null table,
 // having the cells already.
 template <class Make>
-FactorStatus factor_reduce(const PotentialParts &r, const double *vars, const double *states, size_t nv, Make make) {
+FactorStatus factor_reduce(const PotentialParts &r, const double *vars, const double *states, size_t nv, bool skip,
+                           Make make) {
   const size_t n = r.n_domain;
   Scratch scratch;
   detail::ListScratch ls;
-  if (!detail::take_list_scratch(&scratch, n, nv, &ls)) return detail::status(FactorStatus::out_of_memory);
-  size_t *pos = ls.pos, *sorting = ls.sorting;
-  int32_t *stride = ls.stride;  // then 0 for the fixed variables
-  const DomainMatch m = match_domain(r.domain, n, vars, nv, pos, sorting);
+  // stride[j]: r's stride, then 0 for the fixed variables
+  DomainMatch m;
+  auto match = [&] {
+    if (!detail::take_list_scratch(&scratch, n, nv, &ls)) return false;
+    m = skip ? match_union(r.domain, n, vars, nv, ls.pos, ls.sorting)
+             : match_domain(r.domain, n, vars, nv, ls.pos, ls.sorting);
+    return true;
+  };
+  if (!match()) return detail::status(FactorStatus::out_of_memory);
   if (m.status != DomainMatch::ok) return detail::status_of(m);
+  auto fixed = [&](size_t i) { return ls.pos[i] != domain_absent; };
+  size_t n_fixed = 0;
   for (size_t i = 0; i < nv; ++i)
-    if (!(states[i] <= r.sizes[pos[i]])) return detail::status(FactorStatus::bad_state, i, pos[i]);
+    if (fixed(i)) {
+      ++n_fixed;
+      if (!(states[i] <= r.sizes[ls.pos[i]])) return detail::status(FactorStatus::bad_state, i, ls.pos[i]);
+    }
+  int32_t *stride = ls.stride;
   int32_t s = 1;
   for (size_t j = 0; j < n; ++j) {
     stride[j] = s;
     s *= detail::state_count_of(r.sizes[j]);
   }
   int64_t offset = 0;
-  for (size_t i = 0; i < nv; ++i) {
-    offset += static_cast<int64_t>(states[i] - 1) * stride[pos[i]];
-    stride[pos[i]] = 0;
-  }
+  for (size_t i = 0; i < nv; ++i)
+    if (fixed(i)) {
+      offset += static_cast<int64_t>(states[i] - 1) * stride[ls.pos[i]];
+      stride[ls.pos[i]] = 0;
+    }
   PairShape shape;
   int32_t cells = 1;
   size_t kept = 0;
+  detail::TableDimsOf dims;
   for (size_t j = 0; j < n; ++j)
     if (stride[j]) {
       const int32_t e = detail::state_count_of(r.sizes[j]);
       pair_dim(&shape, e, stride[j], 0);
+      dims.add(r.sizes[j]);
       cells *= e;
       ++kept;
     }
   // kept cells that lie one after another in r's table are offered to the
   // maker as they are: it may share them and hand back no table
   const bool stretch = shape.n == 1 && shape.stride_a[0] == 1;
-  const FactorOut out = make(kept, static_cast<size_t>(cells), nv == 0, stretch ? r.table + offset : nullptr);
-  if (out.domain)
+  const bool held = scratch.on_heap();
+  scratch.release();
+  const FactorOut out = make(kept, static_cast<size_t>(cells), n_fixed == 0, dims.done(static_cast<size_t>(cells)),
+                             stretch ? r.table + offset : nullptr);
+  if (out.domain) {
+    if (held) {
+      if (!match()) return detail::status(FactorStatus::out_of_memory);
+      for (size_t j = 0; j < n; ++j) ls.stride[j] = 1;
+      for (size_t i = 0; i < nv; ++i)
+        if (fixed(i)) ls.stride[ls.pos[i]] = 0;
+    }
     for (size_t j = 0, at = 0; j < n; ++j)
-      if (stride[j]) {
+      if (ls.stride[j]) {
         out.domain[at] = r.domain[j];
         out.sizes[at++] = r.sizes[j];
       }
-  scratch.release();
+    scratch.release();
+  }
   if (out.table) detail::pair_gather(shape, offset, r.table, out.table);
   return FactorStatus{};
 }
@@ -426,17 +601,22 @@ FactorStatus factor_reduce(const PotentialParts &r, const double *vars, const do
 // ---- reordering --------------------------------------------------------------
 
 // r with its variables in the order of domain, which lists each of r's
-// variables once.  make(n, cells, same) as for the product.
+// variables once.  make(n, cells, same, dims) as for the product.
 template <class Make>
 FactorStatus factor_reorder(const PotentialParts &r, const double *domain, size_t nd, Make make) {
   const size_t n = r.n_domain;
   Scratch scratch;
   detail::ListScratch ls;
-  if (!detail::take_list_scratch(&scratch, n, nd, &ls)) return detail::status(FactorStatus::out_of_memory);
-  size_t *pos = ls.pos, *sorting = ls.sorting;
-  int32_t *stride = ls.stride;
-  const DomainMatch m = match_domain(r.domain, n, domain, nd, pos, sorting);
+  DomainMatch m;
+  auto match = [&] {
+    if (!detail::take_list_scratch(&scratch, n, nd, &ls)) return false;
+    m = match_domain(r.domain, n, domain, nd, ls.pos, ls.sorting);
+    return true;
+  };
+  if (!match()) return detail::status(FactorStatus::out_of_memory);
   if (m.status != DomainMatch::ok) return detail::status_of(m);
+  const size_t *pos = ls.pos;
+  int32_t *stride = ls.stride;
   if (nd < n) {
     // every entry is one of r's variables, once: some variable is left out
     for (size_t j = 0; j < n; ++j) stride[j] = 0;
@@ -451,16 +631,24 @@ FactorStatus factor_reorder(const PotentialParts &r, const double *domain, size_
     s *= detail::state_count_of(r.sizes[j]);
   }
   PairShape shape;
-  for (size_t k = 0; k < nd; ++k) pair_dim(&shape, detail::state_count_of(r.sizes[pos[k]]), stride[pos[k]], 0);
+  detail::TableDimsOf dims;
   bool same = true;
-  for (size_t k = 0; k < nd; ++k) same &= pos[k] == k;
-  const FactorOut out = make(nd, r.n_table, same);
-  if (out.domain)
-    for (size_t k = 0; k < nd; ++k) {
-      out.domain[k] = r.domain[pos[k]];
-      out.sizes[k] = r.sizes[pos[k]];
-    }
+  for (size_t k = 0; k < nd; ++k) {
+    pair_dim(&shape, detail::state_count_of(r.sizes[pos[k]]), stride[pos[k]], 0);
+    dims.add(r.sizes[pos[k]]);
+    same &= pos[k] == k;
+  }
+  const bool held = scratch.on_heap();
   scratch.release();
+  const FactorOut out = make(nd, r.n_table, same, dims.done(r.n_table));
+  if (out.domain) {
+    if (held && !match()) return detail::status(FactorStatus::out_of_memory);
+    for (size_t k = 0; k < nd; ++k) {
+      out.domain[k] = r.domain[ls.pos[k]];
+      out.sizes[k] = r.sizes[ls.pos[k]];
+    }
+    scratch.release();
+  }
   // a swap of the fastest dimension long enough on both sides goes by tiles
   int q = 0;
   while (q < shape.n && shape.stride_a[q] != 1) ++q;
@@ -566,68 +754,111 @@ inline void exp_sums(const OdometerShape &s, const double *src, const double *sh
 
 }  // namespace detail
 
+namespace detail {
+
+// The maximum (Max rule, from -Inf) or sum of each block of src that the
+// walk folds onto a cell of t (m cells); with logsumexp, then its
+// log-sum-exp: the maximum m plus log (sum (exp (x - m))), m replaced by 0
+// where it is not finite.  false when there is no memory for the sums
+// (taken here, after the host has made t).
+inline bool marginal_cells(const OdometerShape &shape, const double *src, size_t n, Marginal how, double *t,
+                           size_t m) {
+  double *sums = nullptr;
+  Scratch sum_scratch;
+  if (how == Marginal::logsumexp) {
+    sums = static_cast<double *>(sum_scratch.zeroed(m * sizeof(double)));
+    if (!sums) return false;
+  }
+  const double start = how == Marginal::sum ? 0.0 : -HUGE_VAL;
+  for (size_t i = 0; i < m; ++i) t[i] = start;
+  auto walk = [&](auto op) { return marginal_fold(shape, src, t, op); };
+  collapse_with(how != Marginal::sum, walk, t, m, start, src, n);
+  if (how == Marginal::logsumexp) {
+    for (size_t i = 0; i < m; ++i)
+      if (!std::isfinite(t[i])) t[i] = t[i] == t[i] ? 0.0 : t[i];
+    // t holds the shifts now: a non-finite maximum shifts by 0, so the
+    // block's own cells decide (exp of -Inf cells is 0, of +Inf Inf)
+    exp_sums(shape, src, t, sums);
+    for (size_t i = 0; i < m; ++i) t[i] = t[i] + omega::log(sums[i]);
+  }
+  return true;
+}
+
+}  // namespace detail
+
 // r summed, maximised or log-sum-exp-ed over every variable but those of
 // domain (each one of r's, once), onto a table over the kept variables in
 // r's order.  The maximum starts from -Inf and keeps the Max rule; the
 // log-sum-exp of a block is its maximum m plus log (sum (exp (x - m))),
 // with m replaced by 0 where it is not finite, so a block of -Inf cells
 // gives -Inf, one holding +Inf gives +Inf and one holding NaN gives NaN.
-// make(n, cells, same) as for the product.
+// make(n, cells, same, dims) as for the product.
 template <class Make>
 FactorStatus factor_marginal(const PotentialParts &r, const double *domain, size_t nd, Marginal how, Make make) {
   const size_t n = r.n_domain;
   Scratch scratch;
   detail::ListScratch ls;
-  if (!detail::take_list_scratch(&scratch, n, nd, &ls, 2)) return detail::status(FactorStatus::out_of_memory);
-  size_t *pos = ls.pos, *sorting = ls.sorting;
-  int32_t *ext = ls.stride, *kept_ext = ls.stride + n;
-  const DomainMatch m = match_domain(r.domain, n, domain, nd, pos, sorting);
+  DomainMatch m;
+  auto match = [&] {
+    if (!detail::take_list_scratch(&scratch, n, nd, &ls, 2)) return false;
+    m = match_domain(r.domain, n, domain, nd, ls.pos, ls.sorting);
+    return true;
+  };
+  if (!match()) return detail::status(FactorStatus::out_of_memory);
   if (m.status != DomainMatch::ok) return detail::status_of(m);
+  int32_t *ext = ls.stride, *kept_ext = ls.stride + n;
   for (size_t j = 0; j < n; ++j) {
     ext[j] = detail::state_count_of(r.sizes[j]);
     kept_ext[j] = 1;
   }
+  for (size_t k = 0; k < nd; ++k) kept_ext[ls.pos[k]] = ext[ls.pos[k]];
   int32_t cells = 1;
-  for (size_t k = 0; k < nd; ++k) {
-    kept_ext[pos[k]] = ext[pos[k]];
-    cells *= ext[pos[k]];
-  }
-  // kept_ext[j] is 1 for dropped variables and for kept ones of one state:
-  // mark the kept ones apart for the result's domain
+  for (size_t k = 0; k < nd; ++k) cells *= ext[ls.pos[k]];
   const OdometerShape shape = odometer_shape(ext, kept_ext, n);
-  for (size_t k = 0; k < nd; ++k) kept_ext[pos[k]] = -1;
   const size_t m_cells = static_cast<size_t>(cells);
-  const FactorOut out = make(nd, m_cells, nd == n);
-  if (out.domain)
+  // kept ones of one state are 1 too: the result's variables are marked
+  // apart, -1
+  detail::TableDimsOf dims;
+  for (size_t k = 0; k < nd; ++k) kept_ext[ls.pos[k]] = -1;
+  for (size_t j = 0; j < n; ++j)
+    if (kept_ext[j] == -1) dims.add(r.sizes[j]);
+  const bool held = scratch.on_heap();
+  scratch.release();
+  const FactorOut out = make(nd, m_cells, nd == n, dims.done(m_cells));
+  if (out.domain) {
+    if (held) {
+      if (!match()) return detail::status(FactorStatus::out_of_memory);
+      for (size_t j = 0; j < n; ++j) kept_ext[j] = 1;
+      for (size_t k = 0; k < nd; ++k) kept_ext[ls.pos[k]] = -1;
+    }
     for (size_t j = 0, at = 0; j < n; ++j)
       if (kept_ext[j] == -1) {
         out.domain[at] = r.domain[j];
         out.sizes[at++] = r.sizes[j];
       }
-  scratch.release();
-  // the sums of log-sum-exp, taken once the result is made, so that no
-  // memory of ours is held while the host makes it (the gateway releases
-  // the result when there is none)
-  double *sums = nullptr;
-  Scratch sum_scratch;
-  if (how == Marginal::logsumexp) {
-    sums = static_cast<double *>(sum_scratch.zeroed(m_cells * sizeof(double)));
-    if (!sums) return detail::status(FactorStatus::out_of_memory);
+    scratch.release();
   }
-  double *t = out.table;
-  const double start = how == Marginal::sum ? 0.0 : -HUGE_VAL;
-  for (size_t i = 0; i < m_cells; ++i) t[i] = start;
-  auto walk = [&](auto op) { return detail::marginal_fold(shape, r.table, t, op); };
-  collapse_with(how != Marginal::sum, walk, t, m_cells, start, r.table, r.n_table);
-  if (how == Marginal::logsumexp) {
-    for (size_t i = 0; i < m_cells; ++i)
-      if (!std::isfinite(t[i])) t[i] = t[i] == t[i] ? 0.0 : t[i];
-    // t holds the shifts now: a non-finite maximum shifts by 0, so the
-    // block's own cells decide (exp of -Inf cells is 0, of +Inf Inf)
-    detail::exp_sums(shape, r.table, t, sums);
-    for (size_t i = 0; i < m_cells; ++i) t[i] = t[i] + omega::log(sums[i]);
-  }
+  if (!detail::marginal_cells(shape, r.table, r.n_table, how, out.table, m_cells))
+    return detail::status(FactorStatus::out_of_memory);
   return FactorStatus{};
+}
+
+// The log-sum-exp of the n cells of t, as the marginal onto no variable
+// takes it (so the same bits).
+inline double table_logsumexp(const double *t, size_t n) {
+  const int32_t ext = static_cast<int32_t>(n), kept = 1;
+  const OdometerShape shape = odometer_shape(&ext, &kept, 1);
+  // one result cell, in room for the widest fold of periods that the
+  // marginal's code holds (which a single cell never takes); its sums
+  // fit the stack
+  double z[8] = {};
+  detail::marginal_cells(shape, t, n, Marginal::logsumexp, z, 1);
+  return z[0];
+}
+
+// out[i] = t[i] - z.
+inline void table_subtract(const double *t, size_t n, double z, double *out) {
+  for (size_t i = 0; i < n; ++i) out[i] = t[i] - z;
 }
 
 // ---- normalisation and the most likely cell ------------------------------------

@@ -19,12 +19,13 @@ const FactorNames names = {"the record", "the record's domain", "the domain", "t
 Marginal how_of(const mxArray *a) {
   if (is_char(a)) {
     char text[16];
-    const bool fits = short_text(a, text, sizeof text);
-    if (fits && std::strcmp(text, "sum") == 0) return Marginal::sum;
-    if (fits && std::strcmp(text, "max") == 0) return Marginal::max;
-    if (fits && std::strcmp(text, "logsumexp") == 0) return Marginal::logsumexp;
+    size_t n = 0;
+    const bool fits = short_text(a, text, sizeof text, &n);
+    if (fits && text_is(text, n, "sum")) return Marginal::sum;
+    if (fits && text_is(text, n, "max")) return Marginal::max;
+    if (fits && text_is(text, n, "logsumexp")) return Marginal::logsumexp;
     gate.fail("badFlag", "how must be \"sum\", \"max\", \"logsumexp\" or a numeric flag, got \"%s\"",
-              fits ? text : "(a longer text)");
+              fits ? shown_text(text, n).text : "(a longer text)");
   }
   return gate.max_flag(a, "the max flag") ? Marginal::max : Marginal::sum;
 }
@@ -38,8 +39,6 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   const Span<double> domain = id_list(gate, prhs[in_domain], "the domain");
   const Marginal how = nrhs > in_how ? how_of(prhs[in_how]) : Marginal::sum;
   NewFactor made(prhs[in_rec]);
-  made.like_domain = mxGetField(prhs[in_rec], 0, "domain");
-  made.like_sizes = mxGetField(prhs[in_rec], 0, "sizes");
   const FactorStatus s = factor_marginal(r, domain.p, domain.n, how, made.maker());
   if (s.code != FactorStatus::ok) {
     made.release();

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <type_traits>
 
 namespace potable {
 
@@ -106,10 +107,29 @@ inline bool same_layout(const PotentialParts &a, const PotentialParts &b) {
                  hint);
   }
   if (s.code == PotentialStatus::size_mismatch)
-    gate.fail("sizeMismatch", "variable %s has %d states in the small record but %d in the big record",
-              shown(small.domain[s.at]).text, static_cast<int32_t>(small.sizes[s.at]),
+    gate.fail("sizeMismatch", "variable %s has %s in the small record but %d in the big record",
+              shown(small.domain[s.at]).text, counted(static_cast<size_t>(small.sizes[s.at]), "state").text,
               static_cast<int32_t>(big.sizes[s.big_at]));
   gate.fail("outOfMemory", "no memory for the scratch of %s", counted(big.n_domain, "variable").text);
+}
+
+// Where a one-cell small record's domain names a variable of the big record
+// with another size (its one cell multiplies every cell all the same): the
+// small entry and its place in the big domain.  false when there is none,
+// when a domain repeats a variable, or without memory for long lists.
+inline bool one_cell_mismatch(const PotentialParts &big, const PotentialParts &small, size_t *k, size_t *j) {
+  const size_t nb = big.n_domain, ns = small.n_domain;
+  Scratch scratch;
+  DomainScratch d;
+  if (ns == 0 || !take_domain_scratch(&scratch, nb, ns, &d)) return false;
+  if (match_union(big.domain, nb, small.domain, ns, d.pos, d.sort).status != DomainMatch::ok) return false;
+  for (size_t x = 0; x < ns && x < small.n_sizes; ++x)
+    if (d.pos[x] != domain_absent && d.pos[x] < big.n_sizes && !(small.sizes[x] == big.sizes[d.pos[x]])) {
+      *k = x;
+      *j = d.pos[x];
+      return true;
+    }
+  return false;
 }
 
 // The result of both modules, from records whose parts have passed their
@@ -135,6 +155,9 @@ mxArray *combined_record(const Gate &gate, const mxArray *rec, const PotentialPa
 template <class Op>
 void factor_gateway(const Gate &gate, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[], Op op) {
   enum { in_big, in_small, inputs };
+  constexpr bool divides = std::is_same_v<Op, Divide>;
+  // the record function that does the same work by identifier
+  const char *const by_id = divides ? "factor_divide" : "factor_multiply";
   gate.need_args(nlhs, nrhs, inputs);
   const PotentialParts big = potential_record(gate, prhs[in_big], "the big record");
   const PotentialParts small = potential_record(gate, prhs[in_small], "the small record");
@@ -153,8 +176,16 @@ void factor_gateway(const Gate &gate, int nlhs, mxArray *plhs[], int nrhs, const
   } else if (small.n_table == big.n_table && small.n_table != 1 && !same_layout(big, small)) {
     gate.warn("domainMismatch",
               "the records have as many cells (%zu) but their domains differ; cells are paired by position, "
-              "as if the small record's domain were the big record's",
-              big.n_table);
+              "as if the small record's domain were the big record's (%s pairs them by variable identifier)",
+              big.n_table, by_id);
+  } else if (small.n_table == 1) {
+    size_t k, j;
+    if (one_cell_mismatch(big, small, &k, &j))
+      gate.warn("oneCellMismatch",
+                "variable %s has size %s in the small record but %s in the big record; the small record's one "
+                "cell %s every cell of the big record all the same (%s matches the variable by identifier)",
+                shown(small.domain[k]).text, shown(small.sizes[k]).text, shown(big.sizes[j]).text,
+                divides ? "divides" : "multiplies", by_id);
   }
   mxArray *table = nullptr;
   const PotentialStatus s = combine_potentials(big, small, [&] {
@@ -163,8 +194,9 @@ void factor_gateway(const Gate &gate, int nlhs, mxArray *plhs[], int nrhs, const
   }, op, [&](size_t k) {
     gate.warn("smallOrder",
               "the small record's domain lists variable %s (entry %zu) before variable %s (entry %zu), against "
-              "the big record's order; its table is read as if its domain followed the big record's order",
-              shown(small.domain[k - 1]).text, k, shown(small.domain[k]).text, k + 1);
+              "the big record's order; its table is read as if its domain followed the big record's order "
+              "(factor_reorder puts it in that order; %s matches variables by identifier)",
+              shown(small.domain[k - 1]).text, k, shown(small.domain[k]).text, k + 1, by_id);
   });
   if (s.code != PotentialStatus::ok) {
     if (table) mxDestroyArray(table);

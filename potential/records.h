@@ -10,6 +10,7 @@
 #include "classes.h"
 #include "potential/factor.h"
 #include "result.h"
+#include "text.h"
 
 #include <cmath>
 #include <cstddef>
@@ -120,6 +121,9 @@ inline Span<double> id_list(const Gate &gate, const mxArray *a, const char *what
   return s;
 }
 
+// A checked size as a count of states: "1 state", "3 states".
+inline Counted states_of(double size) { return counted(static_cast<size_t>(size), "state"); }
+
 // How messages name the lists an entry matches.
 struct FactorNames {
   const char *record;         // "the first record"
@@ -143,58 +147,28 @@ struct FactorNames {
       gate.fail("notInDomain", "variable %s of %s (entry %zu) is not in %s", shown(second_ids[s.first]).text,
                 n.second_domain, s.first + 1, n.record_domain);
     case FactorStatus::size_mismatch:
-      gate.fail("sizeMismatch", "variable %s has %s states in %s but %s in %s", shown(second_ids[s.first]).text,
-                shown(second_sizes[s.first]).text, n.second, shown(r.sizes[s.second]).text, n.record);
+      gate.fail("sizeMismatch", "variable %s has %s in %s but %s in %s", shown(second_ids[s.first]).text,
+                states_of(second_sizes[s.first]).text, n.second, shown(r.sizes[s.second]).text, n.record);
     case FactorStatus::too_many_cells:
       gate.fail("tooManyCells", "the union of the domains gives more than %d cells", int32_max);
     case FactorStatus::incomplete:
       gate.fail("missingVariable", "%s does not list variable %s of %s (entry %zu)", n.second_domain,
                 shown(r.domain[s.first]).text, n.record_domain, s.first + 1);
     case FactorStatus::bad_state:
-      gate.fail("badState", "state %s (entry %zu of states) is beyond the %s states of variable %s",
-                shown(states ? states[s.first] : 0.0).text, s.first + 1, shown(r.sizes[s.second]).text,
+      gate.fail("badState", "state %s (entry %zu of states) is beyond the %s of variable %s",
+                shown(states ? states[s.first] : 0.0).text, s.first + 1, states_of(r.sizes[s.second]).text,
                 shown(second_ids[s.first]).text);
     default:
       gate.fail("outOfMemory", "no memory for the scratch of %s", counted(r.n_domain, "variable").text);
   }
 }
 
-// The dimensions of x(idx) for a row idx of k entries, as Octave and
-// MATLAB index: a vector keeps its orientation (its one dimension other
-// than 1 becomes k), anything else gives 1-by-k.
-inline size_t indexed_dims(const mxArray *x, size_t k, mwSize *dims, size_t max_dims) {
-  const size_t nd = static_cast<size_t>(mxGetNumberOfDimensions(x));
-  const mwSize *d = mxGetDimensions(x);
-  size_t other = nd, count = 0;
-  for (size_t i = 0; i < nd; ++i)
-    if (d[i] != 1) other = i, ++count;
-  if (count == 1 && nd <= max_dims) {
-    for (size_t i = 0; i < nd; ++i) dims[i] = i == other ? static_cast<mwSize>(k) : 1;
-    return nd;
-  }
-  dims[0] = 1;
-  dims[1] = static_cast<mwSize>(k);
-  return 2;
-}
-
-// Whether the array a has the dims (nd of them) and so may stand for a
-// result of that shape.
-inline bool shaped(const mxArray *a, const mwSize *dims, size_t nd) {
-  if (static_cast<size_t>(mxGetNumberOfDimensions(a)) != nd) return false;
-  const mwSize *d = mxGetDimensions(a);
-  for (size_t i = 0; i < nd; ++i)
-    if (d[i] != dims[i]) return false;
-  return true;
-}
-
 // The arrays of a new potential, made when the entry asks for them: the
-// domain and sizes as rows (or shaped as the indexing of like_domain and
-// like_sizes would shape them), the table as a column.  Where the result's
-// variables are the record's own and its domain and sizes already have
-// those shapes, the record keeps them.
+// domain and sizes as rows, the table shaped by the result's sizes (dims).
+// Where the result's variables are the record's own and its domain and
+// sizes are rows already, the record keeps them.
 struct NewFactor {
   const mxArray *rec;
-  const mxArray *like_domain = nullptr, *like_sizes = nullptr;
   mxArray *domain = nullptr, *sizes = nullptr, *table = nullptr;
 
   explicit NewFactor(const mxArray *record) : rec(record) {}
@@ -202,31 +176,24 @@ struct NewFactor {
   // stretch, where the entry offers it, is where the result's cells lie
   // in the record's T, one after another: the table may then share them
   // (a null table in the answer: nothing to write).
-  FactorOut make(size_t n, size_t cells, bool same, const double *stretch = nullptr) {
-    mwSize dd[32], sd[32];
-    size_t nd = 2, ns = 2;
-    dd[0] = sd[0] = 1;
-    dd[1] = sd[1] = static_cast<mwSize>(n);
-    if (like_domain) nd = indexed_dims(like_domain, n, dd, 32);
-    if (like_sizes) ns = indexed_dims(like_sizes, n, sd, 32);
-    if (stretch) table = shared_cells(mxGetField(rec, 0, "T"), stretch, cells);
+  FactorOut make(size_t n, size_t cells, bool same, const detail::TableDims &dims, const double *stretch = nullptr) {
+    mwSize td[detail::table_dims_max];
+    for (size_t k = 0; k < dims.n; ++k) td[k] = static_cast<mwSize>(dims.d[k]);
+    if (stretch) table = shared_cells(mxGetField(rec, 0, "T"), stretch, cells, dims.n, td);
     double *cells_out = nullptr;
     if (!table) {
-      table = new_result(mxDOUBLE_CLASS, cells, 1, Fill::written);
+      table = new_result(mxDOUBLE_CLASS, dims.n, td, Fill::written);
       cells_out = result_doubles(table);
     }
-    if (same) {
-      const mxArray *d = mxGetField(rec, 0, "domain"), *s = mxGetField(rec, 0, "sizes");
-      if (shaped(d, dd, nd) && shaped(s, sd, ns)) return {nullptr, nullptr, cells_out};
-    }
-    domain = new_result(mxDOUBLE_CLASS, nd, dd, Fill::written);
-    sizes = new_result(mxDOUBLE_CLASS, ns, sd, Fill::written);
+    if (same && is_row(mxGetField(rec, 0, "domain"), n) && is_row(mxGetField(rec, 0, "sizes"), n))
+      return {nullptr, nullptr, cells_out};
+    domain = new_result(mxDOUBLE_CLASS, 1, n, Fill::written);
+    sizes = new_result(mxDOUBLE_CLASS, 1, n, Fill::written);
     return {result_doubles(domain), result_doubles(sizes), cells_out};
   }
   auto maker() {
-    return [this](size_t n, size_t cells, bool same, const double *stretch = nullptr) {
-      return make(n, cells, same, stretch);
-    };
+    return [this](size_t n, size_t cells, bool same, const detail::TableDims &dims,
+                  const double *stretch = nullptr) { return make(n, cells, same, dims, stretch); };
   }
   void release() {
     for (mxArray *a : {domain, sizes, table})
@@ -240,20 +207,29 @@ struct NewFactor {
     mxArray *values[3] = {table, domain, sizes};
     return record_of(rec, domain ? 3 : 1, names, values);
   }
-};
 
-// rec's element 0 with a new T shaped like its own, made when the entry
-// asks for it.
-struct NewTable {
-  const mxArray *like;
-  mxArray *table = nullptr;
-
-  double *make() {
-    table = new_result_like(like, Fill::written);
-    return result_doubles(table);
+ private:
+  // A 1-by-n array.
+  static bool is_row(const mxArray *a, size_t n) {
+    if (mxGetNumberOfDimensions(a) != 2) return false;
+    const mwSize *d = mxGetDimensions(a);
+    return d[0] == 1 && static_cast<size_t>(d[1]) == n;
   }
-  mxArray *record(const mxArray *rec) { return record_with(rec, "T", table); }
 };
+
+// A record function's trailing option, which must be the text word,
+// whole: a badOption error for anything else.
+inline void need_option(const Gate &gate, const mxArray *a, const char *word) {
+  char text[16];
+  size_t n = 0;
+  const bool fits = short_text(a, text, sizeof text, &n);
+  if (fits && text_is(text, n, word)) return;
+  if (is_char(a))
+    gate.fail("badOption", "the option must be \"%s\", got \"%s\"", word,
+              fits ? shown_text(text, n).text : "(a longer text)");
+  char d[96];
+  gate.fail("badOption", "the option must be the text \"%s\", got a %s", word, describe(a, d, sizeof d));
+}
 
 }  // namespace potable
 

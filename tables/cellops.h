@@ -20,6 +20,21 @@ struct Divide {
   }
 };
 
+// The same two rules for tables of logarithms: a product is a sum, and a
+// divisor of -Inf (the log of zero) or NaN never divides.  A +Inf divisor
+// divides, as Inf does in the linear rule: a finite cell becomes -Inf.
+inline bool log_divides(double d) { return d == d && d != -__builtin_inf(); }
+
+struct LogMultiply {
+  double operator()(double big, double small) const { return small + big; }
+};
+
+struct LogDivide {
+  double operator()(double big, double divisor) const {
+    return log_divides(divisor) ? big - divisor : big;
+  }
+};
+
 // Marginalisation: acc takes the next cell.
 struct Sum {
   double operator()(double acc, double cell) const { return cell + acc; }

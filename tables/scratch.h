@@ -34,6 +34,9 @@ class Scratch {
     std::free(heap_);
     heap_ = nullptr;
   }
+  // Whether the block came from the heap: an entry then releases it before
+  // the host makes a result (which may end the call) and takes it again.
+  bool on_heap() const { return heap_ != nullptr; }
 
  private:
   alignas(size_t) unsigned char local_[2048];

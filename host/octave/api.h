@@ -73,11 +73,11 @@ mxArray *record_with(const mxArray *rec, const char *field, mxArray *table);
 // (which it now owns); every other field shares rec's data.
 mxArray *record_of(const mxArray *rec, size_t count, const char *const *fields, mxArray *const *values);
 
-// A column of the n cells of `a` (a real double argument, or a field of
-// one) from the cell at `first` on, holding a's own data: Octave's arrays
-// share it and copy on a write to either.  Null when a's data is not the
+// The n cells of `a` (a real double argument, or a field of one) from the
+// cell at `first` on, shaped by the ndim dimensions dims, holding a's own
+// data: Octave's arrays share it and copy on a write to either.  Null when a's data is not the
 // one `first` points into.
-mxArray *shared_cells(const mxArray *a, const double *first, size_t n);
+mxArray *shared_cells(const mxArray *a, const double *first, size_t n, size_t ndim, const mwSize *dims);
 
 }  // namespace oct
 }  // namespace potable

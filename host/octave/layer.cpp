@@ -334,7 +334,7 @@ mxArray *record_of(const mxArray *rec, size_t count, const char *const *fields, 
   return make(octave_value(m));
 }
 
-mxArray *shared_cells(const mxArray *a, const double *first, size_t n) {
+mxArray *shared_cells(const mxArray *a, const double *first, size_t n, size_t ndim, const mwSize *dims) {
   if (!is_value(a) || !a->full.is_undefined()) return nullptr;
   const octave_value &v = a->val;
   if (!v.is_double_type() || !v.isreal() || v.issparse() || v.is_range() || !v.mex_get_data()) return nullptr;
@@ -344,7 +344,8 @@ mxArray *shared_cells(const mxArray *a, const double *first, size_t n) {
   if (first < base || first > base + total) return nullptr;
   const octave_idx_type lo = static_cast<octave_idx_type>(first - base);
   if (static_cast<size_t>(total - lo) < n) return nullptr;
-  return make(octave_value(NDArray(all.linear_slice(lo, lo + static_cast<octave_idx_type>(n)))));
+  const dim_vector dv = dim_vector_of(std::vector<mwSize>(dims, dims + ndim));
+  return make(octave_value(NDArray(all.linear_slice(lo, lo + static_cast<octave_idx_type>(n)).reshape(dv))));
 }
 
 }  // namespace oct

@@ -64,9 +64,11 @@ struct Made {
   // shares them would (a copy here) and hand back no table
   bool share = false;
   const double *shared = nullptr;
+  std::vector<int32_t> dims;  // the table's dimensions asked for
   auto maker() {
-    return [this](size_t n, size_t cells, bool, const double *stretch = nullptr) {
+    return [this](size_t n, size_t cells, bool, const detail::TableDims &d, const double *stretch = nullptr) {
       ++calls;
+      dims.assign(d.d, d.d + d.n);
       domain.assign(n, -1);
       sizes.assign(n, -1);
       table.assign(cells, -7777.0);  // any cell left unwritten shows
@@ -169,11 +171,7 @@ TEST(FactorDivide, QuotientInAnyOrderKeepsTheZeroRule) {
     const Pot a = rnd.pot(da, size_of, {0.0, -0.0, nan, inf});
     const Pot b = rnd.pot(db, size_of, {0.0, -0.0, nan, inf, -inf});
     Made m;
-    const FactorStatus s = factor_divide(a.parts(), b.parts(), [&] {
-      ++m.calls;
-      m.table.assign(a.table.size(), -7777.0);
-      return m.table.data();
-    });
+    const FactorStatus s = factor_divide(a.parts(), b.parts(), m.maker());
     ASSERT_EQ(s.code, FactorStatus::ok);
     ASSERT_EQ(m.calls, 1);
     for (size_t c = 0; c < a.table.size(); ++c) {
@@ -193,8 +191,9 @@ TEST(FactorDivide, LargeDivisorInAnotherOrder) {
   Pot b{{2, 1}, {40, 16}, {}};
   b.table.resize(b.cells());
   for (size_t c = 0; c < b.table.size(); ++c) b.table[c] = (c % 7 == 0) ? 0.0 : static_cast<double>(c % 13) - 6.0;
-  std::vector<double> out(a.table.size());
-  ASSERT_EQ(factor_divide(a.parts(), b.parts(), [&] { return out.data(); }).code, FactorStatus::ok);
+  Made m;
+  ASSERT_EQ(factor_divide(a.parts(), b.parts(), m.maker()).code, FactorStatus::ok);
+  const std::vector<double> &out = m.table;
   for (size_t c = 0; c < out.size(); ++c)
     ASSERT_TRUE(same_bits(out[c], Divide{}(a.table[c], b.table[b.cell_of(a.domain, a.states_of(c))]))) << c;
 }
@@ -212,7 +211,7 @@ TEST(FactorReduce, SliceAgainstDirectIndexing) {
       }
     Made m;
     m.share = trial % 2 == 1;
-    ASSERT_EQ(factor_reduce(r.parts(), vars.data(), states.data(), vars.size(), m.maker()).code, FactorStatus::ok);
+    ASSERT_EQ(factor_reduce(r.parts(), vars.data(), states.data(), vars.size(), false, m.maker()).code, FactorStatus::ok);
     std::vector<double> kept;
     for (double id : r.domain)
       if (std::find(vars.begin(), vars.end(), id) == vars.end()) kept.push_back(id);
@@ -243,7 +242,7 @@ TEST(FactorReduce, FarRunsAndLongStridesAgainstDirectIndexing) {
   } cases[] = {{&r, {2}, {17}}, {&r, {2}, {300}}, {&r, {1}, {3}}, {&r, {1, 3}, {4, 5}}, {&t, {1}, {9}}, {&t, {1}, {1}}};
   for (const auto &k : cases) {
     Made m;
-    ASSERT_EQ(factor_reduce(k.p->parts(), k.vars.data(), k.states.data(), k.vars.size(), m.maker()).code,
+    ASSERT_EQ(factor_reduce(k.p->parts(), k.vars.data(), k.states.data(), k.vars.size(), false, m.maker()).code,
               FactorStatus::ok);
     std::vector<double> kept;
     for (double id : k.p->domain)
@@ -277,7 +276,7 @@ TEST(FactorReduce, OneStretchOfCellsIsOfferedToTheMaker) {
   for (const Case &k : cases) {
     Made m;
     m.share = true;
-    ASSERT_EQ(factor_reduce(r.parts(), k.vars.data(), k.states.data(), k.vars.size(), m.maker()).code,
+    ASSERT_EQ(factor_reduce(r.parts(), k.vars.data(), k.states.data(), k.vars.size(), false, m.maker()).code,
               FactorStatus::ok);
     EXPECT_EQ(m.shared ? m.shared - r.table.data() : -1, k.first) << k.vars.size();
   }
@@ -480,17 +479,13 @@ TEST(FactorEntries, FailuresAreReportedBeforeAnyResultIsMade) {
   s = factor_multiply(a.parts(), wrong_size.parts(), m.maker());
   EXPECT_EQ(s.code, FactorStatus::size_mismatch);
   EXPECT_EQ(s.second, 1u);
-  auto no_table = [&] {
-    ++m.calls;
-    return static_cast<double *>(nullptr);
-  };
-  EXPECT_EQ(factor_divide(a.parts(), outside.parts(), no_table).code, FactorStatus::missing);
+  EXPECT_EQ(factor_divide(a.parts(), outside.parts(), m.maker()).code, FactorStatus::missing);
   const double order[2] = {3, 1};
   s = factor_reorder(a.parts(), order, 2, m.maker());
   EXPECT_EQ(s.code, FactorStatus::incomplete);
   EXPECT_EQ(s.first, 1u);  // variable 2 is left out
   const double vars[2] = {3, 2}, states[2] = {2, 4};
-  s = factor_reduce(a.parts(), vars, states, 2, m.maker());
+  s = factor_reduce(a.parts(), vars, states, 2, false, m.maker());
   EXPECT_EQ(s.code, FactorStatus::bad_state);
   EXPECT_EQ(s.first, 1u);
   EXPECT_EQ(s.second, 1u);
