@@ -2,6 +2,7 @@
 
 % FACTOR_DIVIDE  Quotient of a potential by a potential over some of its variables, in any order.  -*- texinfo -*-
 % @deftypefn {} {@var{c} =} factor_divide (@var{a}, @var{b})
+% @deftypefnx {} {@var{c} =} factor_divide (@var{a}, @var{b}, "log")
 % Quotient of a potential by a potential over some of its variables, in any order.
 %
 % @var{a} and @var{b} are potential records as @code{factor_multiply}
@@ -10,12 +11,18 @@
 % in any order, its table laid out in its own order.  Variables are
 % matched by identifier alone.
 %
-% The result @var{c} is a copy of @var{a} whose @code{T} (of the same shape
-% as @code{@var{a}.T}) holds every cell of @var{a} divided by the cell of
-% @var{b} that agrees with it.  A divisor cell of 0, -0 or NaN never
-% divides: the cells it meets keep their values, so a zero divisor makes no
-% Inf and no NaN.  An infinite divisor divides as usual.  The inputs are
-% never changed.
+% The result @var{c} is a copy of @var{a} whose @code{T} holds every cell
+% of @var{a} divided by the cell of @var{b} that agrees with it, shaped by
+% @code{@var{a}.sizes} as @code{factor_multiply} shapes its tables
+% (@code{reshape (T, [sizes 1])}), with @code{domain} and @code{sizes} as
+% rows.  A divisor cell of 0, -0 or NaN never divides: the cells it meets
+% keep their values, so a zero divisor makes no Inf and no NaN.  An
+% infinite divisor divides as usual.  The inputs are never changed.
+%
+% With @qcode{"log"}, @var{a} and @var{b} hold logarithms and each cell of
+% @var{c} is the difference of the two cells, with the same rule in log
+% form: a divisor cell of -Inf (the log of 0) or NaN leaves the cells it
+% meets as they are, and a divisor of +Inf subtracts as usual.
 %
 % Traps:
 % @itemize
@@ -26,8 +33,10 @@
 % @end itemize
 %
 % Errors (identifier @code{potable:factor_divide:@var{reason}}): those of
-% @code{factor_multiply} but @code{tooManyCells}, and @code{notInDomain}
-% (a variable of @var{b} that @var{a} lacks).
+% @code{factor_multiply} (@code{badId} for an identifier that is not a
+% positive whole number up to 2^53, @code{tooManyCells} where a record's
+% sizes give more than 2^31 - 1 cells), and @code{notInDomain} (a variable
+% of @var{b} that @var{a} lacks).
 %
 % @example
 % @group
@@ -36,7 +45,8 @@
 % c = factor_divide (pab, pb);
 % c.T
 %   @result{} ans =
-%         0.5000   1.0000   3.0000   4.0000   1.2500   1.5000
+%         0.5000   3.0000   1.2500
+%         1.0000   4.0000   1.5000
 % @end group
 % @end example
 %
@@ -55,19 +65,35 @@
 %! keep = reshape (d == 0 | isnan (d), 2, 1, 2) & true (2, 3, 2);
 %! T = reshape (pabc.T, 2, 3, 2);
 %! want(keep) = T(keep);
-%! assert (c.T, want(:).');
+%! assert (c.T, want);
 %! assert (c.note, "kept");
 %!test
 %! b = struct ("domain", [], "sizes", [], "T", -0);
-%! assert (factor_divide (pabc, b).T, pabc.T);
+%! assert (factor_divide (pabc, b).T, reshape (pabc.T, 2, 3, 2));
 %! b = struct ("domain", [2 1], "sizes", [3 2], "T", [1 2 3 4 5 6]);
-%! assert (factor_divide (factor_multiply (pabc, b), b).T, pabc.T(:), 16 * eps);
+%! assert (factor_divide (factor_multiply (pabc, b), b).T, reshape (pabc.T, 2, 3, 2), 16 * eps);
+%! ## a column domain comes back a row
+%! c = factor_divide (struct ("domain", [1; 2], "sizes", [2; 3], "T", 1:6), b);
+%! assert ({c.domain, c.sizes, size(c.T)}, {[1 2], [2 3], [2 3]});
+
+## in log space, the difference, -Inf and NaN divisors leaving their cells
+%!test
+%! a = struct ("domain", [1 2], "sizes", [2 2], "T", [0 -1 -Inf 2]);
+%! b = struct ("domain", 2, "sizes", 2, "T", [-Inf 0.5]);
+%! assert (factor_divide (a, b, "log").T, [0 -Inf - 0.5; -1 1.5]);
+%! b = struct ("domain", [2 1], "sizes", [2 2], "T", [NaN Inf 1 -Inf]);
+%! assert (factor_divide (a, b, "log").T, [0 -Inf; -2 2]);
+%! p = struct ("domain", [1 2], "sizes", [2 2], "T", [0.1 0.2 0.3 0.4]);
+%! q = struct ("domain", 1, "sizes", 2, "T", [0.5 0.25]);
+%! l = factor_divide (setfield (p, "T", log (p.T)), setfield (q, "T", log (q.T)), "log");
+%! assert (l.T, log (factor_divide (p, q).T), 4 * eps);
 
 %!error id=potable:factor_divide:notInDomain factor_divide (pabc, struct ("domain", 4, "sizes", 2, "T", [1 2]))
 %!error <variable 4 of the second record's domain \(entry 1\) is not in the first record's domain> factor_divide (pabc, struct ("domain", 4, "sizes", 2, "T", [1 2]))
 %!error id=potable:factor_divide:sizeMismatch factor_divide (pabc, struct ("domain", 2, "sizes", 2, "T", [1 2]))
 %!error id=potable:factor_divide:repeatedId factor_divide (pabc, struct ("domain", [2 2], "sizes", [3 3], "T", 1:9))
 %!error id=potable:factor_divide:nargin factor_divide (pabc)
+%!error id=potable:factor_divide:badOption factor_divide (pabc, pabc, "sum")
 %!error id=potable:factor_divide:nargout [a, b] = factor_divide (pabc, pabc)
 
 %!demo
@@ -75,4 +101,4 @@
 %! clique = struct ("domain", [1 2], "sizes", [2 2], "T", [0.27 0.14 0.03 0.56]);
 %! sep = struct ("domain", 2, "sizes", 2, "T", [0.41 0.59]);
 %! c = factor_divide (clique, sep);
-%! reshape (c.T, 2, 2)
+%! c.T

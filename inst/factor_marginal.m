@@ -6,11 +6,11 @@
 % @deftypefnx {} {@var{m} =} factor_marginal (@var{rec}, @var{domain}, @var{how})
 % Marginal of a potential onto a subset of its variables, by sum, maximum or log-sum-exp.
 %
-% @var{rec} is a potential record, as @code{factor_product} takes it: a
+% @var{rec} is a potential record as @code{factor_multiply} takes it: a
 % 1-by-1 struct with @code{domain} (variable identifiers, positive whole
-% numbers, each once), @code{sizes} (their whole state counts, in the order
-% of @code{domain}) and @code{T} (the table of @code{prod (sizes)} real
-% doubles, the first variable fastest).  @var{domain} lists the variables to
+% numbers up to 2^53, each once), @code{sizes} (their whole state counts,
+% in the order of @code{domain}) and @code{T} (the table of
+% @code{prod (sizes)} real doubles, the first variable fastest).  @var{domain} lists the variables to
 % keep, each one of @code{@var{rec}.domain}, once; it may be empty.
 % @var{maxflag} (default 0) is a real numeric or logical scalar, truncated:
 % 0 sums the other variables out, anything else takes the maximum over
@@ -23,8 +23,11 @@
 % The result @var{m} is a copy of @var{rec} (its other fields included)
 % over the kept variables: @code{@var{m}.domain} lists them in the order
 % they take in @code{@var{rec}.domain}, whatever order @var{domain} gives,
-% @code{@var{m}.sizes} follows it, and @code{@var{m}.T} is a column of
-% @code{prod (@var{m}.sizes)} cells laid out in that order.  This is the
+% @code{@var{m}.sizes} follows it (both rows, whatever shape
+% @code{@var{rec}}'s have), and @code{@var{m}.T} holds
+% @code{prod (@var{m}.sizes)} cells laid out in that order, shaped by
+% @code{@var{m}.sizes} as @code{reshape (T, [sizes 1])} shapes it (a
+% column for one variable).  This is the
 % layout every two-table function reads a small table in, so @var{m} can be
 % passed straight back as the small record of @code{factor_product} or
 % @code{factor_quotient} with @var{rec}, and @code{@var{m}.T} to the map
@@ -34,7 +37,10 @@
 %
 % The sum adds each block's cells in storage order, from 0.  A block of
 % -Inf cells has the log-sum-exp -Inf (the logarithm of a sum of zeros), a
-% block holding +Inf has +Inf, and a block holding NaN has NaN.
+% block holding +Inf has +Inf, and a block holding NaN has NaN.  A NaN
+% cell makes its sum NaN; in the maximum a NaN cell is taken when met, and
+% the next cell of the block replaces it whatever its value, so the
+% maximum over @code{[NaN 2]} is 2 but over @code{[2 NaN]} NaN.
 %
 % Traps:
 % @itemize
@@ -44,24 +50,27 @@
 % @item
 % Unlike @code{factor_product}, which reads element 1 of a struct array
 % and truncates sizes, this function refuses a struct array, a size that
-% is not whole and an identifier that is not a positive whole number, as
-% every record-level function does.
+% is not whole and an identifier that is not a positive whole number up
+% to 2^53, as every record-level function does.
 % @item
-% @code{@var{m}.T} is a column whatever the shape of @code{@var{rec}.T}.
+% The shape of @code{@var{m}.T} comes from @code{@var{m}.sizes}, whatever
+% the shape of @code{@var{rec}.T}.
 % @end itemize
 %
 % Errors (identifier @code{potable:factor_marginal:@var{reason}}):
 % @code{nargin}; @code{notStruct};
 % @code{missingField}; @code{notRealDouble} (a field of @var{rec} or
 % @var{domain} not a real full double array); @code{badId} (an identifier
-% that is not a positive whole number); @code{badSize} (a state count that
-% is not whole, below 1 or beyond the 32-bit range, or not one size per
-% variable);
+% that is not a positive whole number up to 2^53, where doubles still tell
+% every whole number apart); @code{badSize} (a state count that is not
+% whole, below 1 or beyond the 32-bit range, or not one size per
+% variable); @code{tooManyCells} (the record's sizes give more than
+% 2^31 - 1 cells);
 % @code{tableSize} (@code{T} does not hold @code{prod (sizes)} cells);
 % @code{repeatedId} (a variable listed twice in either domain);
 % @code{notInDomain} (a kept variable not in the record's domain);
 % @code{badFlag} (@var{maxflag} not a real scalar, or NaN, or @var{how}
-% not one of the three names); @code{nargout}.
+% not one of the three names, whole); @code{nargout}.
 %
 % @example
 % @group
@@ -87,12 +96,12 @@
 ## against sums and maxima over the dropped dimensions of the reshaped table
 %!test
 %! T = reshape (pabc.T, 2, 3, 2);
-%! cases = {[1 3], [1 3], sum(T, 2)(:);
-%!          [3 1], [1 3], sum(T, 2)(:);
+%! cases = {[1 3], [1 3], squeeze(sum (T, 2));
+%!          [3 1], [1 3], squeeze(sum (T, 2));
 %!          2,     2,     sum(sum (T, 1), 3)(:);
-%!          [2 3], [2 3], sum(T, 1)(:);
+%!          [2 3], [2 3], squeeze(sum (T, 1));
 %!          [],    zeros(1, 0), sum(T(:));
-%!          [3 2 1], [1 2 3], T(:)};
+%!          [3 2 1], [1 2 3], T};
 %! for i = 1:rows (cases)
 %!   m = factor_marginal (pabc, cases{i, 1});
 %!   assert (m.domain, cases{i, 2});
@@ -102,7 +111,7 @@
 %! end
 %!test
 %! T = reshape (pabc.T, 2, 3, 2);
-%! assert (factor_marginal (pabc, [1 3], 1).T, max (T, [], 2)(:));
+%! assert (factor_marginal (pabc, [1 3], 1).T, squeeze (max (T, [], 2)));
 %! assert (factor_marginal (pabc, 2, true).T, max (max (T, [], 1), [], 3)(:));
 
 ## the names of the operations, and log-sum-exp against the plain formula
@@ -113,7 +122,7 @@
 %! L = log (T / 100);
 %! p = struct ("domain", [1 2 3], "sizes", [2 3 2], "T", L(:));
 %! m = max (L, [], 2);
-%! assert (factor_marginal (p, [1 3], "logsumexp").T, (m + log (sum (exp (L - m), 2)))(:), 4 * eps);
+%! assert (factor_marginal (p, [1 3], "logsumexp").T, squeeze (m + log (sum (exp (L - m), 2))), 4 * eps);
 %! assert (factor_marginal (p, [], "logsumexp").T, log (sum (T(:)) / 100), 4 * eps);
 %!test
 %! p = struct ("domain", [1 2], "sizes", [2 3], "T", [-Inf -Inf -Inf 1 NaN -Inf]);
@@ -126,7 +135,7 @@
 %! p = struct ("domain", [7 2 5], "sizes", [2 3 2], "T", rand (1, 12));
 %! m = factor_marginal (p, [5 7]);
 %! assert (m.domain, [7 5]);
-%! assert (factor_product (p, m).T, p.T .* m.T([1 2 1 2 1 2 3 4 3 4 3 4]).', eps);
+%! assert (factor_product (p, m).T, p.T .* m.T([1 2 1 2 1 2 3 4 3 4 3 4]), eps);
 
 ## the maximum of an all-negative block is its largest cell, not the kernel's start
 %!test
@@ -161,6 +170,23 @@
 %!error <variable 4 of the domain \(entry 2\) is not in the record's domain> factor_marginal (pabc, [1 4])
 %!error id=potable:factor_marginal:badFlag factor_marginal (pabc, 1, NaN)
 %!error id=potable:factor_marginal:badFlag factor_marginal (pabc, 1, "maximum")
+%!error <got "sum\\0"> factor_marginal (pabc, [1 3], ["sum" 0])
+%!error <got "max\\0imum"> factor_marginal (pabc, [1 3], ["max" 0 "imum"])
+%!error <got "\\0max"> factor_marginal (pabc, [1 3], [0 "max"])
+%!error id=potable:factor_marginal:tooManyCells factor_marginal (struct ("domain", [1 2], "sizes", [65536 65536], "T", 1), 1)
+%!error id=potable:factor_marginal:badId factor_marginal (struct ("domain", 2^53 + 2, "sizes", 2, "T", 1:2), [])
+
+## a NaN is replaced by the next cell of its block in the maximum
+%!test
+%! p = struct ("domain", [1 2], "sizes", [2 2], "T", [NaN 2 2 NaN]);
+%! assert (factor_marginal (p, 2, "max").T, [2; NaN]);
+
+## domain and sizes come back rows, whatever shape the record's have
+%!test
+%! p = struct ("domain", [1; 2], "sizes", [2; 3], "T", (1:6).');
+%! m = factor_marginal (p, [1 2]);
+%! assert ({m.domain, m.sizes, m.T}, {[1 2], [2 3], reshape(1:6, 2, 3)});
+%! assert (factor_marginal (p, 2).domain, 2);
 %!error <how must be "sum", "max", "logsumexp" or a numeric flag, got "Sum"> factor_marginal (pabc, 1, "Sum")
 %!error id=potable:factor_marginal:nargout [a, b] = factor_marginal (pabc, 1)
 %!error <takes 2 or 3 input arguments> factor_marginal (pabc, 1, 0, 0)

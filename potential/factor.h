@@ -513,6 +513,10 @@ FactorStatus factor_divide(const PotentialParts &a, const PotentialParts &b, Mak
   const detail::UnionWalk walk = detail::union_walk(a, b, ls.pos, ls.stride, a.n_table);
   scratch.release();
   const FactorOut out = make(na, a.n_table, true, detail::table_dims(a.sizes, na, a.n_table));
+  if (out.domain) {
+    std::copy(a.domain, a.domain + na, out.domain);
+    std::copy(a.sizes, a.sizes + na, out.sizes);
+  }
   detail::union_spread(walk, a.table, b, a.n_table, out.table, op);
   return st;
 }

@@ -31,11 +31,10 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     table_subtract(r.table, r.n_table, z, out.table);
   else
     table_divide(r.table, r.n_table, z, out.table);
-  if (out.domain)
-    for (size_t j = 0; j < r.n_domain; ++j) {
-      out.domain[j] = r.domain[j];
-      out.sizes[j] = r.sizes[j];
-    }
+  if (out.domain) {
+    std::copy(r.domain, r.domain + r.n_domain, out.domain);
+    std::copy(r.sizes, r.sizes + r.n_domain, out.sizes);
+  }
   plhs[out_r] = made.record();
   if (nlhs >= 2) {
     plhs[out_z] = new_result(mxDOUBLE_CLASS, 1, 1, Fill::written);

@@ -9,6 +9,11 @@
 %!  p = struct ("domain", domain, "sizes", sizes, "T", T);
 %!endfunction
 
+## A table shaped as the record functions shape their results' tables.
+%!function T = by_sizes (T, sizes)
+%!  T = reshape (T, [sizes 1 1]);
+%!endfunction
+
 ## A random record over ids with sizes by identifier.
 %!function p = random_pot (ids, size_of)
 %!  sizes = size_of(ids);
@@ -44,7 +49,7 @@
 %!   assert (c.domain, [a.domain setdiff(b.domain, a.domain, "stable")]);
 %!   assert (c.sizes, size_of(c.domain));
 %!   want = aligned (a, c.domain, size_of) .* aligned (b, c.domain, size_of);
-%!   assert (c.T, want(:));
+%!   assert (c.T, by_sizes (want, c.sizes));
 %!   assert (isequal (a, a0) && isequal (b, b0));
 %!   ## the quotient by b's variables that a holds
 %!   s = random_pot (intersect (a.domain, b.domain)(randperm (numel (intersect (a.domain, b.domain)))), size_of);
@@ -54,7 +59,7 @@
 %!   A = reshape (a.T, [a.sizes 1 1]);
 %!   W = A ./ D;
 %!   W(D == 0) = A(D == 0);
-%!   assert (q.T, reshape (W, size (a.T)));
+%!   assert (q.T, by_sizes (W, a.sizes));
 %! end
 
 %!test
@@ -67,7 +72,7 @@
 %!   ## reorder: permute
 %!   order = randperm (n);
 %!   s = factor_reorder (r, r.domain(order));
-%!   assert (s.T, reshape (permute (A, [order (n + 1):(n + 2)]), [], 1));
+%!   assert (s.T, by_sizes (permute (A, [order (n + 1):(n + 2)]), s.sizes));
 %!   ## reduce: indexing
 %!   fixed = find (rand (1, n) < 0.5);
 %!   states = arrayfun (@(j) randi (r.sizes(j)), fixed);
@@ -75,7 +80,7 @@
 %!   idx(fixed) = num2cell (states);
 %!   s = factor_reduce (r, r.domain(fixed), states);
 %!   assert (s.domain, r.domain(setdiff (1:n, fixed)));
-%!   assert (s.T, reshape (A(idx{:}), [], 1));
+%!   assert (s.T, by_sizes (A(idx{:}), s.sizes));
 %!   ## marginal: sum, max and log-sum-exp over the dropped dimensions
 %!   drop = find (rand (1, n) < 0.5);
 %!   keep = setdiff (1:n, drop);
@@ -90,13 +95,14 @@
 %!   end
 %!   L = M + log (E);
 %!   dom = r.domain(keep(randperm (numel (keep))));
-%!   assert (factor_marginal (r, dom).T, S(:), 1e-12);
-%!   assert (factor_marginal (r, dom, "max").T, M(:));
-%!   assert (factor_marginal (r, dom, "logsumexp").T, L(:), 1e-12);
+%!   kept = r.sizes(sort (keep));
+%!   assert (factor_marginal (r, dom).T, by_sizes (S, kept), 1e-12);
+%!   assert (factor_marginal (r, dom, "max").T, by_sizes (M, kept));
+%!   assert (factor_marginal (r, dom, "logsumexp").T, by_sizes (L, kept), 1e-12);
 %!   ## normalize and argmax
 %!   [s, z] = factor_normalize (r);
 %!   assert (z, sum (r.T), 1e-12);
-%!   assert (s.T, r.T / z, eps);
+%!   assert (s.T, by_sizes (r.T / z, r.sizes), eps);
 %!   [states, p] = factor_argmax (r);
 %!   [q, i] = max (r.T(:));
 %!   sub = cell (1, n);
@@ -117,7 +123,7 @@
 %!   s = factor_reduce (r, 3, 2);
 %!   w = factor_reduce (r, [3 2], [5 1]);
 %!   a = factor_reduce (r, [], []);
-%!   assert ({s.domain, s.T, w.domain, w.T, a.T}, {[1 2], T0(13:24), 1, T0(49:51), T0});
+%!   assert ({s.domain, s.T, w.domain, w.T, a.T}, {[1 2], reshape(T0(13:24), 3, 4), 1, T0(49:51), reshape(T0, 3, 4, 5)});
 %!   s.T(1) = -1;  w.T(end) = -2;  a.T(60) = -3;
 %!   assert (r.T(:), T0);
 %!   r.T(14) = -4;  r.T(60) = -5;
@@ -192,7 +198,18 @@
 %!          "factor_normalize", {pot(1, 2, [-Inf 1])}, "nonFiniteSum";
 %!          "factor_normalize", {pot(1, 2, [1e308 1e308])}, "nonFiniteSum";
 %!          "factor_multiply", {r}, "nargin";
-%!          "factor_reduce", {r, 1, 1, 1}, "nargin";
+%!          "factor_reduce", {r, 1, 1, "skip", 1}, "nargin";
+%!          "factor_reduce", {r, 1, 1, 1}, "badOption";
+%!          "factor_reduce", {r, 1, 1, "skip "}, "badOption";
+%!          "factor_multiply", {r, r, "log", 1}, "nargin";
+%!          "factor_multiply", {r, r, "Log"}, "badOption";
+%!          "factor_divide", {r, r, ["log" 0]}, "badOption";
+%!          "factor_normalize", {r, true}, "badOption";
+%!          "factor_normalize", {pot(1, 2, [-Inf -Inf]), "log"}, "zeroSum";
+%!          "factor_normalize", {pot(1, 2, [Inf 1]), "log"}, "nonFiniteSum";
+%!          "factor_normalize", {pot(1, 2, [NaN 1]), "log"}, "nonFiniteSum";
+%!          "factor_marginal", {r, 1, ["sum" 0]}, "badFlag";
+%!          "factor_marginal", {r, 1, ["max" 0 "imum"]}, "badFlag";
 %!          "factor_normalize", {}, "nargin"};
 %! for c = 1:rows (cases)
 %!   id = "";
