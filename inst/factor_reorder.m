@@ -8,16 +8,19 @@
 % @var{domain} lists every variable of @var{r} once, in the order wanted.
 % The result @var{s} is a copy of @var{r} (its other fields included) with
 % @code{@var{s}.domain} equal to @var{domain} (as a row),
-% @code{@var{s}.sizes} following it, and the column @code{@var{s}.T} laid
-% out in that order, the first variable fastest: the @code{permute} of the
-% table.  The input is never changed.
+% @code{@var{s}.sizes} following it, and @code{@var{s}.T} laid out in that
+% order, the first variable fastest, and shaped by @code{@var{s}.sizes}
+% (@code{reshape (T, [sizes 1])}): the @code{permute} of the table.  The
+% input is never changed.
 %
 % This lays a table out as the functions that read it by position expect:
 % the small record of @code{factor_product} and @code{factor_quotient} in
 % the big domain's order, or a table for the map kernels.
 %
 % Errors (identifier @code{potable:factor_reorder:@var{reason}}): those of
-% the record as @code{factor_multiply} reads it; @code{badId},
+% the record as @code{factor_multiply} reads it (@code{badId} for an
+% identifier that is not a positive whole number up to 2^53,
+% @code{tooManyCells} where its sizes give more than 2^31 - 1 cells); @code{badId},
 % @code{notRealDouble}, @code{repeatedId} or @code{notInDomain} for
 % @var{domain}; @code{missingVariable} (a variable of @var{r} that
 % @var{domain} leaves out).
@@ -26,11 +29,13 @@
 % @group
 % pab = struct ("domain", [1 2], "sizes", [2 3], "T", 1:6);
 % s = factor_reorder (pab, [2 1]);
-% s.sizes, s.T.'
+% s.sizes, s.T
 %   @result{} ans =
 %         3   2
 %   @result{} ans =
-%         1   3   5   2   4   6
+%         1   2
+%         3   4
+%         5   6
 % @end group
 % @end example
 %
@@ -48,7 +53,7 @@
 %!   s = factor_reorder (pabc, orders(i, :));
 %!   assert (s.domain, orders(i, :));
 %!   assert (s.sizes, pabc.sizes(orders(i, :)));
-%!   assert (s.T, permute (T, orders(i, :))(:));
+%!   assert (s.T, permute (T, orders(i, :)));
 %!   assert (s.note, "kept");
 %! end
 %!assert (factor_reorder (pabc, [3; 1; 2]).domain, [3 1 2])
@@ -64,4 +69,4 @@
 %! ## a conditional table P(B | A) written with A fastest, laid out with B fastest
 %! pb_a = struct ("domain", [1 2], "sizes", [2 2], "T", [0.9 0.2 0.1 0.8]);
 %! s = factor_reorder (pb_a, [2 1]);
-%! reshape (s.T, s.sizes)
+%! s.T
