@@ -170,9 +170,9 @@
 %!error <variable 4 of the domain \(entry 2\) is not in the record's domain> factor_marginal (pabc, [1 4])
 %!error id=potable:factor_marginal:badFlag factor_marginal (pabc, 1, NaN)
 %!error id=potable:factor_marginal:badFlag factor_marginal (pabc, 1, "maximum")
-%!error <got "sum\\0"> factor_marginal (pabc, [1 3], ["sum" 0])
-%!error <got "max\\0imum"> factor_marginal (pabc, [1 3], ["max" 0 "imum"])
-%!error <got "\\0max"> factor_marginal (pabc, [1 3], [0 "max"])
+%!error <got "sum\\0"> factor_marginal (pabc, [1 3], "sum\0")
+%!error <got "max\\0imum"> factor_marginal (pabc, [1 3], "max\0imum")
+%!error <got "\\0max"> factor_marginal (pabc, [1 3], "\0max")
 %!error id=potable:factor_marginal:tooManyCells factor_marginal (struct ("domain", [1 2], "sizes", [65536 65536], "T", 1), 1)
 %!error id=potable:factor_marginal:badId factor_marginal (struct ("domain", 2^53 + 2, "sizes", 2, "T", 1:2), [])
 

@@ -149,7 +149,7 @@
 %!error id=potable:factor_multiply:nargin factor_multiply (pa)
 %!error id=potable:factor_multiply:nargin factor_multiply (pa, pa, "log", 1)
 %!error <the option must be "log", got "lg"> factor_multiply (pa, pa, "lg")
-%!error <the option must be "log", got "log\\0"> factor_multiply (pa, pa, ["log" 0])
+%!error <the option must be "log", got "log\\0"> factor_multiply (pa, pa, "log\0")
 %!error <the option must be the text "log", got a 1x1 double> factor_multiply (pa, pa, 1)
 %!error id=potable:factor_multiply:badId factor_multiply (pa, struct ("domain", 2^53 + 2, "sizes", 2, "T", [1 2]))
 %!error id=potable:factor_multiply:nargout [a, b] = factor_multiply (pa, pa)

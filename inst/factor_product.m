@@ -24,7 +24,9 @@
 % @code{@var{big}.domain}, whatever order @code{@var{small}.domain} lists
 % them in.  A small record with domain @code{[3 1]} is read as if its domain
 % were @code{[1 3]}, with the warning @code{smallOrder}: store its table
-% with variable 1 fastest, or the product is wrong.  @code{@var{small}.sizes} follow
+% with variable 1 fastest (@code{factor_reorder} lays it out so), or the
+% product is wrong; @code{factor_multiply} matches variables by identifier
+% in any order.  @code{@var{small}.sizes} follow
 % @code{@var{small}.domain} and must agree with the big record's sizes.
 % @item
 % The case is chosen from the two cell counts alone, before the domains are
@@ -32,7 +34,12 @@
 % small @code{T} with as many cells as the big one is paired cell by cell in
 % storage order, even when its domain is not a subset of the big domain; a
 % small domain that differs from the big one there (other than by
-% variables of one state) gives the warning @code{domainMismatch}.
+% variables of one state) gives the warning @code{domainMismatch}, and a
+% one-cell small record whose domain gives a variable of the big record
+% another size than the big record does (variable 2 of size 1 where the
+% big record has 3 states) the warning @code{oneCellMismatch}.
+% @code{factor_multiply} pairs cells by variable identifier instead, and
+% refuses such records.
 % @item
 % Sizes are truncated toward zero: a size of 2.5 counts as 2, with the
 % warning @code{notWholeSize}.  A struct array is read at its first
@@ -53,7 +60,7 @@
 % per call; the result is as without the warning, and
 % @code{warning ("off", @var{id})} silences it): @code{extraInputs} (inputs after the second,
 % ignored); @code{structArray}; @code{notWholeSize}; @code{domainMismatch};
-% @code{smallOrder} (see above).
+% @code{oneCellMismatch}; @code{smallOrder} (see above).
 %
 % @example
 % @group
@@ -122,6 +129,9 @@
 %! assert (factor_marginal (joint, 3).T, [0.305; 0.695], 4 * eps);
 
 %!warning id=potable:factor_product:smallOrder factor_product (pabc, struct ("domain", [3 1], "sizes", [2 2], "T", 1:4));
+%!warning <factor_reorder puts it in that order; factor_multiply matches variables by identifier> factor_product (pabc, struct ("domain", [3 1], "sizes", [2 2], "T", 1:4));
+%!warning <\(factor_multiply pairs them by variable identifier\)> factor_product (pabc, struct ("domain", [3 2 1], "sizes", [2 3 2], "T", 1:12));
+%!warning <variable 2 has size 1 in the small record but 3 in the big record; the small record's one cell multiplies every cell> factor_product (pabc, struct ("domain", 2, "sizes", 1, "T", 5));
 %!warning id=potable:factor_product:domainMismatch factor_product (pabc, struct ("domain", [3 2 1], "sizes", [2 3 2], "T", 1:12));
 %!warning id=potable:factor_product:notWholeSize factor_product (pabc, struct ("domain", [1 3], "sizes", [2.5 2], "T", 1:4));
 %!warning id=potable:factor_product:structArray factor_product ([pabc pabc], struct ("domain", 1, "sizes", 2, "T", [1 2]));

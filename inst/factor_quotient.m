@@ -19,12 +19,15 @@
 % out in the order its variables take in the big domain, whatever order
 % @code{@var{small}.domain} lists them in; a one-cell small table divides
 % every cell, and a small table with as many cells as the big one is paired
-% by position, without looking at the domains.
+% by position, without looking at the domains.  @code{factor_divide} matches
+% variables by identifier instead, in any order.
 %
 % Errors and warnings: those of @code{factor_product}, with identifiers
 % @code{potable:factor_quotient:@var{reason}}: a small domain out of the big
 % domain's order warns @code{smallOrder}, equal cell counts with domains
-% that differ @code{domainMismatch}, a size that is not whole
+% that differ @code{domainMismatch}, a one-cell small record that gives a
+% variable of the big record another size @code{oneCellMismatch}, a size
+% that is not whole
 % @code{notWholeSize}, a struct array @code{structArray}, inputs after the
 % second @code{extraInputs}.
 %
@@ -64,6 +67,8 @@
 
 %!warning id=potable:factor_quotient:smallOrder factor_quotient (big, struct ("domain", [3 1], "sizes", [2 2], "T", 1:4));
 %!warning id=potable:factor_quotient:domainMismatch factor_quotient (big, struct ("domain", 9, "sizes", 12, "T", 1:12));
+%!warning <factor_divide pairs them by variable identifier> factor_quotient (big, struct ("domain", 9, "sizes", 12, "T", 1:12));
+%!warning <the small record's one cell divides every cell of the big record all the same \(factor_divide matches> factor_quotient (big, struct ("domain", [1 3], "sizes", [1 1], "T", 4));
 %!warning id=potable:factor_quotient:notWholeSize factor_quotient (big, struct ("domain", 2, "sizes", 3.5, "T", 1:3));
 %!warning id=potable:factor_quotient:structArray factor_quotient (big, [big big]);
 %!warning id=potable:factor_quotient:extraInputs factor_quotient (big, big, big);

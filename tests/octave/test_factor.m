@@ -203,13 +203,13 @@
 %!          "factor_reduce", {r, 1, 1, "skip "}, "badOption";
 %!          "factor_multiply", {r, r, "log", 1}, "nargin";
 %!          "factor_multiply", {r, r, "Log"}, "badOption";
-%!          "factor_divide", {r, r, ["log" 0]}, "badOption";
+%!          "factor_divide", {r, r, "log\0"}, "badOption";
 %!          "factor_normalize", {r, true}, "badOption";
 %!          "factor_normalize", {pot(1, 2, [-Inf -Inf]), "log"}, "zeroSum";
 %!          "factor_normalize", {pot(1, 2, [Inf 1]), "log"}, "nonFiniteSum";
 %!          "factor_normalize", {pot(1, 2, [NaN 1]), "log"}, "nonFiniteSum";
-%!          "factor_marginal", {r, 1, ["sum" 0]}, "badFlag";
-%!          "factor_marginal", {r, 1, ["max" 0 "imum"]}, "badFlag";
+%!          "factor_marginal", {r, 1, "sum\0"}, "badFlag";
+%!          "factor_marginal", {r, 1, "max\0imum"}, "badFlag";
 %!          "factor_normalize", {}, "nargin"};
 %! for c = 1:rows (cases)
 %!   id = "";
@@ -232,3 +232,84 @@
 %!error <factor_reorder: the domain does not list variable 3 of the record's domain \(entry 3\)> factor_reorder (struct ("domain", [1 2 3], "sizes", [2 3 2], "T", 1:12), [2 1])
 %!error <factor_multiply: the second record's sizes give more than 2147483647 cells> factor_multiply (struct ("domain", 1, "sizes", 2, "T", [1 2]), struct ("domain", [2 3], "sizes", [65536 65536], "T", 1))
 %!error <factor_multiply: the union of the domains gives more than 2147483647 cells> factor_multiply (struct ("domain", 1, "sizes", 65536, "T", zeros (1, 65536)), struct ("domain", 2, "sizes", 65536, "T", zeros (1, 65536)))
+
+%!function id = warning_id (name, reason)
+%!  id = "";
+%!  if (! isempty (reason))
+%!    id = ["potable:" name ":" reason];
+%!  end
+%!endfunction
+
+## factor_product and factor_quotient with a one-cell small record: its cell
+## multiplies (divides) every cell whatever its domain says; a domain that
+## gives a variable of the big record another size warns, once, and a
+## domain that agrees, names other variables or is empty does not
+%!test
+%! J = pot ([1 2 3], [2 3 2], 1:12);
+%! cases = {"factor_product",  pot(2, 1, 5),           "oneCellMismatch", 5 * (1:12);
+%!          "factor_quotient", pot([3 2], [2 2], 4),   "oneCellMismatch", (1:12) / 4;
+%!          "factor_product",  pot([9 1], [2 2.5], 2), "oneCellMismatch", 2 * (1:12);
+%!          "factor_product",  pot(2, 3, 5),           "",                5 * (1:12);
+%!          "factor_quotient", pot([7 1], [4 2], 2),   "",                (1:12) / 2;
+%!          "factor_product",  pot([], [], 3),         "",                3 * (1:12)};
+%! for c = 1:rows (cases)
+%!   [name, small, reason, want] = cases{c, :};
+%!   id = ["potable:" name ":oneCellMismatch"];
+%!   warning ("error", id, "local");
+%!   got = "";
+%!   try
+%!     feval (name, J, small);
+%!   catch err
+%!     got = err.identifier;
+%!   end
+%!   assert ({c, got}, {c, warning_id(name, reason)});
+%!   warning ("off", id, "local");
+%!   assert ({c, feval(name, J, small).T}, {c, want});
+%! end
+
+## the by-identifier functions named where the positional ones pair by
+## position or read a small table in the big record's order
+%!warning <factor_divide matches variables by identifier> factor_quotient (pot ([1 2 3], [2 3 2], 1:12), pot ([3 1], [2 2], 1:4));
+%!warning <factor_multiply pairs them by variable identifier> factor_product (pot ([1 2], [2 3], 1:6), pot (2, 6, 1:6));
+
+## the shape of every record function's table is that of reshape (T,
+## [sizes 1]), and its domain and sizes rows, whatever shapes the inputs
+## have: over three variables, two, one, none, and with one-state
+## variables in the middle and last
+%!test
+%! r = pot ([1; 2; 3; 4], [2; 1; 3; 1], (1:6).');
+%! o = pot (5, 2, [1 2]);
+%! calls = {@() factor_multiply(r, o), [2 1 3 1 2];  @() factor_divide(r, pot(3, 3, 1:3)), [2 1 3 1];
+%!          @() factor_marginal(r, [3 1]), [2 3];   @() factor_reduce(r, 3, 2), [2 1 1];
+%!          @() factor_reorder(r, [3 4 2 1]), [3 1 1 2]; @() factor_normalize(r), [2 1 3 1];
+%!          @() factor_marginal(r, 3), 3;           @() factor_reduce(r, [1 3], [1 1]), [1 1];
+%!          @() factor_marginal(r, []), zeros(1, 0); @() factor_multiply(r, o, "log"), [2 1 3 1 2];
+%!          @() factor_reduce(r, [9 1], [1 2], "skip"), [1 3 1]; @() factor_normalize(r, "log"), [2 1 3 1]};
+%! for c = 1:rows (calls)
+%!   s = calls{c, 1} ();
+%!   assert ({c, s.sizes, size(s.T)}, {c, calls{c, 2}, size(reshape (s.T, [s.sizes 1 1]))});
+%!   assert (size (s.domain), [1 numel(s.sizes)]);
+%! end
+
+## in log space the product, quotient and normalisation are those of the
+## linear tables, as logarithms, over random overlaps and orders
+%!test
+%! rand ("seed", 9);
+%! for trial = 1:60
+%!   size_of = randi (3, 1, 7);
+%!   ids = randperm (7, randi ([1 5]));
+%!   pick = randi (3, size (ids));
+%!   da = ids(pick != 2); db = ids(pick != 1);
+%!   a = random_pot (da(randperm (numel (da))), size_of);
+%!   a.T = rand (size (a.T)) + 0.1;
+%!   b = random_pot (db(randperm (numel (db))), size_of);
+%!   b.T = rand (size (b.T)) + 0.1;
+%!   la = setfield (a, "T", log (a.T));  lb = setfield (b, "T", log (b.T));
+%!   assert (factor_multiply (la, lb, "log").T, log (factor_multiply (a, b).T), 1e-13);
+%!   s = intersect (da, db);
+%!   d = random_pot (s(randperm (numel (s))), size_of);
+%!   d.T = rand (size (d.T)) + 0.1;
+%!   assert (factor_divide (la, setfield (d, "T", log (d.T)), "log").T, log (factor_divide (a, d).T), 1e-13);
+%!   [n, z] = factor_normalize (la, "log");
+%!   assert ([n.T(:); z], [log(factor_normalize (a).T(:)); log(sum (a.T))], 1e-13);
+%! end
