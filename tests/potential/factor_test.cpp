@@ -497,6 +497,219 @@ TEST(FactorEntries, FailuresAreReportedBeforeAnyResultIsMade) {
   EXPECT_EQ(m.calls, 0);
 }
 
+// The product and quotient in either space, where the second record is
+// small beside the result and lists its variables in another order (so
+// that its cells are laid out in the result's order first), or shares
+// none: every cell has the bits of the rule applied to its two cells.
+template <class Op>
+void check_pairs(const Pot &a, const Pot &b, const Made &m, Op op, int trial) {
+  const Pot u = m.pot();
+  ASSERT_EQ(u.table.size(), u.cells());
+  for (size_t c = 0; c < u.table.size(); ++c) {
+    const std::vector<size_t> st = u.states_of(c);
+    const double w = op(a.table[a.cell_of(u.domain, st)], b.table[b.cell_of(u.domain, st)]);
+    ASSERT_TRUE(same_bits(u.table[c], w)) << "trial " << trial << " cell " << c;
+  }
+}
+
+TEST(FactorMultiply, SmallOperandInAnotherOrderInBothSpaces) {
+  Random rnd(5);
+  for (int trial = 0; trial < 300; ++trial) {
+    std::vector<double> size_of = rnd.sizes();
+    for (double &v : size_of) v += 1;  // 2 .. 5 states: every variable moves
+    std::vector<double> da = rnd.ids(4 + rnd.below(3)), db;
+    for (size_t j = 0; j < da.size() && db.size() < 3; ++j)
+      if (rnd.below(2)) db.push_back(da[j]);
+    double other = 1;  // an identifier the first lacks, now and then
+    while (std::find(da.begin(), da.end(), other) != da.end()) ++other;
+    if (rnd.below(3) == 0) db.push_back(other);
+    rnd.shuffle(&db);
+    const Pot a = rnd.pot(da, size_of, {0.0, -0.0, inf, -inf, nan});
+    const Pot b = rnd.pot(db, size_of, {0.0, -0.0, inf, -inf, nan});
+    Made m;
+    ASSERT_EQ(factor_multiply(a.parts(), b.parts(), m.maker()).code, FactorStatus::ok);
+    check_pairs(a, b, m, Multiply{}, trial);
+    ASSERT_EQ(factor_multiply(a.parts(), b.parts(), m.maker(), LogMultiply{}).code, FactorStatus::ok);
+    check_pairs(a, b, m, LogMultiply{}, trial);
+    if (std::find(db.begin(), db.end(), other) == db.end()) {
+      ASSERT_EQ(factor_divide(a.parts(), b.parts(), m.maker()).code, FactorStatus::ok);
+      check_pairs(a, b, m, Divide{}, trial);
+      ASSERT_EQ(factor_divide(a.parts(), b.parts(), m.maker(), LogDivide{}).code, FactorStatus::ok);
+      check_pairs(a, b, m, LogDivide{}, trial);
+    }
+  }
+}
+
+// The log forms of the rules, cell by cell: a sum, and a difference where
+// the divisor is neither -Inf (the log of zero) nor NaN.
+TEST(FactorCellOps, LogRules) {
+  struct Case {
+    double a, d, product, quotient;
+  } cases[] = {
+      {1.5, 0.25, 1.75, 1.25},    {-inf, 3, -inf, -inf},  {2, -inf, -inf, 2},       {2, nan, nan, 2},
+      {-inf, -inf, -inf, -inf},   {inf, inf, inf, nan},   {2, inf, inf, -inf},      {nan, 1, nan, nan},
+      {-inf, inf, nan, -inf},
+  };
+  for (const Case &c : cases) {
+    EXPECT_TRUE(same_bits(LogMultiply{}(c.a, c.d), c.product) || (std::isnan(c.product) && std::isnan(LogMultiply{}(c.a, c.d))))
+        << c.a << " + " << c.d;
+    const double q = LogDivide{}(c.a, c.d);
+    EXPECT_TRUE(same_bits(q, c.quotient) || (std::isnan(c.quotient) && std::isnan(q))) << c.a << " - " << c.d;
+  }
+  // a NaN divisor leaves the cell's own bits, payload and all
+  const double payload = -std::numeric_limits<double>::quiet_NaN();
+  EXPECT_TRUE(same_bits(LogDivide{}(payload, nan), payload));
+}
+
+// Laying the small operand out in the result's order is chosen where it is
+// small beside the result and out of order, and not otherwise.
+TEST(FactorMultiply, ReorderChosenForSmallOperandsOutOfOrder) {
+  Pot big, rev, fwd;
+  for (int i = 1; i <= 16; ++i) {
+    big.domain.push_back(i);
+    big.sizes.push_back(2);
+  }
+  for (int i = 8; i >= 1; --i) {
+    rev.domain.push_back(i);
+    rev.sizes.push_back(2);
+  }
+  fwd.domain = {1, 2, 3, 4, 5, 6, 7, 8};
+  fwd.sizes.assign(8, 2);
+  big.table.assign(65536, 1.0);
+  rev.table.assign(256, 1.0);
+  fwd.table = rev.table;
+  size_t pos[16];
+  int32_t scratch[16];
+  for (size_t k = 0; k < 8; ++k) pos[k] = static_cast<size_t>(rev.domain[k] - 1);
+  const detail::UnionWalk w = detail::union_walk(big.parts(), rev.parts(), pos, scratch, 65536);
+  EXPECT_TRUE(w.reorder);
+  EXPECT_EQ(w.sorted.n, 2);  // a run over b's cells, then b's repeats
+  EXPECT_EQ(w.direct.n, 9);
+  for (size_t k = 0; k < 8; ++k) pos[k] = k;
+  EXPECT_FALSE(detail::union_walk(big.parts(), fwd.parts(), pos, scratch, 65536).reorder);
+  // as big as the result: read where it is
+  for (size_t k = 0; k < 16; ++k) pos[k] = 15 - k;
+  Pot all = big;
+  std::reverse(all.domain.begin(), all.domain.end());
+  EXPECT_FALSE(detail::union_walk(big.parts(), all.parts(), pos, scratch, 65536).reorder);
+}
+
+// Tables come shaped as reshape (T, [sizes 1]): the sizes up to the last
+// of more than one state, at least two; a column past table_dims_max.
+TEST(FactorShapes, TableDimensions) {
+  struct Case {
+    std::vector<double> sizes;
+    std::vector<int32_t> dims;
+  } cases[] = {
+      {{}, {1, 1}},          {{3}, {3, 1}},           {{1}, {1, 1}},        {{2, 3}, {2, 3}},
+      {{2, 1, 3}, {2, 1, 3}}, {{2, 3, 1, 1}, {2, 3}}, {{1, 1, 4}, {1, 1, 4}}, {{1, 5, 1}, {1, 5}},
+  };
+  for (const Case &c : cases) {
+    size_t cells = 1;
+    for (double v : c.sizes) cells *= static_cast<size_t>(v);
+    const detail::TableDims d = detail::table_dims(c.sizes.data(), c.sizes.size(), cells);
+    EXPECT_EQ(std::vector<int32_t>(d.d, d.d + d.n), c.dims);
+  }
+  std::vector<double> many(detail::table_dims_max, 1.0);
+  many.push_back(7);
+  detail::TableDims d = detail::table_dims(many.data(), many.size(), 7);
+  EXPECT_EQ(std::vector<int32_t>(d.d, d.d + d.n), (std::vector<int32_t>{7, 1}));
+  many.pop_back();
+  many.back() = 7;  // the last of table_dims_max still fits
+  d = detail::table_dims(many.data(), many.size(), 7);
+  EXPECT_EQ(d.n, detail::table_dims_max);
+  EXPECT_EQ(d.d[d.n - 1], 7);
+  // every entry asks the maker for these dimensions
+  Pot r{{1, 2, 3}, {2, 1, 3}, {1, 2, 3, 4, 5, 6}};
+  Made m;
+  const double v2[1] = {2}, s1[1] = {1}, v3[1] = {3};
+  ASSERT_EQ(factor_reorder(r.parts(), std::vector<double>{3, 1, 2}.data(), 3, m.maker()).code, FactorStatus::ok);
+  EXPECT_EQ(m.dims, (std::vector<int32_t>{3, 2}));
+  ASSERT_EQ(factor_reduce(r.parts(), v3, s1, 1, false, m.maker()).code, FactorStatus::ok);
+  EXPECT_EQ(m.dims, (std::vector<int32_t>{2, 1}));
+  ASSERT_EQ(factor_marginal(r.parts(), v3, 1, Marginal::sum, m.maker()).code, FactorStatus::ok);
+  EXPECT_EQ(m.dims, (std::vector<int32_t>{3, 1}));
+  ASSERT_EQ(factor_divide(r.parts(), Pot{{2}, {1}, {2}}.parts(), m.maker()).code, FactorStatus::ok);
+  EXPECT_EQ(m.dims, (std::vector<int32_t>{2, 1, 3}));
+  ASSERT_EQ(factor_multiply(r.parts(), Pot{{4, 5}, {1, 2}, {1, 1}}.parts(), m.maker()).code, FactorStatus::ok);
+  EXPECT_EQ(m.dims, (std::vector<int32_t>{2, 1, 3, 1, 2}));
+  (void)v2;
+}
+
+// With skip, variables the record lacks are passed over wherever they
+// stand; without it they fail as before.  Repeats fail either way.
+TEST(FactorReduce, SkipsVariablesTheRecordLacks) {
+  const Pot r{{4, 2, 7}, {2, 3, 2}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}};
+  struct Case {
+    std::vector<double> vars, states, domain, table;
+  } cases[] = {
+      {{9, 2}, {5, 3}, {4, 7}, {5, 6, 11, 12}},
+      {{7, 1, 4}, {2, 1, 1}, {2}, {7, 9, 11}},
+      {{8, 9}, {1, 1}, {4, 2, 7}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+      {{}, {}, {4, 2, 7}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+  };
+  for (const Case &c : cases) {
+    Made m;
+    ASSERT_EQ(factor_reduce(r.parts(), c.vars.data(), c.states.data(), c.vars.size(), true, m.maker()).code,
+              FactorStatus::ok);
+    EXPECT_EQ(m.domain, c.domain);
+    EXPECT_EQ(m.table, c.table);
+  }
+  Made m;
+  const double vars[2] = {9, 2}, states[2] = {5, 3}, twice[2] = {9, 9};
+  EXPECT_EQ(factor_reduce(r.parts(), vars, states, 2, false, m.maker()).code, FactorStatus::missing);
+  EXPECT_EQ(factor_reduce(r.parts(), twice, states, 2, true, m.maker()).code, FactorStatus::repeated);
+  const double big_state[2] = {1, 4};
+  const FactorStatus s = factor_reduce(r.parts(), vars, big_state, 2, true, m.maker());
+  EXPECT_EQ(s.code, FactorStatus::bad_state);
+  EXPECT_EQ(s.first, 1u);
+  EXPECT_EQ(m.calls, 0);
+}
+
+// Lists long enough to take their scratch from the heap give it back before
+// the maker runs (the host may end the call there) and match again after:
+// every entry's result domain is right all the same.
+TEST(FactorEntries, LongListsMatchedAgainAfterTheResultIsMade) {
+  Pot r;
+  std::vector<double> reversed;
+  for (int i = 0; i < 300; ++i) {
+    r.domain.push_back(5000 - 7 * i);
+    r.sizes.push_back(i == 3 ? 2 : i == 250 ? 3 : 1);
+  }
+  r.table = {1, 2, 3, 4, 5, 6};
+  reversed.assign(r.domain.rbegin(), r.domain.rend());
+  Made m;
+  ASSERT_EQ(factor_reorder(r.parts(), reversed.data(), reversed.size(), m.maker()).code, FactorStatus::ok);
+  EXPECT_EQ(m.domain, reversed);
+  EXPECT_EQ(m.table, (std::vector<double>{1, 3, 5, 2, 4, 6}));
+  ASSERT_EQ(factor_marginal(r.parts(), reversed.data(), reversed.size(), Marginal::sum, m.maker()).code,
+            FactorStatus::ok);
+  EXPECT_EQ(m.domain, r.domain);  // the record's order
+  // every variable fixed but the first three and the one of three states
+  std::vector<double> vars, states, kept;
+  for (int i = 299; i >= 3; --i)
+    if (i != 250) {
+      vars.push_back(r.domain[i]);
+      states.push_back(i == 3 ? 2 : 1);
+    }
+  for (int i : {0, 1, 2, 250}) kept.push_back(r.domain[i]);
+  ASSERT_EQ(factor_reduce(r.parts(), vars.data(), states.data(), vars.size(), false, m.maker()).code,
+            FactorStatus::ok);
+  EXPECT_EQ(m.domain, kept);
+  EXPECT_EQ(m.table, (std::vector<double>{2, 4, 6}));
+  vars.push_back(1);  // one the record lacks, skipped
+  states.push_back(1);
+  ASSERT_EQ(factor_reduce(r.parts(), vars.data(), states.data(), vars.size(), true, m.maker()).code,
+            FactorStatus::ok);
+  EXPECT_EQ(m.domain, kept);
+  Pot other{{1, 5000 - 7 * 250}, {2, 3}, {1, 1, 1, 1, 1, 2}};
+  ASSERT_EQ(factor_multiply(r.parts(), other.parts(), m.maker()).code, FactorStatus::ok);
+  std::vector<double> u = r.domain;
+  u.push_back(1);
+  EXPECT_EQ(m.domain, u);
+  EXPECT_EQ(m.table, (std::vector<double>{1, 2, 3, 4, 5, 6, 1, 2, 3, 4, 10, 12}));
+}
+
 // Many one-state variables: long lists are matched by sorting, and the
 // walk drops the variables that move nothing.
 TEST(FactorEntries, LongDomainsOfOneStateVariables) {
