@@ -5,6 +5,7 @@
 #include "harness.h"
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +24,16 @@ std::vector<Array> list(A... a) {
   std::vector<Array> v;
   (v.push_back(std::move(a)), ...);
   return v;
+}
+
+// A char row with a NUL where s has '#' (the embedded host's characters
+// are 16 bits wide).
+Array text_with_nul(const char *s) {
+  Array a = text(s);
+  uint16_t *c = static_cast<uint16_t *>(mxGetData(a.get()));
+  for (size_t i = 0; s[i]; ++i)
+    if (c[i] == '#') c[i] = 0;
+  return a;
 }
 
 struct Case {
@@ -63,6 +74,21 @@ TEST(Messages, SayWhatIsWrongInOneVoice) {
        [&] { return list(potential({1}, {2}, {10, 100}), potential({1, 2}, {2, 3}, t6)); },
        "notInDomain", "variable 2 of the small record (entry 2) is not in the big record's domain; "
        "the records may be swapped: the small record has 6 cells, the big record 2 cells"},
+      {"two states given for one variable", "factor_reduce",
+       [&] { return list(potential({1, 2}, {2, 3}, t6), row({1}), row({1, 1})); },
+       "stateCount", "states has 2 entries but vars lists 1 variable; expected one state for each variable"},
+      {"state beyond a one-state variable", "factor_reduce",
+       [&] { return list(potential({1, 2}, {6, 1}, t6), row({2}), row({2})); },
+       "badState", "state 2 (entry 1 of states) is beyond the 1 state of variable 2"},
+      {"one-state variable against three", "factor_multiply",
+       [&] { return list(potential({1, 2}, {2, 3}, t6), potential({2}, {1}, {5})); },
+       "sizeMismatch", "variable 2 has 1 state in the second record but 3 in the first record"},
+      {"how with a NUL inside", "factor_marginal",
+       [&] { return list(potential({1, 2}, {2, 3}, t6), row({1}), text_with_nul("max#imum")); },
+       "badFlag", "how must be \"sum\", \"max\", \"logsumexp\" or a numeric flag, got \"max\\0imum\""},
+      {"how after a NUL", "factor_marginal",
+       [&] { return list(potential({1, 2}, {2, 3}, t6), row({1}), text_with_nul("#max")); },
+       "badFlag", "how must be \"sum\", \"max\", \"logsumexp\" or a numeric flag, got \"\\0max\""},
       {"one small cell too few", "spread_mul_pattern",
        [] { return list(row({1, 2, 3, 4}), row({5}), int32_row({0, 1})); },
        "smallLength", "the small table has 1 cell but the pattern walk pairs 2 with it"},
