@@ -14,6 +14,10 @@
 %   factor_reorder     - The same potential over its variables in a given order.
 %   factor_normalize   - A potential divided by the sum of its table, and the sum.
 %   factor_argmax      - The most likely assignment of a potential's variables, and its value.
+%   These return domain and sizes as rows and T shaped by the result's sizes,
+%   as reshape (T, [sizes 1]) shapes it (N-D for two variables or more, a
+%   column for one, a scalar for none); "log" in factor_multiply,
+%   factor_divide and factor_normalize takes tables of logarithms.
 %
 % Index maps
 %   build_fullmap      - Full index map of a table onto a smaller table over a subset of its variables.
