@@ -157,7 +157,7 @@ inline uint64_t pair_run(const double *__restrict a, int64_t sa, const double *_
 // to pair_tile cells, are walked once into tables of offsets, and every
 // tile after that is one loop over them.  (A product of 2^16 cells, 16
 // variables of two states, by 2^8 cells over every other one: 75 us by
-// runs of two, xx us by tiles.)
+// runs of two, 29 us by tiles.)
 constexpr int64_t pair_short_run = 8;
 constexpr int64_t pair_tile = 1024;
 
@@ -433,6 +433,13 @@ inline void union_others(PairShape *shape, const PotentialParts &b, const Varyin
 // us, 16 us sorted.)  Only values move, and each result cell is the same
 // operation on the same two cells: the bits do not change.
 constexpr size_t union_reorder_ratio = 4;
+// A second operand as big as the result whose cells the walk would read
+// this many cells apart along the result's fastest dimension goes through
+// a tiled transpose first.  (A quotient of 2^24 cells by a divisor over
+// the same four variables in reverse: 225 ms read in place, 99 ms through
+// the transpose, 23 ms in the same order; at 2^16, reading in place is
+// the faster, 146 us against 166.)
+constexpr int32_t union_transpose_stride = 32768;
 
 // What a walk over the union needs: its shape with b's cells read where
 // they are, and, where b is worth laying out in the result's order first,
@@ -440,6 +447,7 @@ constexpr size_t union_reorder_ratio = 4;
 struct UnionWalk {
   PairShape direct, gather, sorted;
   bool reorder = false;
+  int transpose = 0;  // where the gather swaps b's fastest dimension, that dimension
 };
 
 inline UnionWalk union_walk(const PotentialParts &a, const PotentialParts &b, const size_t *pos,
@@ -454,7 +462,7 @@ inline UnionWalk union_walk(const PotentialParts &a, const PotentialParts &b, co
   auto rank = [&](int i) { return pos[bv.entry[i]] != domain_absent ? pos[bv.entry[i]] : na + bv.entry[i]; };
   bool ordered = true;
   for (int i = 1; i < bv.n; ++i) ordered &= rank(i - 1) < rank(i);
-  if (ordered || b.n_table * union_reorder_ratio > cells) return w;
+  if (ordered) return w;
   int order[odometer_max_dims];
   for (int i = 0; i < bv.n; ++i) {
     int j = i;
@@ -474,7 +482,15 @@ inline UnionWalk union_walk(const PotentialParts &a, const PotentialParts &b, co
   }
   w.sorted = union_shape(a, sorted, pos, b_stride_of_a);
   union_others(&w.sorted, b, sorted, pos);
-  w.reorder = true;
+  // a b as big as the result is laid out first only where the walk would
+  // read it at a stride far beyond the caches along the result's fastest
+  // dimension and the gather can go by tiles (factor_reorder's transpose)
+  int q = 0;
+  while (q < w.gather.n && w.gather.stride_a[q] != 1) ++q;
+  const bool tiles = w.direct.n > 0 && w.direct.stride_b[0] >= union_transpose_stride && q > 0 && q < w.gather.n &&
+                     w.gather.extent[0] >= transpose_tile && w.gather.extent[q] >= transpose_tile;
+  if (tiles) w.transpose = q;
+  w.reorder = b.n_table * union_reorder_ratio <= cells || tiles;
   return w;
 }
 
@@ -486,7 +502,10 @@ template <class Op>
 void union_spread(const UnionWalk &w, const double *a, const PotentialParts &b, size_t cells, double *out, Op op) {
   Scratch scratch;
   double *laid = w.reorder ? static_cast<double *>(scratch.get(b.n_table * sizeof(double))) : nullptr;
-  if (laid) pair_gather(w.gather, 0, b.table, laid);
+  if (laid && w.transpose)
+    transpose_gather(w.gather, w.transpose, b.table, laid);
+  else if (laid)
+    pair_gather(w.gather, 0, b.table, laid);
   const PairShape &shape = laid ? w.sorted : w.direct;
   const double *bt = laid ? laid : b.table;
   spread_with(op, [&](auto o, const double *d, bool *nan) {

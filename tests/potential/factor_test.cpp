@@ -594,6 +594,34 @@ TEST(FactorMultiply, ReorderChosenForSmallOperandsOutOfOrder) {
   EXPECT_FALSE(detail::union_walk(big.parts(), all.parts(), pos, scratch, 65536).reorder);
 }
 
+// A second operand as big as the result, read far apart along the result's
+// fastest variable, goes through a tiled transpose first: the same bits.
+TEST(FactorDivide, WholeDomainInAnotherOrderThroughATranspose) {
+  const size_t e0 = 8, e1 = 32768;
+  Pot a{{1, 2}, {double(e0), double(e1)}, {}}, b{{2, 1}, {double(e1), double(e0)}, {}};
+  a.table.resize(e0 * e1);
+  b.table.resize(e0 * e1);
+  for (size_t c = 0; c < a.table.size(); ++c) {
+    a.table[c] = static_cast<double>(c % 1009) - 500.0;
+    b.table[c] = (c % 11 == 0) ? 0.0 : static_cast<double>(c % 13) - 6.5;
+  }
+  a.table[77] = nan;
+  const size_t pos[2] = {1, 0};
+  int32_t scratch[2];
+  const detail::UnionWalk w = detail::union_walk(a.parts(), b.parts(), pos, scratch, a.table.size());
+  ASSERT_TRUE(w.reorder);
+  ASSERT_GT(w.transpose, 0);
+  Made m;
+  ASSERT_EQ(factor_divide(a.parts(), b.parts(), m.maker()).code, FactorStatus::ok);
+  for (size_t i = 0; i < e0; ++i)
+    for (size_t j = 0; j < e1; ++j)
+      ASSERT_TRUE(same_bits(m.table[i + e0 * j], Divide{}(a.table[i + e0 * j], b.table[j + e1 * i]))) << i << " " << j;
+  ASSERT_EQ(factor_multiply(a.parts(), b.parts(), m.maker(), LogMultiply{}).code, FactorStatus::ok);
+  for (size_t i = 0; i < e0; ++i)
+    for (size_t j = 0; j < e1; ++j)
+      ASSERT_TRUE(same_bits(m.table[i + e0 * j], LogMultiply{}(a.table[i + e0 * j], b.table[j + e1 * i])));
+}
+
 // Tables come shaped as reshape (T, [sizes 1]): the sizes up to the last
 // of more than one state, at least two; a column past table_dims_max.
 TEST(FactorShapes, TableDimensions) {
