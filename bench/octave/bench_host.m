@@ -756,6 +756,90 @@ function rt = record_table (o, H, quick)
   endfor
 
   rt.small = record_call_table (o, H);
+  rt.order = order_table (o, H, rt.log2n);
+endfunction
+
+## factor_multiply and factor_divide with an operand whose variables are in
+## another order than the result's, against the same call in that order,
+## at each size: rows the cases, columns the sizes, pages the builds.
+## The goal, 1.1x, holds where the operand out of order is the smaller;
+## where it is as big as the result the call is a transpose of it, and is
+## measured against factor_reorder of that operand plus the sorted call.
+function r = order_table (o, H, log2n)
+  labels = {"(A, B, C, D) * (D, B)", "(A, B, C, D) * (C, A)", "(A, B, C, D) / (D, B)", ...
+            "(A, B, C, D) / (D, C, A)", "2^n of 2 states * 2^(n/2) reversed", ...
+            "(A, B, C, D) / (D, C, B, A)", "(D, B) * (A, B, C, D)"};
+  small = [true true true true true false false];
+  r.label = labels;
+  r.small = small;
+  r.ratio = NaN (numel (labels), numel (log2n), 2);
+  for i = 1:numel (log2n)
+    sizes = table_sizes (log2n(i));
+    [A, B, C, D] = deal (1, 2, 3, 4);
+    n = prod (sizes);
+    full = rec ([A B C D], sizes, rand (n, 1) + 0.5);
+    r2 = @(d) rec (d, sizes, rand (prod (sizes(d)), 1) + 0.5);
+    two = 2 * ones (1, log2n(i));
+    big2 = struct ("domain", 1:log2n(i), "sizes", two, "T", rand (n, 1) + 0.5);
+    h = floor (log2n(i) / 2);
+    rev2 = struct ("domain", h:-1:1, "sizes", two(1:h), "T", rand (2 ^ h, 1) + 0.5);
+    fwd2 = factor_reorder (rev2, 1:h);
+    ## each case: the function, the arguments of the call out of order,
+    ## the same in the result's order, and which operand differs
+    db = r2 ([D B]);  ca = r2 ([C A]);  dca = r2 ([D C A]);  dcba = r2 ([D C B A]);
+    cases = {@factor_multiply, {full, db}, {full, factor_reorder(db, [B D])}, 2;
+             @factor_multiply, {full, ca}, {full, factor_reorder(ca, [A C])}, 2;
+             @factor_divide, {full, db}, {full, factor_reorder(db, [B D])}, 2;
+             @factor_divide, {full, dca}, {full, factor_reorder(dca, [A C D])}, 2;
+             @factor_multiply, {big2, rev2}, {big2, fwd2}, 2;
+             @factor_divide, {full, dcba}, {full, factor_reorder(dcba, [A B C D])}, 2;
+             @factor_multiply, {db, full}, {db, factor_reorder(full, [D B A C])}, 2};
+    fs = cell (4, rows (cases));
+    for c = 1:rows (cases)
+      [f, x, y, k] = cases{c, :};
+      g = H.mex.(func2str (f));
+      fs(:, c) = {@() f(x{:}); @() f(y{:}); @() g(x{:}); @() g(y{:})};
+      if (! small(c))
+        ## against the operand reordered first, the reorder included
+        fs{2, c} = reorder_then (f, x, k, y{k}.domain);
+        fs{4, c} = reorder_then (g, x, k, y{k}.domain);
+      endif
+      got = fs{1, c} ();
+      if (! isequal (record_bits (got), record_bits (f (y{:}))) || ! isequal (record_bits (got), record_bits (fs{3, c} ())))
+        error ("bench_host: %s differs from the call in order at 2^%d", labels{c}, log2n(i));
+      endif
+    endfor
+    t = race (fs, o);
+    r.ratio(:, i, 1) = t(1, :) ./ t(2, :);
+    r.ratio(:, i, 2) = t(3, :) ./ t(4, :);
+  endfor
+  printf ("\noperand order: time in another order / time in the result's order, best of %d\n", o.trials);
+  printf ("%-38s %-5s", "call", "build");
+  printf (" %7s", arrayfun (@(b) sprintf ("2^%d", b), log2n, "uniformoutput", false){:});
+  printf (" %7s  %s\n", "goal", "verdict");
+  kinds = {"oct", "mex"};
+  for c = 1:numel (labels)
+    for k = 1:2
+      printf ("%-38s %-5s", ifelse_str (k == 1, labels{c}, ""), kinds{k});
+      printf (" %7.2f", r.ratio(c, :, k));
+      if (small(c))
+        printf (" %6.2fx  %s\n", 1.1, verdict (all (r.ratio(c, :, k) <= 1.1)));
+      else
+        printf (" %7s  %s\n", "-", "(against factor_reorder, then the call)");
+      endif
+    endfor
+  endfor
+endfunction
+
+## f on x with operand k first laid out in the order to, as a user could
+## call it instead
+function h = reorder_then (f, x, k, to)
+  h = @() f_on (f, x, k, to);
+endfunction
+
+function c = f_on (f, x, k, to)
+  x{k} = factor_reorder (x{k}, to);
+  c = f (x{:});
 endfunction
 
 ## The cases of one size: each a struct with fn (the module), x (its
@@ -978,12 +1062,13 @@ function f = reorder_peer (r, domain)
   f = @() with_column (R, permute (reshape (r.T, shape), perm));
 endfunction
 
+## the table shaped by the record's sizes, as the record functions shape it
 function R = with_column (R, T)
-  R.T = T(:);
+  R.T = reshape (T, [R.sizes 1 1]);
 endfunction
 
 function R = normalize_peer (R)
-  R.T = R.T / sum (R.T);
+  R.T = reshape (R.T / sum (R.T), [R.sizes 1 1]);
 endfunction
 
 ## [p, i] = max (T(:)) and ind2sub
@@ -1077,4 +1162,8 @@ function record_goal_table (rt)
   w = max (rt.small.ratio, [], 1);
   printf ("%-28s %-34s %-10s %6.2f %6.2f %6.2f  %s\n", "any of them", "times (a, b), 12 cells", "12", 1.5, ...
           w(1), w(2), met (w(1) <= 1.5));
+  w = squeeze (max (max (rt.order.ratio(rt.order.small, :, :), [], 1), [], 2));
+  cells = strjoin (arrayfun (@(n) sprintf ("2^%d", n), rt.log2n, "uniformoutput", false), ", ");
+  printf ("%-28s %-34s %-10s %6.2f %6.2f %6.2f  %s\n", "operand order", "the same call in the result's order", ...
+          cells, 1.1, w(1), w(2), met (w(1) <= 1.1));
 endfunction
