@@ -19,8 +19,10 @@
 % clique reduced (@code{factor_reduce}) to the states already chosen.
 %
 % Errors (identifier @code{potable:factor_argmax:@var{reason}}): those of
-% the record as @code{factor_multiply} reads it, @code{repeatedId};
-% @code{nargout} for more than two outputs.
+% the record as @code{factor_multiply} reads it (@code{badId} for an
+% identifier that is not a positive whole number up to 2^53,
+% @code{tooManyCells} where its sizes give more than 2^31 - 1 cells),
+% @code{repeatedId}; @code{nargout} for more than two outputs.
 %
 % @example
 % @group
