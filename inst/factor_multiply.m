@@ -30,10 +30,12 @@
 % states (soft evidence) weights @var{a} by it: the product is the call
 % that enters such evidence into a table.
 %
-% Which order either record lists its variables in does not change the
-% time much: a @var{b} that is much smaller than the result and whose
-% variables the result holds in another order is first laid out in the
-% result's order.
+% The order in which @var{b} lists its variables costs little time: a
+% @var{b} much smaller than the result is first laid out in the result's
+% order.  Where the result's order is not that of its biggest record (a
+% small @var{a} first, or a @var{b} as big as the result in another
+% order), the call moves that record's cells into the result's order as
+% it goes, which costs about what @code{factor_reorder} of it costs.
 %
 % Traps:
 % @itemize
