@@ -920,6 +920,7 @@ FactorStatus factor_marginal(const PotentialParts &r, const double *domain, size
   if (out.domain) {
     if (held) {
       if (!match()) return detail::status(FactorStatus::out_of_memory);
+      kept_ext = ls.stride + n;  // the block taken again
       for (size_t j = 0; j < n; ++j) kept_ext[j] = 1;
       for (size_t k = 0; k < nd; ++k) kept_ext[ls.pos[k]] = -1;
     }
