@@ -44,9 +44,11 @@ struct FactorStatus {
 };
 
 // Where the result's variables and cells go: the gateway makes the arrays.
-// make(n, cells, same) is told when the result's variables are the
-// record's own, in its order (same); it may then hand back null domain and
-// sizes, and keep the record's.
+// make(n, cells, same, dims) is told the table's dimensions (TableDims,
+// below) and when the result's variables are the record's own, in its
+// order (same); it may then hand back null domain and sizes, and keep the
+// record's.  The host may end the call in make: no entry holds heap
+// scratch across it.
 struct FactorOut {
   double *domain, *sizes, *table;
 };
@@ -156,8 +158,8 @@ inline uint64_t pair_run(const double *__restrict a, int64_t sa, const double *_
 // fastest variables differ) go a tile at a time: the lowest dimensions, up
 // to pair_tile cells, are walked once into tables of offsets, and every
 // tile after that is one loop over them.  (A product of 2^16 cells, 16
-// variables of two states, by 2^8 cells over every other one: 75 us by
-// runs of two, 29 us by tiles.)
+// variables of two states, by 32 cells over five of them: 75 us by runs of
+// two, 29 us by tiles.)
 constexpr int64_t pair_short_run = 8;
 constexpr int64_t pair_tile = 1024;
 

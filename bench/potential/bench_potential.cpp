@@ -6,6 +6,7 @@
 //   build/bench/bench_potential
 #include "arrays.h"
 #include "loader.h"
+#include "potential/factor.h"
 #include "potential/potential.h"
 
 #include <benchmark/benchmark.h>
@@ -88,8 +89,31 @@ void BM_module(benchmark::State &st) {
   st.SetBytesProcessed(int64_t(st.iterations()) * f.big.size() * 16);
 }
 
+// factor_multiply's entry on a table over 2^n variables of two states by
+// one over half of them, listed in the result's order (range 1 = 0) or in
+// reverse (1): the order should cost next to nothing.
+void BM_union_order(benchmark::State &st) {
+  const int n = static_cast<int>(st.range(0)), h = n / 2;
+  std::vector<double> bd, bs(n, 2.0), sd, ss(h, 2.0), big(size_t(1) << n, 1.5), small(size_t(1) << h, 0.75);
+  std::vector<double> out(big.size());
+  for (int i = 1; i <= n; ++i) bd.push_back(i);
+  for (int i = 1; i <= h; ++i) sd.push_back(st.range(1) ? h + 1 - i : i);
+  const potable::PotentialParts a{bd.data(), bs.data(), big.data(), bd.size(), bs.size(), big.size()};
+  const potable::PotentialParts b{sd.data(), ss.data(), small.data(), sd.size(), ss.size(), small.size()};
+  std::vector<double> domain(n), sizes(n);
+  auto make = [&](size_t, size_t, bool, const potable::detail::TableDims &) {
+    return potable::FactorOut{domain.data(), sizes.data(), out.data()};
+  };
+  for (auto _ : st) {
+    if (potable::factor_multiply(a, b, make).code != potable::FactorStatus::ok) st.SkipWithError("bad records");
+    benchmark::DoNotOptimize(out.data());
+  }
+  st.SetBytesProcessed(int64_t(st.iterations()) * big.size() * 16);
+}
+
 }  // namespace
 
+BENCHMARK(BM_union_order)->ArgsProduct({{8, 16, 20, 24}, {0, 1}});
 BENCHMARK(BM_plain_pass)->DenseRange(8, 24, 4);
 BENCHMARK(BM_kernel)->DenseRange(8, 24, 4);
 BENCHMARK(BM_module)->DenseRange(8, 24, 4);
