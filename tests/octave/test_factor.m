@@ -233,12 +233,6 @@
 %!error <factor_multiply: the second record's sizes give more than 2147483647 cells> factor_multiply (struct ("domain", 1, "sizes", 2, "T", [1 2]), struct ("domain", [2 3], "sizes", [65536 65536], "T", 1))
 %!error <factor_multiply: the union of the domains gives more than 2147483647 cells> factor_multiply (struct ("domain", 1, "sizes", 65536, "T", zeros (1, 65536)), struct ("domain", 2, "sizes", 65536, "T", zeros (1, 65536)))
 
-%!function id = warning_id (name, reason)
-%!  id = "";
-%!  if (! isempty (reason))
-%!    id = ["potable:" name ":" reason];
-%!  end
-%!endfunction
 
 ## factor_product and factor_quotient with a one-cell small record: its cell
 ## multiplies (divides) every cell whatever its domain says; a domain that
@@ -254,17 +248,12 @@
 %!          "factor_product",  pot([], [], 3),         "",                3 * (1:12)};
 %! for c = 1:rows (cases)
 %!   [name, small, reason, want] = cases{c, :};
-%!   id = ["potable:" name ":oneCellMismatch"];
-%!   warning ("error", id, "local");
-%!   got = "";
-%!   try
-%!     feval (name, J, small);
-%!   catch err
-%!     got = err.identifier;
+%!   if (isempty (reason))
+%!     warning ("error", ["potable:" name ":oneCellMismatch"], "local");
+%!     assert ({c, feval(name, J, small).T}, {c, want});
+%!   else
+%!     assert ({c, warned_result(name, {J, small}, reason).T}, {c, want});
 %!   end
-%!   assert ({c, got}, {c, warning_id(name, reason)});
-%!   warning ("off", id, "local");
-%!   assert ({c, feval(name, J, small).T}, {c, want});
 %! end
 
 ## the by-identifier functions named where the positional ones pair by
