@@ -62,7 +62,9 @@
 % @group
 % ## the evidence C = 2 entered into every table of a model
 % model = @{pab, struct("domain", [2 3], "sizes", [3 2], "T", 1:6)@};
-% model = cellfun (@@(r) factor_reduce (r, 3, 2, "skip"), model, "uniformoutput", false);
+% for i = 1:numel (model)
+%   model@{i@} = factor_reduce (model@{i@}, 3, 2, "skip");
+% end
 % model@{2@}.T.'
 %   @result{} ans =
 %         4   5   6
