@@ -53,7 +53,12 @@
 ## @code{max} or @code{max} + @code{log (sum (exp (x - max)))} over the
 ## dropped dimensions; @code{T(:, s, :, :)}; @code{permute};
 ## @code{T / sum (T)}; @code{max} and @code{ind2sub}.  Then each on
-## 12-cell records against one call of @code{times (a, b)}.
+## 12-cell records against one call of @code{times (a, b)}.  Then
+## @code{factor_multiply} and @code{factor_divide} with an operand whose
+## variables are in another order than the result's, against the same call
+## with that operand in the result's order (goal 1.1x), and, where that
+## operand is as big as the result, against @code{factor_reorder} of it
+## followed by the call in order.
 ##
 ## Then one propagation of the inference example's junction tree with every
 ## map kind, against plain Octave, in each build.  Last it prints the table
