@@ -437,11 +437,11 @@ inline void union_others(PairShape *shape, const PotentialParts &b, const Varyin
 constexpr size_t union_reorder_ratio = 4;
 // A second operand as big as the result whose cells the walk would read
 // this many cells apart along the result's fastest dimension goes through
-// a tiled transpose first.  (A quotient of 2^24 cells by a divisor over
-// the same four variables in reverse: 225 ms read in place, 99 ms through
-// the transpose, 23 ms in the same order; at 2^16, reading in place is
-// the faster, 146 us against 166.)
-constexpr int32_t union_transpose_stride = 32768;
+// a tiled transpose into the result first.  (A quotient of 2^24 cells by a
+// divisor over the same four variables in reverse: 205 ms read in place,
+// 47 ms through the transpose, 21 ms in the same order; at 2^16, 128 us,
+// 97 us and 67 us.)
+constexpr int32_t union_transpose_stride = 2048;
 
 // What a walk over the union needs: its shape with b's cells read where
 // they are, and, where b is worth laying out in the result's order first,
@@ -502,6 +502,27 @@ inline UnionWalk union_walk(const PotentialParts &a, const PotentialParts &b, co
 // scratch is released on return.
 template <class Op>
 void union_spread(const UnionWalk &w, const double *a, const PotentialParts &b, size_t cells, double *out, Op op) {
+  if (w.reorder && b.n_table == cells) {
+    // b holds every variable of the result: laid out in the result's order
+    // its cells are the result's, so they go into the result itself (no
+    // scratch of the result's size, whose fresh pages cost more than the
+    // transpose), and each cell then takes its a cell in place
+    if (w.transpose)
+      transpose_gather(w.gather, w.transpose, b.table, out);
+    else
+      pair_gather(w.gather, 0, b.table, out);
+    pair_runs(w.sorted, 0, 0, [&](int64_t c, int64_t ra, int64_t, int64_t len, int64_t sa, int64_t) {
+      // b's offset is the result's own here
+      double *o = out + c;
+      const double *p = a + ra;
+      if (sa == 1) {
+        for (int64_t x = 0; x < len; ++x) o[x] = op(p[x], o[x]);
+      } else {
+        for (int64_t x = 0; x < len; ++x) o[x] = op(p[x * sa], o[x]);
+      }
+    });
+    return;
+  }
   Scratch scratch;
   double *laid = w.reorder ? static_cast<double *>(scratch.get(b.n_table * sizeof(double))) : nullptr;
   if (laid && w.transpose)

@@ -595,7 +595,8 @@ TEST(FactorMultiply, ReorderChosenForSmallOperandsOutOfOrder) {
 }
 
 // A second operand as big as the result, read far apart along the result's
-// fastest variable, goes through a tiled transpose first: the same bits.
+// fastest variable, goes through a tiled transpose into the result first,
+// which then takes the first operand's cells in place: the same bits.
 TEST(FactorDivide, WholeDomainInAnotherOrderThroughATranspose) {
   const size_t e0 = 8, e1 = 32768;
   Pot a{{1, 2}, {double(e0), double(e1)}, {}}, b{{2, 1}, {double(e1), double(e0)}, {}};
@@ -620,6 +621,14 @@ TEST(FactorDivide, WholeDomainInAnotherOrderThroughATranspose) {
   for (size_t i = 0; i < e0; ++i)
     for (size_t j = 0; j < e1; ++j)
       ASSERT_TRUE(same_bits(m.table[i + e0 * j], LogMultiply{}(a.table[i + e0 * j], b.table[j + e1 * i])));
+  // a small first record: the big second one is moved into the result's
+  // order, where the small one's cells repeat
+  const Pot small{{1}, {double(e0)}, {2, -0.5, nan, 0, inf, -inf, 3, 1e-300}};
+  ASSERT_EQ(factor_multiply(small.parts(), b.parts(), m.maker()).code, FactorStatus::ok);
+  EXPECT_EQ(m.domain, (std::vector<double>{1, 2}));
+  for (size_t i = 0; i < e0; ++i)
+    for (size_t j = 0; j < e1; ++j)
+      ASSERT_TRUE(same_bits(m.table[i + e0 * j], Multiply{}(small.table[i], b.table[j + e1 * i])));
 }
 
 // Tables come shaped as reshape (T, [sizes 1]): the sizes up to the last
