@@ -484,14 +484,16 @@ inline UnionWalk union_walk(const PotentialParts &a, const PotentialParts &b, co
   }
   w.sorted = union_shape(a, sorted, pos, b_stride_of_a);
   union_others(&w.sorted, b, sorted, pos);
-  // a b as big as the result is laid out first only where the walk would
-  // read it at a stride far beyond the caches along the result's fastest
-  // dimension and the gather can go by tiles (factor_reorder's transpose)
+  // the gather goes by tiles where it swaps the fastest dimension with a
+  // long one (factor_reorder's transpose); a b as big as the result is
+  // laid out first only then, and where the walk would read it far apart
+  // along the result's fastest dimension
   int q = 0;
   while (q < w.gather.n && w.gather.stride_a[q] != 1) ++q;
-  const bool tiles = w.direct.n > 0 && w.direct.stride_b[0] >= union_transpose_stride && q > 0 && q < w.gather.n &&
-                     w.gather.extent[0] >= transpose_tile && w.gather.extent[q] >= transpose_tile;
-  if (tiles) w.transpose = q;
+  const bool transposes =
+      q > 0 && q < w.gather.n && w.gather.extent[0] >= transpose_tile && w.gather.extent[q] >= transpose_tile;
+  const bool tiles = transposes && w.direct.n > 0 && w.direct.stride_b[0] >= union_transpose_stride;
+  if (transposes) w.transpose = q;
   w.reorder = b.n_table * union_reorder_ratio <= cells || tiles;
   return w;
 }
