@@ -14,3 +14,7 @@
 %! assert (! isempty (regexp (out, "factor_argmax +NaN first", "once")));
 %! assert (! isempty (strfind (out, "factor_marginal logsumexp")));
 %! assert (! isempty (regexp (out, "any of them +times \\(a, b\\), 12 cells", "once")));
+%! ## the record products and quotients with an operand out of order,
+%! ## each checked against the same call in order
+%! assert (! isempty (regexp (out, "\\(D, B\\) \\* \\(A, B, C, D\\) +oct", "once")));
+%! assert (! isempty (regexp (out, "operand order +the same call in the result's order", "once")));
