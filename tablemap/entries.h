@@ -282,12 +282,11 @@ MapStatus collapse_full(const double *big, size_t n, const int32_t *map, size_t 
   // The cells past the map's length are left out.
   const unsigned notes = k < n ? unsigned{MapStatus::unreached} : 0u;
   double *out = make(Fill::zeros);
-  // Both rules start from the zeros of the new column.  A map whose blocks
-  // are long runs is walked as it is read, checked a run at a time: a pass
-  // of its own to match it with its tiling first would cost a third again.
+  // Both rules start from the zeros of the new column.  The map of a pair
+  // is matched with its tiling in a pass of its own and then walked as the
+  // tiling, which costs less than reading it run by run beside the table.
   Tiling tiling;
-  if (full_tiling_digits(map, k, rows, &tiling) && !tiling_collapse_by_blocks(tiling) &&
-      full_tiling_matches(map, tiling)) {
+  if (full_tiling_digits(map, k, rows, &tiling) && full_tiling_matches(map, tiling)) {
     collapse_with(max, [&](auto rule) {
       tiling_collapse(tiling, big, out, rule);
       return true;
@@ -389,26 +388,9 @@ MapStatus collapse_pattern(const double *big, size_t n, const int32_t *map, size
 
   // Both rules start from 0, as the new column does.
   double *out = make(Fill::zeros);
-  if (tiles && !tiling_collapse_by_blocks(tiling)) {
+  if (tiles) {
     collapse_with(max, [&](auto rule) {
       tiling_collapse(tiling, big, out, rule);
-      return true;
-    }, out, q, 0.0, big, n);
-  } else if (tiles) {
-    // Runs of neighbouring cells: several blocks at a time, from their starts.
-    Scratch scratch;
-    int32_t *bases = static_cast<int32_t *>(scratch.get(q * sizeof(int32_t)));
-    if (!bases) {
-      s = detail::map_status(MapStatus::out_of_memory);
-      s.count = q;
-      s.walk = "the starts of";
-      s.noun = "block";
-      return s;
-    }
-    tiling_bases(tiling, bases);
-    collapse_with(max, [&](auto rule) {
-      CollapseBlock<decltype(rule), split_lanes> visit{big, out, 0.0, rule};
-      split_walk<split_lanes, true>(bases, q, map, k, visit);
       return true;
     }, out, q, 0.0, big, n);
   } else {
@@ -480,16 +462,10 @@ MapStatus collapse_split(const double *big, size_t n, const int32_t *base, size_
   double *out = make(Fill::written);
   // The maximum starts just below zero here, unlike the other marginals.
   const double start = max ? -1e-20 : 0.0;
-  if (tiles && !tiling_collapse_by_blocks(tiling)) {
+  if (tiles) {
     for (size_t b = 0; b < ns; ++b) out[b] = start;
     collapse_with(max, [&](auto rule) {
       tiling_collapse(tiling, big, out, rule);
-      return true;
-    }, out, ns, start, big, n);
-  } else if (tiles) {
-    collapse_with(max, [&](auto rule) {
-      CollapseBlock<decltype(rule), split_lanes> visit{big, out, start, rule};
-      split_walk<split_lanes, true>(base, ns, diff, nd, visit);
       return true;
     }, out, ns, start, big, n);
   } else if (ns == 0 || nd == 0) {

@@ -75,18 +75,6 @@ inline size_t run_length(const int32_t *map, size_t n, int32_t t) {
   return i;
 }
 
-// K runs of len cells each, from big cell at on, with distinct values ts:
-// each folds onto its own result cell, the K chains side by side.
-template <size_t K, class Op>
-void fold_runs(const double *big, size_t at, size_t len, const int32_t *ts, double *out, Op op) {
-  double acc[K];
-  for (size_t g = 0; g < K; ++g) acc[g] = out[ts[g]];
-  const double *b = big + at;
-  for (size_t x = 0; x < len; ++x)
-    for (size_t g = 0; g < K; ++g) acc[g] = op(acc[g], b[g * len + x]);
-  for (size_t g = 0; g < K; ++g) out[ts[g]] = acc[g];
-}
-
 // Pieces of exactly len >= 2 cells of one value each, from map[0] on, each
 // value in 0 .. m-1, at most max of them within n cells: stores their values
 // in vals and returns how many.  A longer run counts as several pieces,
@@ -224,7 +212,7 @@ size_t full_collapse(const double *big, const int32_t *map, size_t n, double *ou
       j += fold_rising(big + j, map + j, n - j, m - static_cast<size_t>(t), out + t, op);
       continue;
     }
-    if (len < collapse_long_run) {
+    if (len < collapse_side_run) {
       // Short runs: a stretch of them is checked first, then folded one
       // after another in a tight loop, so that the processor overlaps the
       // runs' chains.
@@ -252,16 +240,18 @@ size_t full_collapse(const double *big, const int32_t *map, size_t n, double *ou
         ts[k] = u;
       }
     }
+    // each run onto its own result cell, the chains side by side
+    const auto cell = [&ts](size_t g) { return static_cast<size_t>(ts[g]); };
     if (k == full_lanes) {
-      fold_runs<full_lanes>(big, j, len, ts, out, op);
+      detail::fold_runs_by<full_lanes>(big + j, len, out, cell, op);
     } else if (k >= 4) {
       k = 4;
-      fold_runs<4>(big, j, len, ts, out, op);
+      detail::fold_runs_by<4>(big + j, len, out, cell, op);
     } else if (k >= 2) {
       k = 2;
-      fold_runs<2>(big, j, len, ts, out, op);
+      detail::fold_runs_by<2>(big + j, len, out, cell, op);
     } else {
-      fold_runs<1>(big, j, len, ts, out, op);
+      detail::fold_runs_by<1>(big + j, len, out, cell, op);
     }
     j += k * len;
   }

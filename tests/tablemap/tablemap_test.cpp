@@ -565,7 +565,7 @@ std::vector<int32_t> pieced_map(std::mt19937 &rng, size_t rows, size_t n) {
     const int32_t v = static_cast<int32_t>(rng() % rows);
     switch (rng() % 5) {
       case 0: {  // a run of one value, often as long as its neighbours
-        const size_t len = rng() % 3 == 0   ? potable::collapse_long_run + rng() % 3
+        const size_t len = rng() % 3 == 0   ? potable::collapse_side_run + rng() % 3
                            : rng() % 2 ? 16 + rng() % 3
                                        : 1 + rng() % 40;
         map.insert(map.end(), len, v);
@@ -575,7 +575,7 @@ std::vector<int32_t> pieced_map(std::mt19937 &rng, size_t rows, size_t n) {
         for (int32_t x = v; x < static_cast<int32_t>(rows) && rng() % 16; ++x) map.push_back(x);
         break;
       case 2: {  // a group of equal-length runs, short or long enough to fold side by side
-        const size_t len = (rng() % 2 ? potable::collapse_long_run : 16) + rng() % 2, count = 2 + rng() % 9;
+        const size_t len = (rng() % 2 ? potable::collapse_side_run : 16) + rng() % 2, count = 2 + rng() % 9;
         for (size_t c = 0; c < count; ++c) map.insert(map.end(), len, static_cast<int32_t>(rng() % rows));
         break;
       }
@@ -716,8 +716,10 @@ TEST(SplitTiles, DecidesExactlyForAscendingLists) {
     // the bases, in ascending order.
     potable::Tiling p;
     ASSERT_TRUE(potable::pattern_tiling(diff.data(), diff.size(), n, &p)) << "trial " << trial;
-    std::vector<int32_t> starts(base.size());
-    potable::tiling_bases(p, starts.data());
+    std::vector<int32_t> starts(base.size(), -1);
+    potable::odometer_walk(p.shape(), [&](int64_t c, int64_t r) {
+      if (starts[r] < 0) starts[r] = static_cast<int32_t>(c);
+    });
     ASSERT_EQ(starts, base) << "trial " << trial;
   }
   EXPECT_GT(tilings, 5000);
