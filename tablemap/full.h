@@ -173,10 +173,13 @@ constexpr size_t full_lanes = 8;
 // rising runs (the small table's first variable varies fastest) update
 // neighbouring cells element by element, runs of one value fold in a
 // register (long runs several at a time).  The operations on each
-// result cell, and their order, are those of the plain loop.
+// result cell, and their order, are those of the plain loop.  When it
+// returns n, *top (if given) holds the largest map value, -1 for no map.
 template <class Op>
-size_t full_collapse(const double *big, const int32_t *map, size_t n, double *out, size_t m, Op op) {
+size_t full_collapse(const double *big, const int32_t *map, size_t n, double *out, size_t m, Op op,
+                     int32_t *top = nullptr) {
   constexpr size_t stretch = 64;
+  int64_t hi = -1;  // the largest value of the pieces read, each piece's once
   size_t j = 0;
   size_t rising_seen = 0;  // up to here the map is known not to start periods
   while (j < n) {
@@ -188,6 +191,7 @@ size_t full_collapse(const double *big, const int32_t *map, size_t n, double *ou
       size_t r;
       if (const size_t p = rising_periods(map + j, n - j, m - static_cast<size_t>(t), &r)) {
         fold_periods(big + j, r, p, out + t, op);
+        hi = std::max(hi, int64_t{t} + static_cast<int64_t>(r) - 1);
         j += p * r;
         continue;
       }
@@ -203,13 +207,16 @@ size_t full_collapse(const double *big, const int32_t *map, size_t n, double *ou
         off |= (static_cast<uint32_t>(piece[i]) - static_cast<uint32_t>(i)) ^ static_cast<uint32_t>(t);
       if (!off) {
         fold_each(big + j, stretch, out + t, op);
+        hi = std::max(hi, int64_t{t} + static_cast<int64_t>(stretch) - 1);
         j += stretch;
         continue;
       }
     }
     const size_t len = run_length(map + j, n - j, t);
     if (len == 1) {  // values past m-1 are left for the next round to report
-      j += fold_rising(big + j, map + j, n - j, m - static_cast<size_t>(t), out + t, op);
+      const size_t rise = fold_rising(big + j, map + j, n - j, m - static_cast<size_t>(t), out + t, op);
+      hi = std::max(hi, int64_t{t} + static_cast<int64_t>(rise) - 1);
+      j += rise;
       continue;
     }
     if (len < collapse_side_run) {
@@ -224,6 +231,7 @@ size_t full_collapse(const double *big, const int32_t *map, size_t n, double *ou
         double acc = out[vals[r]];
         for (size_t x = 0; x < len; ++x) acc = op(acc, b[x]);
         out[vals[r]] = acc;
+        hi = std::max(hi, int64_t{vals[r]});
       }
       j += runs * len;
       continue;
@@ -253,8 +261,10 @@ size_t full_collapse(const double *big, const int32_t *map, size_t n, double *ou
     } else {
       detail::fold_runs_by<1>(big + j, len, out, cell, op);
     }
+    for (size_t g = 0; g < k; ++g) hi = std::max(hi, int64_t{ts[g]});
     j += k * len;
   }
+  if (top) *top = static_cast<int32_t>(hi);
   return n;
 }
 

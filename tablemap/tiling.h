@@ -33,6 +33,13 @@ struct Tiling {
     }
     return odometer_shape(ext, small_ext, static_cast<size_t>(digits));
   }
+  // The blocks: the product of the block digits' counts.
+  size_t small_cells() const {
+    size_t m = 1;
+    for (int i = 0; i < digits; ++i)
+      if (block[i]) m *= static_cast<size_t>(count[i]);
+    return m;
+  }
 };
 
 namespace detail {
