@@ -27,10 +27,10 @@
 % @item
 % The length of @var{s} is the map's row count, not the largest map value.
 % A flattened map @code{@var{map}(:)} has N rows and gives N cells (the
-% marginal padded with zeros); @code{@var{map}(:).'} has one row, so every
-% map value above 0 is out of range (error @code{mapRange}).  Keep the
-% shape @code{build_fullmap} returns, or restore it with
-% @code{reshape (@var{map}, M, [])}.
+% marginal padded with zeros), with the warning @code{emptyRows};
+% @code{@var{map}(:).'} has one row, so every map value above 0 is out of
+% range (error @code{mapRange}).  Keep the shape @code{build_fullmap}
+% returns, or restore it with @code{reshape (@var{map}, M, [])}.
 % @item
 % A NaN big cell makes its sum NaN.  In the maximum a NaN cell is taken
 % when met, and the next cell of the block replaces it whatever its value.
@@ -49,13 +49,14 @@
 % @code{mapLength} (more map elements than big cells); @code{mapRange} (a
 % map value below 0 or not below the map's row count).
 %
-% @example
 % Warnings (identifier @code{potable:collapse_full:@var{reason}}, each at most once
 % per call; the result is as without the warning, and
 % @code{warning ("off", @var{id})} silences it): @code{extraInputs} (inputs after the third, ignored);
 % @code{unreached} (more big cells than map elements: the cells past the
-% map are left out).
+% map are left out); @code{emptyRows} (the largest map value is below the
+% map's last row, so the result's cells past it are 0: a flattened map).
 %
+% @example
 % @group
 % map = build_fullmap ([1 2 3], [1 3], [2 3 2]);   % A, B, C onto A, C
 % collapse_full (1:12, 0, map)
@@ -83,9 +84,13 @@
 %!assert (collapse_full ([1 2 3 4], -1, int32 ([0 1; 0 1])), [2; 4])
 ## the maximum starts from 0
 %!assert (collapse_full (-[1 2 3 4], 1, int32 ([0 1; 0 1])), [0; 0])
-## the result's length is the map's row count
-%!assert (collapse_full (1:12, 0, map(:)), [9; 12; 27; 30; zeros(8, 1)])
+## the result's length is the map's row count; rows past the largest value warn
+%!test
+%! warning ("off", "potable:collapse_full:emptyRows", "local");
+%! assert (collapse_full (1:12, 0, map(:)), [9; 12; 27; 30; zeros(8, 1)]);
 %!assert (collapse_full (1:12, 0, reshape (map(:), 4, [])), [9; 12; 27; 30])
+%!warning id=potable:collapse_full:emptyRows collapse_full (1:12, 0, map(:));
+%!warning id=potable:collapse_full:emptyRows collapse_full (1:4, 1, int32 ([1; 0; 1; 0]));
 ## lenient: maps and tables of another pair pass without an error, as the help says
 %!test
 %! warning ("off", "potable:collapse_full:unreached", "local");

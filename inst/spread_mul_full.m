@@ -43,12 +43,12 @@
 % (fewer map elements than big cells); @code{mapRange} (a map value outside
 % the small table).
 %
-% @example
 % Warnings (identifier @code{potable:spread_mul_full:@var{reason}}, each at most once
 % per call; the result is as without the warning, and
 % @code{warning ("off", @var{id})} silences it): @code{extraInputs} (inputs after the third, ignored);
 % @code{longMap} (more map elements than big cells).
 %
+% @example
 % @group
 % map = build_fullmap ([1 2], 2, [2 2]);   % a table over A, B onto B
 % spread_mul_full ([1 2 3 4], [10 100], map)

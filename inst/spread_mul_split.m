@@ -31,7 +31,8 @@
 % @item
 % Blocks that share cells apply every one of their small cells to them,
 % with the warning @code{overlap}: @code{spread_mul_split (1:4, [10 100],
-% split ([0 0], [0 1]))} multiplies cells 1 and 2 by both.
+% struct ("small", int32 ([0 0]), "diff", int32 ([0 1])))} returns
+% @code{[1000 2000 3 4]}, cells 1 and 2 multiplied by both.
 % @item
 % A small table with more cells than @code{small} has entries is
 % accepted; its further cells are not read.

@@ -21,5 +21,5 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   mxArray *out = nullptr;
   const MapStatus s = collapse_full(big.p, big.n, map.p, map.n, rows,
                                     [&](Fill fill) { return result_column(&out, rows, fill); }, max);
-  map_result(gate, s, out, plhs, {MapCall::full, true, big.n, 0, map.n}, "the map's rows, the result's");
+  map_result(gate, s, out, plhs, {MapCall::full, true, big.n, rows, map.n}, "the map's rows, the result's");
 }

@@ -46,10 +46,11 @@ struct MapStatus {
   // warning: a full map longer than the big table (read up to its length),
   // cells that no block reaches (left as they are, or out of a marginal),
   // blocks that share cells (each visit counts), a single block standing
-  // for the whole table.
-  enum Note : unsigned { long_map = 1, unreached = 2, overlap = 4, single_block = 8 };
+  // for the whole table, a full map whose values stop short of its last
+  // row (the rows past them stay 0).
+  enum Note : unsigned { long_map = 1, unreached = 2, overlap = 4, single_block = 8, empty_rows = 16 };
   unsigned notes = 0;
-  size_t reached = 0;  // unreached by a pattern walk: the cells it reached
+  size_t reached = 0;  // unreached by a pattern walk: the cells it reached; empty_rows: the rows filled
   const char *walk = nullptr, *noun = nullptr;
   size_t at = 0, block = 0, start = 0, count = 0, need = 0, cells = 0;
   int64_t value = 0, offset = 0, sum = 0;
@@ -75,6 +76,18 @@ inline MapStatus map_status(MapStatus::Code code) {
 inline MapStatus noted(unsigned notes) {
   MapStatus s;
   s.notes = notes;
+  return s;
+}
+
+// The notes of a full collapse whose k map values reach up to top, of
+// `rows` result rows: a map of a pair reaches every row, while a flattened
+// one (one row per big cell) leaves all but the first few at 0.
+inline MapStatus full_collapse_noted(unsigned notes, size_t k, int64_t top, size_t rows) {
+  MapStatus s = noted(notes);
+  if (k > 0 && static_cast<uint64_t>(top) + 1 < rows) {
+    s.notes |= MapStatus::empty_rows;
+    s.reached = static_cast<size_t>(top) + 1;
+  }
   return s;
 }
 
@@ -204,32 +217,36 @@ inline bool split_outside(const int32_t *base, size_t ns, const int32_t *diff, s
   return true;
 }
 
-// Runs the pattern walk with a visited mask of n bytes, left in *mask_out
-// (taken from scratch) when the walk is done.
+// What a pattern walk with a visited mask leaves: its status, and when that
+// is ok where it stopped and the mask (in scratch), which every path sets.
+struct MaskWalk {
+  MapStatus status;
+  PatternStop stop;
+  unsigned char *mask = nullptr;
+};
+
+// Runs the pattern walk with a visited mask of n bytes taken from scratch.
 template <class Visit>
-MapStatus mask_walk(const int32_t *map, size_t k, int32_t hi, size_t n, size_t q, Visit &visit, Scratch *scratch,
-                    PatternStop *stop_out, unsigned char **mask_out) {
-  unsigned char *mask = static_cast<unsigned char *>(scratch->zeroed(n));
-  if (!mask) {
-    MapStatus s = map_status(MapStatus::out_of_memory);
-    s.count = n;
-    s.walk = "the visited mask of";
-    s.noun = "cell";
-    return s;
+MaskWalk mask_walk(const int32_t *map, size_t k, int32_t hi, size_t n, size_t q, Visit &visit, Scratch *scratch) {
+  MaskWalk w;
+  w.mask = static_cast<unsigned char *>(scratch->zeroed(n));
+  if (!w.mask) {
+    w.status = map_status(MapStatus::out_of_memory);
+    w.status.count = n;
+    w.status.walk = "the visited mask of";
+    w.status.noun = "cell";
+    return w;
   }
-  const PatternStop stop = pattern_walk(map, k, hi, n, q, mask, visit);
-  if (stop.kind == PatternStop::done) {
-    *stop_out = stop;
-    *mask_out = mask;
-    return MapStatus{};
-  }
-  MapStatus s = map_status(stop.kind == PatternStop::no_start ? MapStatus::walk_no_start : MapStatus::walk_past_end);
-  s.block = stop.block;
+  w.stop = pattern_walk(map, k, hi, n, q, w.mask, visit);
+  if (w.stop.kind == PatternStop::done) return w;
+  MapStatus &s = w.status;
+  s = map_status(w.stop.kind == PatternStop::no_start ? MapStatus::walk_no_start : MapStatus::walk_past_end);
+  s.block = w.stop.block;
   s.count = q;
-  s.start = stop.start;
+  s.start = w.stop.start;
   s.value = hi;
   s.cells = n;
-  return s;
+  return w;
 }
 
 }  // namespace detail
@@ -282,25 +299,25 @@ MapStatus collapse_full(const double *big, size_t n, const int32_t *map, size_t 
   // The cells past the map's length are left out.
   const unsigned notes = k < n ? unsigned{MapStatus::unreached} : 0u;
   double *out = make(Fill::zeros);
-  // Both rules start from the zeros of the new column.  A map whose blocks
-  // are long runs is walked as it is read, checked a run at a time: a pass
-  // of its own to match it with its tiling first would cost a third again.
+  // Both rules start from the zeros of the new column.  The map of a pair
+  // is matched with its tiling in a pass of its own and then walked as the
+  // tiling, which costs less than reading it run by run beside the table.
   Tiling tiling;
-  if (full_tiling_digits(map, k, rows, &tiling) && !tiling_collapse_by_blocks(tiling) &&
-      full_tiling_matches(map, tiling)) {
+  if (full_tiling_digits(map, k, rows, &tiling) && full_tiling_matches(map, tiling)) {
     collapse_with(max, [&](auto rule) {
       tiling_collapse(tiling, big, out, rule);
       return true;
     }, out, rows, 0.0, big, k);
-    return detail::noted(notes);
+    return detail::full_collapse_noted(notes, k, static_cast<int64_t>(tiling.small_cells()) - 1, rows);
   }
   size_t bad = k;
+  int32_t top = -1;
   collapse_with(max, [&](auto rule) {
-    bad = full_collapse(big, map, k, out, rows, rule);
+    bad = full_collapse(big, map, k, out, rows, rule, &top);
     return bad == k;
   }, out, rows, 0.0, big, k);
   if (bad != k) return detail::full_value(map, bad, rows);
-  return detail::noted(notes);
+  return detail::full_collapse_noted(notes, k, top, rows);
 }
 
 // ---- pattern maps ----------------------------------------------------------
@@ -349,12 +366,10 @@ MapStatus spread_pattern(const double *big, size_t n, const double *small, size_
   }
   SpreadBlock<Op> visit{big, small, out, op};
   Scratch scratch;
-  PatternStop stop;
-  unsigned char *mask;
-  s = detail::mask_walk(map, k, hi, n, q, visit, &scratch, &stop, &mask);
-  if (s.code != MapStatus::ok) return s;
-  if (stop.written < n) pattern_copy_unwritten(big, mask, n, out);
-  return detail::walk_coverage(stop.written, q, k, n);
+  const detail::MaskWalk w = detail::mask_walk(map, k, hi, n, q, visit, &scratch);
+  if (w.status.code != MapStatus::ok) return w.status;
+  if (w.stop.written < n) pattern_copy_unwritten(big, w.mask, n, out);
+  return detail::walk_coverage(w.stop.written, q, k, n);
 }
 
 // The marginal over the pattern_blocks(n, k) blocks; with k = 1 that is the
@@ -389,40 +404,22 @@ MapStatus collapse_pattern(const double *big, size_t n, const int32_t *map, size
 
   // Both rules start from 0, as the new column does.
   double *out = make(Fill::zeros);
-  if (tiles && !tiling_collapse_by_blocks(tiling)) {
+  if (tiles) {
     collapse_with(max, [&](auto rule) {
       tiling_collapse(tiling, big, out, rule);
       return true;
     }, out, q, 0.0, big, n);
-  } else if (tiles) {
-    // Runs of neighbouring cells: several blocks at a time, from their starts.
-    Scratch scratch;
-    int32_t *bases = static_cast<int32_t *>(scratch.get(q * sizeof(int32_t)));
-    if (!bases) {
-      s = detail::map_status(MapStatus::out_of_memory);
-      s.count = q;
-      s.walk = "the starts of";
-      s.noun = "block";
-      return s;
-    }
-    tiling_bases(tiling, bases);
-    collapse_with(max, [&](auto rule) {
-      CollapseBlock<decltype(rule), split_lanes> visit{big, out, 0.0, rule};
-      split_walk<split_lanes, true>(bases, q, map, k, visit);
-      return true;
-    }, out, q, 0.0, big, n);
   } else {
     Scratch scratch;
-    PatternStop stop;
-    unsigned char *mask;
+    detail::MaskWalk w;
     if (max) {
       CollapseBlock<Max> visit{big, out, 0.0, Max{}};
-      s = detail::mask_walk(map, k, hi, n, q, visit, &scratch, &stop, &mask);
+      w = detail::mask_walk(map, k, hi, n, q, visit, &scratch);
     } else {
       CollapseBlock<Sum> visit{big, out, 0.0, Sum{}};
-      s = detail::mask_walk(map, k, hi, n, q, visit, &scratch, &stop, &mask);
+      w = detail::mask_walk(map, k, hi, n, q, visit, &scratch);
     }
-    if (s.code == MapStatus::ok) s = detail::walk_coverage(stop.written, q, k, n);
+    s = w.status.code == MapStatus::ok ? detail::walk_coverage(w.stop.written, q, k, n) : w.status;
   }
   return s;
 }
@@ -480,16 +477,10 @@ MapStatus collapse_split(const double *big, size_t n, const int32_t *base, size_
   double *out = make(Fill::written);
   // The maximum starts just below zero here, unlike the other marginals.
   const double start = max ? -1e-20 : 0.0;
-  if (tiles && !tiling_collapse_by_blocks(tiling)) {
+  if (tiles) {
     for (size_t b = 0; b < ns; ++b) out[b] = start;
     collapse_with(max, [&](auto rule) {
       tiling_collapse(tiling, big, out, rule);
-      return true;
-    }, out, ns, start, big, n);
-  } else if (tiles) {
-    collapse_with(max, [&](auto rule) {
-      CollapseBlock<decltype(rule), split_lanes> visit{big, out, start, rule};
-      split_walk<split_lanes, true>(base, ns, diff, nd, visit);
       return true;
     }, out, ns, start, big, n);
   } else if (ns == 0 || nd == 0) {

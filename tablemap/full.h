@@ -75,18 +75,6 @@ inline size_t run_length(const int32_t *map, size_t n, int32_t t) {
   return i;
 }
 
-// K runs of len cells each, from big cell at on, with distinct values ts:
-// each folds onto its own result cell, the K chains side by side.
-template <size_t K, class Op>
-void fold_runs(const double *big, size_t at, size_t len, const int32_t *ts, double *out, Op op) {
-  double acc[K];
-  for (size_t g = 0; g < K; ++g) acc[g] = out[ts[g]];
-  const double *b = big + at;
-  for (size_t x = 0; x < len; ++x)
-    for (size_t g = 0; g < K; ++g) acc[g] = op(acc[g], b[g * len + x]);
-  for (size_t g = 0; g < K; ++g) out[ts[g]] = acc[g];
-}
-
 // Pieces of exactly len >= 2 cells of one value each, from map[0] on, each
 // value in 0 .. m-1, at most max of them within n cells: stores their values
 // in vals and returns how many.  A longer run counts as several pieces,
@@ -185,10 +173,13 @@ constexpr size_t full_lanes = 8;
 // rising runs (the small table's first variable varies fastest) update
 // neighbouring cells element by element, runs of one value fold in a
 // register (long runs several at a time).  The operations on each
-// result cell, and their order, are those of the plain loop.
+// result cell, and their order, are those of the plain loop.  When it
+// returns n, *top (if given) holds the largest map value, -1 for no map.
 template <class Op>
-size_t full_collapse(const double *big, const int32_t *map, size_t n, double *out, size_t m, Op op) {
+size_t full_collapse(const double *big, const int32_t *map, size_t n, double *out, size_t m, Op op,
+                     int32_t *top = nullptr) {
   constexpr size_t stretch = 64;
+  int64_t hi = -1;  // the largest value of the pieces read, each piece's once
   size_t j = 0;
   size_t rising_seen = 0;  // up to here the map is known not to start periods
   while (j < n) {
@@ -200,6 +191,7 @@ size_t full_collapse(const double *big, const int32_t *map, size_t n, double *ou
       size_t r;
       if (const size_t p = rising_periods(map + j, n - j, m - static_cast<size_t>(t), &r)) {
         fold_periods(big + j, r, p, out + t, op);
+        hi = std::max(hi, int64_t{t} + static_cast<int64_t>(r) - 1);
         j += p * r;
         continue;
       }
@@ -215,16 +207,19 @@ size_t full_collapse(const double *big, const int32_t *map, size_t n, double *ou
         off |= (static_cast<uint32_t>(piece[i]) - static_cast<uint32_t>(i)) ^ static_cast<uint32_t>(t);
       if (!off) {
         fold_each(big + j, stretch, out + t, op);
+        hi = std::max(hi, int64_t{t} + static_cast<int64_t>(stretch) - 1);
         j += stretch;
         continue;
       }
     }
     const size_t len = run_length(map + j, n - j, t);
     if (len == 1) {  // values past m-1 are left for the next round to report
-      j += fold_rising(big + j, map + j, n - j, m - static_cast<size_t>(t), out + t, op);
+      const size_t rise = fold_rising(big + j, map + j, n - j, m - static_cast<size_t>(t), out + t, op);
+      hi = std::max(hi, int64_t{t} + static_cast<int64_t>(rise) - 1);
+      j += rise;
       continue;
     }
-    if (len < collapse_long_run) {
+    if (len < collapse_side_run) {
       // Short runs: a stretch of them is checked first, then folded one
       // after another in a tight loop, so that the processor overlaps the
       // runs' chains.
@@ -236,6 +231,7 @@ size_t full_collapse(const double *big, const int32_t *map, size_t n, double *ou
         double acc = out[vals[r]];
         for (size_t x = 0; x < len; ++x) acc = op(acc, b[x]);
         out[vals[r]] = acc;
+        hi = std::max(hi, int64_t{vals[r]});
       }
       j += runs * len;
       continue;
@@ -252,19 +248,23 @@ size_t full_collapse(const double *big, const int32_t *map, size_t n, double *ou
         ts[k] = u;
       }
     }
+    // each run onto its own result cell, the chains side by side
+    const auto cell = [&ts](size_t g) { return static_cast<size_t>(ts[g]); };
     if (k == full_lanes) {
-      fold_runs<full_lanes>(big, j, len, ts, out, op);
+      detail::fold_runs_by<full_lanes>(big + j, len, out, cell, op);
     } else if (k >= 4) {
       k = 4;
-      fold_runs<4>(big, j, len, ts, out, op);
+      detail::fold_runs_by<4>(big + j, len, out, cell, op);
     } else if (k >= 2) {
       k = 2;
-      fold_runs<2>(big, j, len, ts, out, op);
+      detail::fold_runs_by<2>(big + j, len, out, cell, op);
     } else {
-      fold_runs<1>(big, j, len, ts, out, op);
+      detail::fold_runs_by<1>(big + j, len, out, cell, op);
     }
+    for (size_t g = 0; g < k; ++g) hi = std::max(hi, int64_t{ts[g]});
     j += k * len;
   }
+  if (top) *top = static_cast<int32_t>(hi);
   return n;
 }
 

@@ -159,6 +159,16 @@ inline void map_notes(const Gate &gate, const MapStatus &s, const MapCall &c) {
   }
 }
 
+// The warning of a full collapse's result rows that no map value reaches:
+// told beside any other note, as it says something else about the map.
+inline void full_rows_note(const Gate &gate, const MapStatus &s, const MapCall &c) {
+  if (!(s.notes & MapStatus::empty_rows)) return;
+  gate.warn("emptyRows",
+            "the full map has %s but its largest value is %zu, so the result's last %zu cells are 0; expected one "
+            "map row per small cell, as build_fullmap makes it (a flattened map? reshape (map, M, []) restores it)",
+            counted(c.m, "row").text, s.reached - 1, c.m - s.reached);
+}
+
 // Hands the result back, or drops it and raises the entry's error; then
 // warns of the entry's notes, holding nothing but the result the host owns.
 inline void map_result(const Gate &gate, const MapStatus &s, mxArray *out, mxArray *plhs[], const MapCall &call,
@@ -168,7 +178,8 @@ inline void map_result(const Gate &gate, const MapStatus &s, mxArray *out, mxArr
     map_error(gate, s, cells_of);
   }
   plhs[0] = out;
-  if (s.notes) map_notes(gate, s, call);
+  if (s.notes & ~unsigned{MapStatus::empty_rows}) map_notes(gate, s, call);
+  full_rows_note(gate, s, call);
 }
 
 }  // namespace potable

@@ -3,9 +3,9 @@
 // variable lists split each cell number, in one mixed radix, into the small
 // variables' digits (which block) and the others' (where in the block).  A
 // split or pattern map of that kind is recognised exactly in one pass over
-// its lists, and its blocks are then walked in the order that streams best:
-// storage order through the odometer walk, which pairs every big cell with
-// its block, or several blocks in lockstep when blocks are contiguous runs.
+// its lists, and its blocks are then walked in storage order through the
+// odometer walk, which pairs every big cell with its block (a collapse
+// takes long runs of one block several at a time, each in that order).
 #ifndef POTABLE_TABLEMAP_TILING_H
 #define POTABLE_TABLEMAP_TILING_H
 
@@ -33,8 +33,13 @@ struct Tiling {
     }
     return odometer_shape(ext, small_ext, static_cast<size_t>(digits));
   }
-  // Blocks are runs of neighbouring cells (the lowest digit is within a block).
-  bool contiguous_blocks() const { return digits > 0 && !block[0]; }
+  // The blocks: the product of the block digits' counts.
+  size_t small_cells() const {
+    size_t m = 1;
+    for (int i = 0; i < digits; ++i)
+      if (block[i]) m *= static_cast<size_t>(count[i]);
+    return m;
+  }
 };
 
 namespace detail {
@@ -167,19 +172,6 @@ inline bool full_tiling(const int32_t *map, size_t n, size_t m, Tiling *t) {
   return full_tiling_digits(map, n, m, t) && full_tiling_matches(map, *t);
 }
 
-// The first cell of every block, in block order (the product of the block
-// digits' counts of them).
-inline void tiling_bases(const Tiling &t, int32_t *base) {
-  size_t have = 1;
-  base[0] = 0;
-  for (int i = 0; i < t.digits; ++i) {
-    if (!t.block[i]) continue;
-    for (int64_t a = 1; a < t.count[i]; ++a)
-      for (size_t j = 0; j < have; ++j) base[a * have + j] = static_cast<int32_t>(base[j] + a * t.weight[i]);
-    have *= static_cast<size_t>(t.count[i]);
-  }
-}
-
 // Every cell against its block's small cell, in storage order: the result
 // is written once, front to back.  With DivideBy (small a divisor table,
 // divide_walk) *nan_seen is set when a big cell is NaN.
@@ -187,13 +179,6 @@ template <class Op>
 void tiling_spread(const Tiling &t, const double *big, const double *small, double *out, Op op,
                    bool *nan_seen = nullptr) {
   odometer_spread(t.shape(), big, small, out, op, nan_seen);
-}
-
-// Whether a collapse should rather take several blocks at a time from their
-// bases (split_walk with lanes): blocks made of long runs of neighbouring
-// cells, each run a long chain of its own.
-inline bool tiling_collapse_by_blocks(const Tiling &t) {
-  return t.contiguous_blocks() && static_cast<size_t>(t.count[0]) >= collapse_long_run;
 }
 
 // The tiling of t's digits from `low` up: the walk over the runs that its
@@ -215,9 +200,10 @@ inline Tiling digits_from(const Tiling &t, int low) {
 // of count[0] neighbouring cells: where the lowest digit says which block,
 // the run updates as many neighbouring result cells element by element (no
 // chain of dependent operations forms), and runs that repeat onto the same
-// cells fold as periods; else the run is one chain onto one result cell,
-// and neighbouring runs, which belong to other blocks, overlap in the
-// processor.
+// cells fold as periods; else the run is one chain onto one result cell.
+// The runs of one step of the next digit then belong to neighbouring
+// blocks: long ones fold side by side, short ones one after another, and
+// the processor overlaps their chains.
 template <class Op>
 void tiling_collapse(const Tiling &t, const double *big, double *out, Op op) {
   const Tiling upper = digits_from(t, 1);
@@ -235,6 +221,17 @@ void tiling_collapse(const Tiling &t, const double *big, double *out, Op op) {
   if (t.digits == 0 || t.block[0]) {
     odometer_walk(upper.shape(), [=](int64_t c, int64_t r) {
       fold_each(big + c * run, static_cast<size_t>(run), out + r * run, op);
+    });
+    return;
+  }
+  if (t.digits >= 2 && t.block[1] && static_cast<size_t>(run) >= collapse_side_run) {
+    // A walk over the digits above the second one: each step folds
+    // count[1] runs onto as many neighbouring result cells (the second
+    // digit is the lowest block digit, so its small stride is 1).
+    const Tiling above = digits_from(t, 2);
+    const int64_t runs = t.count[1], span = run * runs;
+    odometer_walk(above.shape(), [=](int64_t c, int64_t r) {
+      fold_runs(big + c * span, static_cast<size_t>(run), static_cast<size_t>(runs), out + r * runs, op);
     });
     return;
   }

@@ -52,13 +52,66 @@ struct CollapseBlock {
 };
 
 // A run of cells that folds onto one result cell is one chain of dependent
-// operations.  Below this length a walk takes runs one at a time in storage
-// order and lets the processor overlap neighbouring chains; from it on, it
-// folds several runs side by side in registers.  Side by side does badly on
-// short runs (several streams a few hundred bytes apart, each advancing a
-// cell at a time, ran 2-3x slower than one read of the table), and one at a
-// time does badly on long ones (a single chain stalls on its own latency).
-constexpr size_t collapse_long_run = 512;
+// operations, which stalls on its own latency once the run is longer than
+// the processor can look ahead (a few dozen cells): from this length on the
+// walks fold several runs side by side (fold_runs), each still in storage
+// order; below it they take runs one at a time and let the processor
+// overlap neighbouring chains itself.
+constexpr size_t collapse_side_run = 32;
+
+namespace detail {
+
+// Cells of a cache line, and how far ahead of its reads, in cells, a fold
+// side by side asks for each of its runs' lines.
+constexpr size_t fold_line_cells = 8;
+constexpr size_t fold_prefetch_ahead = 1024;
+
+// A hint to load the line of p + cells (which need not be in the table: a
+// prefetch never faults, and the address is formed as an integer).
+inline void prefetch_ahead(const double *p, size_t cells) {
+  __builtin_prefetch(reinterpret_cast<const void *>(reinterpret_cast<uintptr_t>(p) + cells * sizeof(double)));
+}
+
+// K runs of len cells each, one after another from big on, run g folding
+// onto out[at(g)] (K distinct result cells): K chains side by side, each
+// taking its run in storage order.  Interleaved streams of short runs defeat
+// the processor's own prefetching of a table that is not in cache (they
+// read it at half the speed of one pass without the hints).
+template <size_t K, class At, class Op>
+void fold_runs_by(const double *big, size_t len, double *out, At at, Op op) {
+  double acc[K];
+  for (size_t g = 0; g < K; ++g) acc[g] = out[at(g)];
+  size_t x = 0;
+  for (; x + fold_line_cells <= len; x += fold_line_cells) {
+    for (size_t g = 0; g < K; ++g) prefetch_ahead(big + g * len + x, fold_prefetch_ahead);
+    for (size_t y = x; y < x + fold_line_cells; ++y)
+      for (size_t g = 0; g < K; ++g) acc[g] = op(acc[g], big[g * len + y]);
+  }
+  for (; x < len; ++x)
+    for (size_t g = 0; g < K; ++g) acc[g] = op(acc[g], big[g * len + x]);
+  for (size_t g = 0; g < K; ++g) out[at(g)] = acc[g];
+}
+
+}  // namespace detail
+
+// runs runs of len cells each, one after another from big on, run i onto
+// out[i]: eight chains side by side, the runs left over four, two and one
+// at a time.
+template <class Op>
+void fold_runs(const double *big, size_t len, size_t runs, double *out, Op op) {
+  const auto same = [](size_t g) { return g; };
+  size_t i = 0;
+  for (; i + 8 <= runs; i += 8) detail::fold_runs_by<8>(big + i * len, len, out + i, same, op);
+  if (i + 4 <= runs) {
+    detail::fold_runs_by<4>(big + i * len, len, out + i, same, op);
+    i += 4;
+  }
+  if (i + 2 <= runs) {
+    detail::fold_runs_by<2>(big + i * len, len, out + i, same, op);
+    i += 2;
+  }
+  if (i < runs) detail::fold_runs_by<1>(big + i * len, len, out + i, same, op);
+}
 
 // out[x] = op(out[x], big[x]) for x < n: one operation on each of n
 // neighbouring result cells.  The result never overlaps the table, which

@@ -63,7 +63,8 @@
 ## Then one propagation of the inference example's junction tree with every
 ## map kind, against plain Octave, in each build.  Last it prints the table
 ## of goals: per goal the worst ratio over every size and layout, for each
-## build, and whether the oct-files meet it.
+## build, and whether the oct-files meet it.  Each goal table names the
+## processor it was measured on (from @file{/proc/cpuinfo}, or @code{lscpu}).
 ##
 ## With @qcode{"quick"} it runs at small sizes in a few seconds and checks
 ## every result of both builds against its peer: a smoke run, its ratios
@@ -516,6 +517,7 @@ function goal_table (goals, ratio, call, coords, tree, o)
             "build_fullmap", "zeros (N, 1, \"int32\")", 1.1};
   printf ("\ngoals (worst module time / Octave time over 2^%s cells and five layouts)\n", ...
           strjoin (arrayfun (@num2str, o.log2n, "uniformoutput", false), ", 2^"));
+  printf ("CPU: %s\n", cpu_model ());
   printf ("%-58s %-22s %6s %6s %6s  %s\n", "module", "peer", "goal", "oct", "mex", "oct-files");
   for g = 1:rows (groups)
     rows_g = [goals{:, 3}] == g;
@@ -1141,6 +1143,7 @@ endfunction
 function record_goal_table (rt)
   printf ("\nrecord function goals (worst time / Octave time over five layouts at 2^%s cells)\n", ...
           strjoin (arrayfun (@num2str, rt.log2n, "uniformoutput", false), ", 2^"));
+  printf ("CPU: %s\n", cpu_model ());
   printf ("%-28s %-34s %-10s %6s %6s %6s  %s\n", "function", "peer", "cells", "goal", "oct", "mex", "oct-files");
   peers = {"factor_multiply", "permute/reshape, broadcast .*";
            "factor_divide", "the same with ./, zeros as 1";
@@ -1171,4 +1174,33 @@ function record_goal_table (rt)
   cells = strjoin (arrayfun (@(n) sprintf ("2^%d", n), rt.log2n, "uniformoutput", false), ", ");
   printf ("%-28s %-34s %-10s %6.2f %6.2f %6.2f  %s\n", "operand order", "the same call in the result's order", ...
           cells, 1.1, w(1), w(2), met (w(1) <= 1.1));
+endfunction
+
+## The processor the figures were taken on, as /proc/cpuinfo (or lscpu)
+## names it, with its family and model where the name alone is vague, and
+## the count of logical CPUs: a ratio says where it was measured.
+function s = cpu_model ()
+  txt = "";
+  if (exist ("/proc/cpuinfo", "file"))
+    txt = fileread ("/proc/cpuinfo");
+  endif
+  field = @(name) regexp (txt, ['^' name '\s*:\s*(.*?)\s*$'], "tokens", "once", "lineanchors");
+  model = field ("model name");
+  if (isempty (model))
+    [status, txt] = system ("lscpu 2>/dev/null");
+    field = @(name) regexp (txt, ['^' name ':\s*(.*?)\s*$'], "tokens", "once", "lineanchors");
+    model = field ("Model name");
+    if (status != 0 || isempty (model))
+      s = "unknown";
+      return;
+    endif
+    family = field ("CPU family");  number = field ("Model");
+  else
+    family = field ("cpu family");  number = field ("model");
+  endif
+  s = model{1};
+  if (! isempty (family) && ! isempty (number))
+    s = sprintf ("%s (family %s, model %s)", s, family{1}, number{1});
+  endif
+  s = sprintf ("%s, %d logical CPUs", s, nproc ("all"));
 endfunction

@@ -8,6 +8,8 @@
 %! addpath (fullfile (fileparts (which ("test_bench_host")), "..", "..", "bench", "octave"));
 %! out = evalc ('bench_host ("quick")');
 %! assert (! isempty (strfind (out, "collapse_split max")));
+%! ## the goal tables say where they were measured
+%! assert (! isempty (regexp (out, "goals \\(worst[^\\n]*\\nCPU: \\S", "once")));
 %! assert (! isempty (strfind (out, "coords_to_offset")));
 %! assert (! isempty (strfind (out, "omegadown_exparg")));
 %! ## every record function, checked against its peer, and its goals

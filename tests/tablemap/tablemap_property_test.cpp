@@ -5,8 +5,10 @@
 // factor_quotient, and the collapses with a brute-force marginal.
 #include "harness.h"
 #include "maps.h"
+#include "tables/blocks.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <random>
 #include <string>
@@ -148,6 +150,64 @@ TEST(TableMapsRandom, EveryMapAgreesWithTheDefinitionAndThePotentialModules) {
       EXPECT_TRUE(same_doubles(result_of("collapse_split", {big.get(), flag.get(), smap_built}), want_split)) << max;
     }
   }
+}
+
+// Layouts whose blocks are long runs of neighbouring cells (the kept
+// variables the slowest), which the collapses fold several at a time.  The
+// cells have magnitudes from 2^-40 to 2^40, so that a block summed in any
+// other order than its own shows in the bits; NaNs and infinities now and
+// then, whose place in a block decides its maximum.
+TEST(TableMapsRandom, CollapsesOfLongRunsKeepEachBlocksOrder) {
+  std::mt19937 rng(20270104);
+  int side_by_side = 0;
+  for (int trial = 0; trial < 200; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    maps::Pair pair;
+    const int nv = std::uniform_int_distribution<int>(2, 4)(rng);
+    const int widest = std::vector<int>{5, 12, 40, 90}[rng() % 4];
+    do {
+      pair.ext.assign(nv, 1);
+      pair.small.assign(nv, false);
+      for (int i = 0; i < nv; ++i) {
+        pair.ext[i] = std::uniform_int_distribution<int>(1, i < 2 ? widest : 12)(rng);
+        pair.small[i] = rng() % 3 != 0 && i > 0;
+      }
+    } while (pair.big_cells() > 30000);
+    const size_t n = pair.big_cells(), m = pair.small_cells();
+
+    // run: the dropped variables below the first kept one; side by side
+    // when runs that long follow one another onto different cells.
+    size_t run = 1, i = 0;
+    for (; i < pair.ext.size() && !pair.small[i]; ++i) run *= pair.ext[i];
+    side_by_side += run >= potable::collapse_side_run && i < pair.ext.size() && pair.ext[i] >= 2;
+
+    std::vector<double> cells(n);
+    for (double &x : cells) {
+      const unsigned pick = rng() % 64;
+      const double u = std::ldexp(1.0 + (rng() % 1024) / 1024.0, static_cast<int>(rng() % 81) - 40);
+      x = pick == 0 ? nan : pick == 1 ? (rng() % 2 ? 1.0 : -1.0) * std::numeric_limits<double>::infinity()
+                                       : (rng() % 2 ? u : -u);
+    }
+    Array big = row(cells), full = int32s({m, n / m}, maps::full_map(pair)),
+          pattern = int32_row(maps::pattern_map(pair));
+    Array base = int32_row(maps::split_bases(pair)), diff = int32_row(maps::pattern_map(pair));
+    Array split = record({{"small", base.get()}, {"diff", diff.get()}});
+    for (bool max : {false, true}) {
+      std::vector<double> want(m, 0.0), want_split(m, max ? -1e-20 : 0.0);
+      for (size_t c = 0; c < n; ++c) {
+        const size_t s = pair.small_of(c);
+        want[s] = maps::fold(max, want[s], cells[c]);
+        want_split[s] = maps::fold(max, want_split[s], cells[c]);
+      }
+      Array flag = scalar(max);
+      EXPECT_TRUE(same_doubles(result_of("collapse_full", {big.get(), flag.get(), full.get()}), want)) << max;
+      if (maps::pattern_map(pair).size() > 1) {
+        EXPECT_TRUE(same_doubles(result_of("collapse_pattern", {big.get(), flag.get(), pattern.get()}), want)) << max;
+      }
+      EXPECT_TRUE(same_doubles(result_of("collapse_split", {big.get(), flag.get(), split.get()}), want_split)) << max;
+    }
+  }
+  EXPECT_GT(side_by_side, 25);
 }
 
 }  // namespace

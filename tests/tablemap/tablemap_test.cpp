@@ -81,7 +81,14 @@ TEST(FullMap, DocumentedCases) {
       {"sum", "collapse_full", R(abcd), F(0), I({2, 2}, {0, 0, 1, 1}), {2, 1}, {3, 7}},
       {"maximum", "collapse_full", R(abcd), F(1), I({2, 2}, {0, 0, 1, 1}), {2, 1}, {2, 4}},
       {"maximum starts from 0", "collapse_full", R({-1, -2, -3, -4}), F(1), I({2, 2}, {0, 0, 1, 1}), {2, 1}, {0, 0}},
-      {"length from the map's rows", "collapse_full", R(abcd), F(0), I({4, 1}, {0, 0, 1, 1}), {4, 1}, {3, 7, 0, 0}},
+      // rows past the largest map value stay 0, with a warning, whether the
+      // map is one of a pair (flattened) or any other
+      {"length from the map's rows", "collapse_full", R(abcd), F(0), I({4, 1}, {0, 0, 1, 1}), {4, 1}, {3, 7, 0, 0},
+       "emptyRows"},
+      {"a map of no pair, rows left", "collapse_full", R({1, 2, 3}), F(1), I({3, 1}, {1, 0, 1}), {3, 1}, {2, 3, 0},
+       "emptyRows"},
+      {"every row reached, one column", "collapse_full", R(abcd), F(0), I({4, 1}, {3, 2, 1, 0}), {4, 1}, {4, 3, 2, 1}},
+      {"a row in the middle left", "collapse_full", R({1, 2, 3}), F(0), I({3, 1}, {0, 2, 0}), {3, 1}, {4, 0, 2}},
       {"one-element map multiplies all", "spread_mul_full", R(abcd), R({10, 100}), I({1}), {1, 4}, {100, 200, 300, 400}},
       {"one-element map, zero divisor", "spread_div_full", R(abcd), R({5, 0}), I({1}), {1, 4}, {1, 2, 3, 4}},
       {"one-element map, one-cell table", "spread_mul_full", R({7}), R({3}), I({0}), {1, 1}, {21}},
@@ -565,7 +572,7 @@ std::vector<int32_t> pieced_map(std::mt19937 &rng, size_t rows, size_t n) {
     const int32_t v = static_cast<int32_t>(rng() % rows);
     switch (rng() % 5) {
       case 0: {  // a run of one value, often as long as its neighbours
-        const size_t len = rng() % 3 == 0   ? potable::collapse_long_run + rng() % 3
+        const size_t len = rng() % 3 == 0   ? potable::collapse_side_run + rng() % 3
                            : rng() % 2 ? 16 + rng() % 3
                                        : 1 + rng() % 40;
         map.insert(map.end(), len, v);
@@ -575,7 +582,7 @@ std::vector<int32_t> pieced_map(std::mt19937 &rng, size_t rows, size_t n) {
         for (int32_t x = v; x < static_cast<int32_t>(rows) && rng() % 16; ++x) map.push_back(x);
         break;
       case 2: {  // a group of equal-length runs, short or long enough to fold side by side
-        const size_t len = (rng() % 2 ? potable::collapse_long_run : 16) + rng() % 2, count = 2 + rng() % 9;
+        const size_t len = (rng() % 2 ? potable::collapse_side_run : 16) + rng() % 2, count = 2 + rng() % 9;
         for (size_t c = 0; c < count; ++c) map.insert(map.end(), len, static_cast<int32_t>(rng() % rows));
         break;
       }
@@ -597,8 +604,12 @@ TEST(TableMapsOdd, FullCollapseOfAnyMapMatchesThePlainLoop) {
   std::mt19937 rng(41);
   for (int trial = 0; trial < 400; ++trial) {
     const size_t rows = 1 + rng() % 12, cols = rng() % 300;
+    // Now and then values only up to some row below the last: whichever
+    // piece holds the largest value, the warning says so exactly then.
+    const size_t reach = rng() % 3 == 0 ? 1 + rng() % rows : rows;
     const std::vector<double> tb = random_table(rng, rows * cols);
-    const std::vector<int32_t> map = pieced_map(rng, rows, rows * cols);
+    const std::vector<int32_t> map = pieced_map(rng, reach, rows * cols);
+    const bool short_of_rows = !map.empty() && static_cast<size_t>(*std::max_element(map.begin(), map.end())) + 1 < rows;
     for (bool max : {false, true}) {
       std::vector<double> want(rows, 0.0);
       for (size_t j = 0; j < map.size(); ++j) want[map[j]] = maps::fold(max, want[map[j]], tb[j]);
@@ -606,6 +617,7 @@ TEST(TableMapsOdd, FullCollapseOfAnyMapMatchesThePlainLoop) {
       CallResult r = call("collapse_full", {big.get(), flag.get(), m.get()});
       ASSERT_TRUE(succeeded(r));
       ASSERT_TRUE(same_doubles(values(r.result()), want)) << "trial " << trial;
+      ASSERT_EQ(warning_ids(r), one_warning("collapse_full", short_of_rows ? "emptyRows" : "")) << "trial " << trial;
     }
   }
 }
@@ -716,8 +728,10 @@ TEST(SplitTiles, DecidesExactlyForAscendingLists) {
     // the bases, in ascending order.
     potable::Tiling p;
     ASSERT_TRUE(potable::pattern_tiling(diff.data(), diff.size(), n, &p)) << "trial " << trial;
-    std::vector<int32_t> starts(base.size());
-    potable::tiling_bases(p, starts.data());
+    std::vector<int32_t> starts(base.size(), -1);
+    potable::odometer_walk(p.shape(), [&](int64_t c, int64_t r) {
+      if (starts[r] < 0) starts[r] = static_cast<int32_t>(c);
+    });
     ASSERT_EQ(starts, base) << "trial " << trial;
   }
   EXPECT_GT(tilings, 5000);

@@ -86,7 +86,7 @@ Layout layout(const int32_t (&e)[3], const bool (&small)[3]) {
 }
 
 // Extents and small variables that reach every branch: runs shorter and
-// longer than collapse_long_run, the lowest variable small or not, few and
+// longer than collapse_side_run, the lowest variable small or not, few and
 // many small cells, periods short, long and wider than fold_wide_period.
 struct Shape {
   const char *name;
@@ -98,6 +98,7 @@ const Shape shapes[] = {
     {"first variable only", {6, 40, 3}, {true, false, false}},
     {"last variable only, long runs", {40, 20, 3}, {false, false, true}},
     {"long runs, middle and last", {600, 3, 4}, {false, true, true}},
+    {"runs just past the side-by-side length, blocks left over", {33, 7, 5}, {false, true, false}},
     {"first and last", {5, 7, 6}, {true, false, true}},
     {"everything", {3, 4, 5}, {true, true, true}},
     {"wide first variable, periods eight at a time", {2100, 9, 2}, {true, false, true}},
