@@ -44,3 +44,7 @@
 %   omegaup_exparg     - Principal branch of the Lambert W function at exp(-a), element by element.
 %   omegadown          - Lower branch W-1 of the Lambert W function, element by element.
 %   omegadown_exparg   - Negated lower branch of the Lambert W function at -exp(-a), element by element.
+%
+% Networks
+%   network_create     - A Bayesian network built in code from names, states, parents and CPTs.
+%   network_evidence   - Evidence rows of 1-based states from name/state pairs or a UAI evidence file.
