@@ -47,4 +47,6 @@
 %
 % Networks
 %   network_create     - A Bayesian network built in code from names, states, parents and CPTs.
+%   network_write      - Write a network as a BIF or UAI file.
+%   network_sample     - Complete cases of a Bayesian network by forward sampling.
 %   network_evidence   - Evidence rows of 1-based states from name/state pairs or a UAI evidence file.

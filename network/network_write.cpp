@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: BSD-3-Clause
+// network_write(net, file) and network_write(net, file, "format", fmt):
+// the network as a BIF or UAI file, the format from the file's extension
+// unless given.
+#include "network/netvalue.h"
+#include "network/write.h"
+
+#include <cstring>
+
+using namespace potable;
+
+namespace {
+enum { in_net, in_file, in_option, in_format, inputs_max };
+const Gate gate("network_write");
+
+// The path's bytes (16-bit characters as UTF-8), 0-terminated; false when
+// it does not fit.
+bool path_of(const mxArray *a, char *buf, size_t len) {
+  const NetText t = detail::text_of(a);
+  size_t at = 0;
+  for (uint32_t i = 0; i < t.n; ++i) {
+    const unsigned c = t.unit(i);
+    if (c == 0) return false;
+    char enc[3];
+    size_t k = 0;
+    if (c < 0x80 || t.width == 1) {
+      enc[k++] = static_cast<char>(c);
+    } else if (c < 0x800) {
+      enc[k++] = static_cast<char>(0xC0 | (c >> 6));
+      enc[k++] = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      enc[k++] = static_cast<char>(0xE0 | (c >> 12));
+      enc[k++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      enc[k++] = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    if (at + k >= len) return false;
+    std::memcpy(buf + at, enc, k);
+    at += k;
+  }
+  buf[at] = '\0';
+  return at > 0;
+}
+
+bool ends_with(const char *s, const char *tail) {
+  const size_t n = std::strlen(s), k = std::strlen(tail);
+  if (n < k) return false;
+  for (size_t i = 0; i < k; ++i) {
+    char c = s[n - k + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != tail[i]) return false;
+  }
+  return true;
+}
+
+NetFormat format_of(const mxArray *const *prhs, int nrhs, const char *path) {
+  if (nrhs > in_option) {
+    char opt[16], fmt[16];
+    if (!short_text(prhs[in_option], opt, sizeof opt) || std::strcmp(opt, "format") != 0)
+      gate.fail("badOption", "the third input must be the option \"format\"");
+    if (nrhs <= in_format) gate.fail("nargin", "the option \"format\" needs a value, \"bif\" or \"uai\"");
+    if (short_text(prhs[in_format], fmt, sizeof fmt)) {
+      for (char *c = fmt; *c; ++c)
+        if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c - 'A' + 'a');
+      if (std::strcmp(fmt, "bif") == 0) return NetFormat::bif;
+      if (std::strcmp(fmt, "uai") == 0) return NetFormat::uai;
+    }
+    gate.fail("badFormat", "the format must be \"bif\" or \"uai\"");
+  }
+  if (ends_with(path, ".bif")) return NetFormat::bif;
+  if (ends_with(path, ".uai")) return NetFormat::uai;
+  gate.fail("badFormat", "cannot tell the format of '%s' from its extension: expected .bif or .uai, or the option "
+            "\"format\"", path);
+}
+
+// Every name a BIF word, checked before the file is touched.
+void check_bif_names(const mxArray *net, size_t n) {
+  const mxArray *title = mxGetField(net, 0, "name");
+  if (mxGetNumberOfElements(title) && !bif_word_ok(detail::text_of(title)))
+    gate.fail("badName", "the network's name cannot be written as a BIF word (no white space, no {}()[],;|\" or '), "
+              "nor comments)");
+  const mxArray *names = mxGetField(net, 0, "names");
+  const mxArray *states = mxGetField(net, 0, "states");
+  for (size_t i = 0; i < n; ++i) {
+    if (!bif_word_ok(detail::text_of(mxGetCell(names, i))))
+      gate.fail("badName", "the name of variable %zu cannot be written as a BIF word (no white space, no {}()[],;|\" "
+                "or ', nor comments)", i + 1);
+    const mxArray *s = mxGetCell(states, i);
+    const size_t k = mxGetNumberOfElements(s);
+    for (size_t j = 0; j < k; ++j)
+      if (!bif_word_ok(detail::text_of(mxGetCell(s, j))))
+        gate.fail("badName", "state %zu of variable %zu cannot be written as a BIF word (no white space, no "
+                  "{}()[],;|\" or ', nor comments)", j + 1, i + 1);
+  }
+}
+}  // namespace
+
+void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+  (void)plhs;
+  gate.need_counts(nlhs, nrhs, 2, inputs_max, 0);
+  char path[4096];
+  if (!detail::is_char_row(prhs[in_file]) || !path_of(prhs[in_file], path, sizeof path))
+    gate.fail("badFile", "the file must be a non-empty char row naming the file to write (at most %zu bytes)",
+              sizeof path - 1);
+  const NetFormat format = format_of(prhs, nrhs, path);
+  const mxArray *net = prhs[in_net];
+  const NetCounts counts = check_network(gate, net, true);
+  if (format == NetFormat::bif) {
+    if (counts.kind != NetKind::bayes)
+      gate.fail("markovBif", "a Markov network has no BIF form: write it as UAI");
+    check_bif_names(net, counts.n);
+  }
+  // net known valid: nothing below raises before the block is released
+  NetDesc desc;
+  void *block = nullptr;
+  const bool described = describe_network(net, counts, true, &desc, &block);
+  const WriteStatus s = described ? write_network_file(desc, format, path) : WriteStatus{WriteStatus::out_of_memory, 0};
+  std::free(block);
+  switch (s.code) {
+    case WriteStatus::ok:
+      return;
+    case WriteStatus::open_failed:
+      gate.fail("openFailed", "cannot open '%s' for writing: %s", path, std::strerror(s.err));
+    case WriteStatus::write_failed:
+      gate.fail("writeFailed", "writing '%s' failed: %s", path, std::strerror(s.err));
+    default:
+      gate.fail("outOfMemory", "no memory to write a network of %s", counted(counts.n, "variable").text);
+  }
+}
