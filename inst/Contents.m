@@ -50,3 +50,4 @@
 %   network_write      - Write a network as a BIF or UAI file.
 %   network_sample     - Complete cases of a Bayesian network by forward sampling.
 %   network_evidence   - Evidence rows of 1-based states from name/state pairs or a UAI evidence file.
+%   network_dot        - Draw a network or a compiled junction tree as Graphviz DOT, PNG or SVG.
