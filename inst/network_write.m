@@ -3,8 +3,10 @@
 % NETWORK_WRITE  Write a network as a BIF or UAI file.  -*- texinfo -*-
 % @deftypefn  {} {} network_write (@var{net}, @var{file})
 % @deftypefnx {} {} network_write (@var{net}, @var{file}, "format", @var{fmt})
+% @deftypefnx {} {@var{bytes} =} network_write (@dots{})
 % Write the network @var{net} (as @code{network_read} and
-% @code{network_create} make it) to @var{file}, created or replaced.
+% @code{network_create} make it) to @var{file}, created or replaced;
+% @var{bytes} is the length of the file written.
 %
 % The format comes from the file's extension, @file{.bif} or @file{.uai}
 % (in any case), or from @var{fmt}, @code{"bif"} or @code{"uai"}:
@@ -68,7 +70,7 @@
 ## the BIF text of a small network, rows with the first parent fastest
 %!test
 %! unwind_protect
-%!   network_write (net, f);
+%!   bytes = network_write (net, f);
 %!   want = ["network garden {\n}\n" ...
 %!           "variable rain {\n  type discrete [ 2 ] { no, yes };\n}\n" ...
 %!           "variable sprinkler {\n  type discrete [ 2 ] { off, on };\n}\n" ...
@@ -78,6 +80,7 @@
 %!           "probability ( wet | sprinkler, rain ) {\n  (off, no) 1, 0;\n  (on, no) 0.1, 0.9;\n" ...
 %!           "  (off, yes) 0.2, 0.8;\n  (on, yes) 0.01, 0.99;\n}\n"];
 %!   assert (fileread (f), sprintf (want));
+%!   assert (bytes, numel (sprintf (want)));
 %! unwind_protect_cleanup
 %!   unlink (f);
 %! end_unwind_protect
@@ -111,8 +114,8 @@
 ## numbers in their shortest form that reads back to the same double
 %!test
 %! v = [0.1, 1/3, 2^-1074, realmax, realmin, 1e-300, 0.5 - eps/4];
-%! n2 = network_create ({"x"}, {numel(v)}, {[]}, {v}, "name", "n");
 %! warning ("off", "potable:network_create:notNormalized", "local");
+%! n2 = network_create ({"x"}, {numel(v)}, {[]}, {v}, "name", "n");
 %! unwind_protect
 %!   network_write (n2, f);
 %!   t = fileread (f);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// network_write(net, file) and network_write(net, file, "format", fmt):
-// the network as a BIF or UAI file, the format from the file's extension
-// unless given.
+// bytes = network_write(net, file) and network_write(net, file, "format",
+// fmt): the network as a BIF or UAI file, the format from the file's
+// extension unless given; the result is the count of bytes written.
 #include "network/netvalue.h"
 #include "network/write.h"
 
@@ -95,8 +95,7 @@ void check_bif_names(const mxArray *net, size_t n) {
 }  // namespace
 
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
-  (void)plhs;
-  gate.need_counts(nlhs, nrhs, 2, inputs_max, 0);
+  gate.need_counts(nlhs, nrhs, 2, inputs_max, 1);
   char path[4096];
   if (!detail::is_char_row(prhs[in_file]) || !path_of(prhs[in_file], path, sizeof path))
     gate.fail("badFile", "the file must be a non-empty char row naming the file to write (at most %zu bytes)",
@@ -113,10 +112,12 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   NetDesc desc;
   void *block = nullptr;
   const bool described = describe_network(net, counts, true, &desc, &block);
-  const WriteStatus s = described ? write_network_file(desc, format, path) : WriteStatus{WriteStatus::out_of_memory, 0};
+  const WriteStatus s = described ? write_network_file(desc, format, path) : WriteStatus{WriteStatus::out_of_memory, 0, 0};
   std::free(block);
   switch (s.code) {
     case WriteStatus::ok:
+      plhs[0] = mxCreateDoubleMatrix(1, 1, mxREAL);
+      mxGetPr(plhs[0])[0] = static_cast<double>(s.bytes);
       return;
     case WriteStatus::open_failed:
       gate.fail("openFailed", "cannot open '%s' for writing: %s", path, std::strerror(s.err));

@@ -23,7 +23,8 @@ enum class NetFormat { bif, uai };
 
 struct WriteStatus {
   enum Code { ok, open_failed, write_failed, out_of_memory } code;
-  int err;  // errno of a failed open or write
+  int err;      // errno of a failed open or write
+  size_t bytes;  // written
 };
 
 // Where the text goes: put returns false when it could not take the bytes.
@@ -115,14 +116,17 @@ class TextOut {
   }
   void flush() {
     if (ok_ && at_ > 0) ok_ = sink_.put(sink_.ctx, buf_, at_);
+    total_ += at_;
     at_ = 0;
   }
   bool ok() const { return ok_; }
+  size_t total() const { return total_; }
 
  private:
   char *buf_;
   size_t cap_;
   size_t at_ = 0;
+  size_t total_ = 0;
   TextSink sink_;
   bool ok_ = true;
 };
@@ -287,7 +291,7 @@ inline WriteStatus write_network(const NetDesc &net, NetFormat format, TextSink 
     if (d > most) most = d;
   }
   char *block = static_cast<char *>(std::malloc(cap + most * (sizeof(uint32_t) + sizeof(size_t))));
-  if (!block) return {WriteStatus::out_of_memory, 0};
+  if (!block) return {WriteStatus::out_of_memory, 0, 0};
   size_t *stride = reinterpret_cast<size_t *>(block + cap);
   uint32_t *digit = reinterpret_cast<uint32_t *>(stride + most);
   detail::TextOut out(block, cap, sink);
@@ -298,14 +302,14 @@ inline WriteStatus write_network(const NetDesc &net, NetFormat format, TextSink 
   out.flush();
   const bool ok = out.ok();
   std::free(block);
-  return {ok ? WriteStatus::ok : WriteStatus::write_failed, 0};
+  return {ok ? WriteStatus::ok : WriteStatus::write_failed, 0, out.total()};
 }
 
 // The same into the file at path (created or truncated); the file is
 // closed before this returns, also on failure.
 inline WriteStatus write_network_file(const NetDesc &net, NetFormat format, const char *path) {
   std::FILE *f = std::fopen(path, "wb");
-  if (!f) return {WriteStatus::open_failed, errno};
+  if (!f) return {WriteStatus::open_failed, errno, 0};
   WriteStatus s = write_network(net, format, {detail::file_put, f});
   int err = s.code == WriteStatus::write_failed ? errno : 0;
   if (std::fclose(f) != 0 && s.code == WriteStatus::ok) {
