@@ -45,6 +45,7 @@ modules = {
   'omegaup_exparg',     'omega'
   'omegadown',          'omega'
   'omegadown_exparg',   'omega'
+  'network_read',       'network'
   'network_write',      'network'
   'network_sample',     'network'
 };
