@@ -25,26 +25,28 @@ double whole_scalar(const mxArray *a, double most, const char *what) {
 
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   gate.need_counts(nlhs, nrhs, 2, inputs_max, 1);
-  const mxArray *net = prhs[in_net];
-  const NetCounts counts = check_network(gate, net, false);
-  if (counts.kind != NetKind::bayes)
-    gate.fail("notBayes", "forward sampling needs a Bayesian network; this one is \"markov\"");
   const double cases = whole_scalar(prhs[in_n], int32_max, "the number of cases");
   const uint64_t seed = nrhs > in_seed ? static_cast<uint64_t>(whole_scalar(prhs[in_seed], 0x1p53, "the seed")) : 0;
-  if (counts.n && cases > int32_max / static_cast<double>(counts.n))
-    gate.fail("tooLarge", "%.17g cases of %s are more than %d elements", cases, counted(counts.n, "variable").text,
-              int32_max);
-  // net known valid: nothing below raises before the block is released
+  // nothing below raises before the description is released
   NetDesc desc;
-  void *block = nullptr;
+  NetBlock block;
+  NetFault fault;
   mxArray *out = nullptr;
-  SampleStatus s{SampleStatus::out_of_memory, 0, 0};
-  if (describe_network(net, counts, false, &desc, &block))
-    s = sample_network(desc, static_cast<size_t>(cases), seed, [&](size_t rows, size_t cols) {
-      out = new_result(mxDOUBLE_CLASS, rows, cols, Fill::written);
-      return out ? mxGetPr(out) : nullptr;
-    });
-  std::free(block);
+  SampleStatus s{SampleStatus::ok, 0, 0};
+  if (read_network(prhs[in_net], false, &desc, &block, &fault)) {
+    if (desc.kind != NetKind::bayes)
+      detail::fault(&fault, "notBayes", "forward sampling needs a Bayesian network; this one is \"markov\"");
+    else if (desc.n && cases > int32_max / static_cast<double>(desc.n))
+      detail::fault(&fault, "tooLarge", "%.17g cases of %s are more than %d elements", cases,
+                    counted(desc.n, "variable").text, int32_max);
+    else
+      s = sample_network(desc, static_cast<size_t>(cases), seed, [&](size_t rows, size_t cols) {
+        out = new_result(mxDOUBLE_CLASS, rows, cols, Fill::written);
+        return out ? mxGetPr(out) : nullptr;
+      });
+    block.release();
+  }
+  if (fault.reason) gate.fail(fault.reason, "%s", fault.text);
   if (s.code == SampleStatus::ok) {
     plhs[0] = out;
     return;
@@ -57,6 +59,6 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
       gate.fail("zeroColumn", "column %zu of the CPT of variable %zu sums to 0, and a case reached it", s.col + 1,
                 s.var + 1);
     default:
-      gate.fail("outOfMemory", "no memory for %.17g cases of %s", cases, counted(counts.n, "variable").text);
+      gate.fail("outOfMemory", "no memory for %.17g cases", cases);
   }
 }

@@ -72,25 +72,17 @@ NetFormat format_of(const mxArray *const *prhs, int nrhs, const char *path) {
             "\"format\"", path);
 }
 
-// Every name a BIF word, checked before the file is touched.
-void check_bif_names(const mxArray *net, size_t n) {
-  const mxArray *title = mxGetField(net, 0, "name");
-  if (mxGetNumberOfElements(title) && !bif_word_ok(detail::text_of(title)))
-    gate.fail("badName", "the network's name cannot be written as a BIF word (no white space, no {}()[],;|\" or '), "
-              "nor comments)");
-  const mxArray *names = mxGetField(net, 0, "names");
-  const mxArray *states = mxGetField(net, 0, "states");
-  for (size_t i = 0; i < n; ++i) {
-    if (!bif_word_ok(detail::text_of(mxGetCell(names, i))))
-      gate.fail("badName", "the name of variable %zu cannot be written as a BIF word (no white space, no {}()[],;|\" "
-                "or ', nor comments)", i + 1);
-    const mxArray *s = mxGetCell(states, i);
-    const size_t k = mxGetNumberOfElements(s);
-    for (size_t j = 0; j < k; ++j)
-      if (!bif_word_ok(detail::text_of(mxGetCell(s, j))))
-        gate.fail("badName", "state %zu of variable %zu cannot be written as a BIF word (no white space, no "
-                  "{}()[],;|\" or ', nor comments)", j + 1, i + 1);
+// The first name that is no BIF word, as a fault.
+bool bif_words(const NetDesc &d, NetFault *f) {
+  const char *rule = "cannot be written as a BIF word (no white space, none of {}()[],;|\"', no comment opener)";
+  if (d.name.n && !bif_word_ok(d.name)) return detail::fault(f, "badName", "the network's name %s", rule);
+  for (size_t i = 0; i < d.n; ++i) {
+    if (!bif_word_ok(d.names[i])) return detail::fault(f, "badName", "the name of variable %zu %s", i + 1, rule);
+    for (size_t j = d.state_first[i]; j < d.state_first[i + 1]; ++j)
+      if (!bif_word_ok(d.states[j]))
+        return detail::fault(f, "badName", "state %zu of variable %zu %s", j - d.state_first[i] + 1, i + 1, rule);
   }
+  return true;
 }
 }  // namespace
 
@@ -101,19 +93,20 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     gate.fail("badFile", "the file must be a non-empty char row naming the file to write (at most %zu bytes)",
               sizeof path - 1);
   const NetFormat format = format_of(prhs, nrhs, path);
-  const mxArray *net = prhs[in_net];
-  const NetCounts counts = check_network(gate, net, true);
-  if (format == NetFormat::bif) {
-    if (counts.kind != NetKind::bayes)
-      gate.fail("markovBif", "a Markov network has no BIF form: write it as UAI");
-    check_bif_names(net, counts.n);
-  }
-  // net known valid: nothing below raises before the block is released
+  // nothing below raises before the description is released
   NetDesc desc;
-  void *block = nullptr;
-  const bool described = describe_network(net, counts, true, &desc, &block);
-  const WriteStatus s = described ? write_network_file(desc, format, path) : WriteStatus{WriteStatus::out_of_memory, 0, 0};
-  std::free(block);
+  NetBlock block;
+  NetFault fault;
+  WriteStatus s{WriteStatus::ok, 0, 0};
+  const bool bif = format == NetFormat::bif;
+  if (read_network(prhs[in_net], bif, &desc, &block, &fault)) {
+    if (bif && desc.kind != NetKind::bayes)
+      detail::fault(&fault, "markovBif", "a Markov network has no BIF form: write it as UAI");
+    else if (!bif || bif_words(desc, &fault))
+      s = write_network_file(desc, format, path);
+    block.release();
+  }
+  if (fault.reason) gate.fail(fault.reason, "%s", fault.text);
   switch (s.code) {
     case WriteStatus::ok:
       plhs[0] = mxCreateDoubleMatrix(1, 1, mxREAL);
@@ -124,6 +117,6 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     case WriteStatus::write_failed:
       gate.fail("writeFailed", "writing '%s' failed: %s", path, std::strerror(s.err));
     default:
-      gate.fail("outOfMemory", "no memory to write a network of %s", counted(counts.n, "variable").text);
+      gate.fail("outOfMemory", "no memory to write the network");
   }
 }
