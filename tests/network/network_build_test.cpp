@@ -4,6 +4,7 @@
 // against an independent index computation, sampled frequencies against
 // exact marginals, and the modules' handling of the network value.
 #include "harness.h"
+#include "network/parse_network.h"
 #include "network/sample.h"
 #include "network/write.h"
 
@@ -12,6 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -486,4 +488,32 @@ TEST(NetworkModules, SampleThroughTheHost) {
   ASSERT_TRUE(harness::succeeded(r));
   EXPECT_EQ(harness::dims(r.result()), (std::vector<size_t>{500, 8}));
   EXPECT_EQ(harness::values(r.result()), sampled(n, 500, 11));
+}
+
+// The cases the Octave suite checks in both Octave builds: 1000 of alarm
+// under seed 7, summed with weights 1, 2, ... over their column-major order.
+TEST(NetworkSample, AlarmCasesAsInOctave) {
+  std::FILE *f = std::fopen(POTABLE_NETWORKS_DIR "/bif/alarm.bif", "rb");
+  if (!f) {
+    if (std::getenv("CI")) FAIL() << "no networks in " POTABLE_NETWORKS_DIR;
+    GTEST_SKIP() << "no networks in " POTABLE_NETWORKS_DIR;
+  }
+  std::string text;
+  char buf[4096];
+  for (size_t k; (k = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, k);
+  std::fclose(f);
+  net::Network read;
+  net::Status st;
+  ASSERT_TRUE(net::parse_network(text.data(), text.size(), net::Format::bif, &read, &st)) << st.message;
+  Net n;
+  for (size_t v = 0; v < read.variables(); ++v) {
+    const size_t g = static_cast<size_t>(read.cpt[v]);
+    std::vector<uint32_t> d(read.domain(g), read.domain(g) + read.domain_size(g));
+    n.add(read.variable_name(v), static_cast<uint32_t>(read.states(v)), d,
+          std::vector<double>(read.table(g), read.table(g) + read.table_size(g)));
+  }
+  const std::vector<double> x = sampled(n, 1000, 7);
+  double sum = 0;
+  for (size_t i = 0; i < x.size(); ++i) sum += x[i] * static_cast<double>(i + 1);
+  EXPECT_EQ(sum, 1385978839.0);
 }
