@@ -153,12 +153,16 @@ TEST(NetworkWrite, NumbersReadBackToTheirBits) {
     if ((b >> 52) != 0x7ff) v.push_back(harness::from_bits(b));
     v.push_back(static_cast<double>(splitmix64_mix(x ^ 1) >> 11) * 0x1p-53);
   }
-  char buf[double_text_max];
+  // read back with the C library's strtod, correctly rounded on every
+  // target (the 32-bit x86 std::from_chars of GCC 12 misreads a few values
+  // far outside [0, 1])
+  char buf[double_text_max + 1];
   size_t longest = 0;
   for (double d : v) {
     char *e = put_double(buf, d);
+    *e = '\0';
     longest = std::max(longest, static_cast<size_t>(e - buf));
-    ASSERT_TRUE(harness::same_bits(read_double(buf, e), d)) << std::string(buf, e);
+    ASSERT_TRUE(harness::same_bits(std::strtod(buf, nullptr), d)) << buf;
   }
   EXPECT_LE(longest, 24u);
 }
