@@ -35,11 +35,12 @@
 % @code{network_read}.
 %
 % Errors (identifier @code{potable:network_create:@var{reason}}):
-% @code{nargin}, @code{badNames}, @code{duplicateName}, @code{badStates},
-% @code{duplicateState}, @code{badParents}, @code{unknownVariable},
-% @code{duplicateParent}, @code{cycle}, @code{badCpt}, @code{badDomain},
-% @code{tableSize}, @code{badProbability} (negative, NaN or infinite), each
-% naming the variable.  A column of a CPT that does not sum to 1 within
+% @code{nargin}, @code{badOption}, @code{badArgument}, @code{badNames},
+% @code{duplicateName} (a variable, a state of one variable, or a parent
+% given twice), @code{badStates}, @code{badParents}, @code{unknownVariable},
+% @code{cycle}, @code{badCpt}, @code{badDomain}, @code{tableLength},
+% @code{badProbability} (negative, NaN or infinite), as @code{network_read}
+% names them, each naming the variable.  A column of a CPT that does not sum to 1 within
 % 1e-6 is kept as given, with the warning
 % @code{potable:network_create:notNormalized} naming the variable.
 %
@@ -110,7 +111,7 @@ function net = network_create (names, states, parents, cpts, varargin)
     s = reshape (s, 1, []);
     [u, first] = unique (s, "first");
     if (numel (u) < numel (s))
-      error ("potable:network_create:duplicateState", "network_create: variable '%s' has the state '%s' twice",
+      error ("potable:network_create:duplicateName", "network_create: variable '%s' has the state '%s' twice",
              names{i}, s{setdiff (1:numel (s), first)(1)});
     end
     st{i} = s;
@@ -126,7 +127,7 @@ function net = network_create (names, states, parents, cpts, varargin)
     end
     [u, first] = unique (p, "first");
     if (numel (u) < numel (p))
-      error ("potable:network_create:duplicateParent", "network_create: '%s' lists the parent '%s' twice",
+      error ("potable:network_create:duplicateName", "network_create: '%s' lists the parent '%s' twice",
              names{i}, names{p(setdiff (1:numel (p), first)(1))});
     end
     pa{i} = p;
@@ -155,7 +156,7 @@ function net = network_create (names, states, parents, cpts, varargin)
              || numel (sz) > numel (want) && all (sz(1:numel (want)) == want) && all (sz(numel (want) + 1:end) == 1);
       end
       if (! ok)
-        error ("potable:network_create:tableSize",
+        error ("potable:network_create:tableLength",
                "network_create: the CPT of '%s' is %s; expected %s (the child, then its parents in order)",
                names{i}, dims_text (size (T)), dims_text (want));
       end
@@ -280,7 +281,7 @@ function T = record_table (c, dom, want, names, sizes)
   end
   rs = sizes(d);
   if (isfield (c, "sizes") && ! (isnumeric (c.sizes) && numel (c.sizes) == numel (rs) && all (c.sizes(:).' == rs)))
-    error ("potable:network_create:tableSize", "network_create: the sizes of the CPT record of '%s' are not its variables' state counts",
+    error ("potable:network_create:tableLength", "network_create: the sizes of the CPT record of '%s' are not its variables' state counts",
            child);
   end
   T = c.T;
@@ -288,7 +289,7 @@ function T = record_table (c, dom, want, names, sizes)
     error ("potable:network_create:badCpt", "network_create: the table of the CPT record of '%s' must be real numbers", child);
   end
   if (numel (T) != prod (rs))
-    error ("potable:network_create:tableSize", "network_create: the CPT record of '%s' has %d cells; expected %d",
+    error ("potable:network_create:tableLength", "network_create: the CPT record of '%s' has %d cells; expected %d",
            child, numel (T), prod (rs));
   end
   [~, order] = ismember (dom, d);
