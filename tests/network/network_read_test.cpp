@@ -78,17 +78,34 @@ Cpt cpt_of(const net::Network &n, size_t v) {
   return c;
 }
 
-std::string lower(std::string s) {
-  for (char &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
+// A CPT's values as BIF's `table` lists them less the child: the parents'
+// states in lexicographic order (the first parent slowest), the child's
+// fastest within each.
+std::vector<double> lexicographic(const Cpt &c) {
+  const size_t k = c.sizes[0], d = c.sizes.size() - 1;
+  std::vector<size_t> digit(d, 0);
+  std::vector<double> out;
+  for (size_t col = 0; col < c.t.size() / k; ++col) {
+    size_t at = 0, stride = 1;
+    for (size_t j = 0; j < d; ++j) {
+      at += digit[j] * stride;
+      stride *= c.sizes[j + 1];
+    }
+    for (size_t i = 0; i < k; ++i) out.push_back(c.t[at * k + i]);
+    for (size_t j = d; j-- > 0 && ++digit[j] == c.sizes[j + 1];) digit[j] = 0;
+  }
+  return out;
 }
 
 // The largest difference between the CPTs of a and b, variables matched by
 // name through `rename` (a's name to b's; identity where absent), parents
-// matched by name in whatever order each file lists them.  -1 when the
-// structure differs.
+// matched by name in whatever order each file lists them, or with
+// by_position by their place in the lists (the values compared in the
+// files' own order, the same parents by name).  -1 when the structure
+// differs.
 double largest_difference(const net::Network &a, const net::Network &b,
-                          const std::map<std::string, std::string> &rename = {}) {
+                          const std::map<std::string, std::string> &rename = {}, std::string *where = nullptr,
+                          bool by_position = false) {
   if (a.variables() != b.variables()) return -1;
   std::map<std::string, size_t> in_b;
   for (size_t v = 0; v < b.variables(); ++v) in_b[b.variable_name(v)] = v;
@@ -113,11 +130,23 @@ double largest_difference(const net::Network &a, const net::Network &b,
       if (k == cb.parents.size()) return -1;
       stride_b[j + 1] = bstride[k + 1];
     }
+    if (by_position) {
+      const std::vector<double> la = lexicographic(ca), lb = lexicographic(cb);
+      for (size_t i = 0; i < la.size(); ++i)
+        if (std::fabs(la[i] - lb[i]) > worst) {
+          worst = std::fabs(la[i] - lb[i]);
+          if (where) *where = std::string(a.variable_name(v)) + " value " + std::to_string(i);
+        }
+      continue;
+    }
     std::vector<size_t> count(ca.sizes.size(), 0);
     for (size_t i = 0; i < ca.t.size(); ++i) {
       size_t at = 0;
       for (size_t j = 0; j < count.size(); ++j) at += count[j] * stride_b[j];
-      worst = std::max(worst, std::fabs(ca.t[i] - cb.t[at]));
+      if (std::fabs(ca.t[i] - cb.t[at]) > worst) {
+        worst = std::fabs(ca.t[i] - cb.t[at]);
+        if (where) *where = std::string(a.variable_name(v)) + " cell " + std::to_string(i);
+      }
       for (size_t j = 0; j < count.size() && ++count[j] == ca.sizes[j]; ++j) count[j] = 0;
     }
   }
@@ -180,6 +209,56 @@ TEST(NetworkFiles, EveryBifFileHasTheRepositoryCounts) {
     EXPECT_EQ(free, want.free);
     EXPECT_EQ(cells, want.cells);
     EXPECT_EQ(most, want.most);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The copies in other formats give the BIF's tables, to the rounding with
+// which they were written (3.43e-5 at most, in insurance's OtherCarCost).
+// The XMLBIF copies list each table in the lexicographic order of the
+// BIF's parents while their <GIVEN>s sometimes come in another order (in
+// alarm, HREKG's are HR, ERRCAUTER against ERRCAUTER, HR, and the table
+// follows the latter): there the parents are compared by place, which is
+// the very comparison where the two orders agree.
+TEST(NetworkFiles, OtherFormatsGiveTheBifTables) {
+  NEED_NETWORKS();
+  const std::map<std::string, std::string> asia_old = {
+      {"visit_to_Asia", "asia"}, {"tuberculosis", "tub"}, {"tuberculos_or_cancer", "either"}, {"positive_XraY", "xray"},
+      {"lung_cancer", "lung"},   {"smoking", "smoke"},    {"bronchitis", "bronc"},           {"dyspnoea", "dysp"}};
+  // UAI numbers the variables in aGrUM's order of asia
+  const std::map<std::string, std::string> asia_uai = {{"v0", "asia"}, {"v1", "smoke"}, {"v2", "bronc"},
+                                                       {"v3", "lung"}, {"v4", "tub"},   {"v5", "either"},
+                                                       {"v6", "dysp"}, {"v7", "xray"}};
+  struct Copy {
+    const char *file, *bif;
+    const std::map<std::string, std::string> *rename;
+    bool by_position = false;
+  } copies[] = {
+      {"other/bif-old/alarm.bif", "alarm", nullptr},       {"other/bif-old/asia.bif", "asia", &asia_old},
+      {"other/bif-old/hailfinder.bif", "hailfinder", nullptr}, {"other/bif-old/insurance.bif", "insurance", nullptr},
+      {"other/bif-old/Diabetes.bif", "diabetes", nullptr}, {"other/bif-old/Link.bif", "link", nullptr},
+      {"other/bif-old/Munin1.bif", "munin1", nullptr},     {"other/bif-old/Pigs.bif", "pigs", nullptr},
+      {"other/xmlbif/alarm.bifxml", "alarm", nullptr, true},     {"other/xmlbif/hailfinder.bifxml", "hailfinder", nullptr, true},
+      {"other/xmlbif/Link.bifxml", "link", nullptr, true},       {"other/xmlbif/Munin1.bifxml", "munin1", nullptr, true},
+      {"other/xmlbif/Pigs.bifxml", "pigs", nullptr, true},       {"other/net/alarm.net", "alarm", nullptr},
+      {"other/uai/asia.uai", "asia", &asia_uai},
+  };
+  for (const Copy &c : copies) {
+    SCOPED_TRACE(c.file);
+    Parsed a, b;
+    const std::string path = networks + "/" + c.file;
+    parse(slurp(path), format_of(path), &a);
+    ASSERT_TRUE(a.ok) << a.st.line << ":" << a.st.column << ": " << a.st.message;
+    parse(slurp(networks + "/bif/" + c.bif + ".bif"), net::Format::bif, &b);
+    ASSERT_TRUE(b.ok);
+    std::string where;
+    const double d =
+        largest_difference(a.net, b.net, c.rename ? *c.rename : std::map<std::string, std::string>(), &where, c.by_position);
+    EXPECT_GE(d, 0.0) << "the structure differs";
+    EXPECT_LE(d, 3.5e-5) << where;
   }
 }
 
