@@ -45,6 +45,7 @@ modules = {
   'omegaup_exparg',     'omega'
   'omegadown',          'omega'
   'omegadown_exparg',   'omega'
+  'network_read',       'network'
 };
 
 inc = {['-I' root], ['-I' fullfile(root, 'host')]};

@@ -44,3 +44,6 @@
 %   omegaup_exparg     - Principal branch of the Lambert W function at exp(-a), element by element.
 %   omegadown          - Lower branch W-1 of the Lambert W function, element by element.
 %   omegadown_exparg   - Negated lower branch of the Lambert W function at -exp(-a), element by element.
+%
+% Networks
+%   network_read       - A network read from a BIF, XMLBIF, Hugin NET or UAI file.
