@@ -46,6 +46,7 @@
 %   omegadown_exparg   - Negated lower branch of the Lambert W function at -exp(-a), element by element.
 %
 % Networks
+%   network_read       - A network read from a BIF, XMLBIF, Hugin NET or UAI file.
 %   network_create     - A Bayesian network built in code from names, states, parents and CPTs.
 %   network_write      - Write a network as a BIF or UAI file.
 %   network_sample     - Complete cases of a Bayesian network by forward sampling.

@@ -323,7 +323,9 @@ class Builder {
 
   // The checks of the whole network: every variable has its CPT, the
   // parents have no cycle; CPT columns that do not sum to 1 within 1e-6
-  // are listed in net.unnormalized (kept as written).
+  // are listed in net.unnormalized (kept as written).  The bound allows
+  // for the rounding of the sum and of the values' decimals, so that
+  // 0.333333 three times, 1e-6 short in decimal, passes.
   bool finish() {
     if (net_.kind == Kind::markov) return true;
     const size_t n = net_.variables();
@@ -335,10 +337,11 @@ class Builder {
       const size_t f = static_cast<size_t>(net_.cpt[v]);
       const size_t k = net_.states(v), cells = net_.table_size(f);
       const double *t = net_.table(f);
+      const double bound = 1e-6 + static_cast<double>(k + 1) * 2.220446049250313e-16;
       for (size_t c = 0; c < cells; c += k) {
         double s = 0.0;
         for (size_t i = 0; i < k; ++i) s += t[c + i];
-        if (!(std::fabs(s - 1.0) <= 1e-6)) {
+        if (!(std::fabs(s - 1.0) <= bound)) {
           if (!net_.unnormalized.push(static_cast<int32_t>(v))) return out_of_memory();
           break;
         }

@@ -53,9 +53,10 @@ class Grow {
     p_[n_++] = v;
     return true;
   }
-  // n more values, uninitialised; null when there is no room.
+  // n more values, uninitialised; null when there is no room (never for
+  // n = 0, so a check of the pointer holds for every n).
   T *extend(size_t n) {
-    if (!room(n)) return nullptr;
+    if (!room(n ? n : 1)) return nullptr;
     T *at = p_ + n_;
     n_ += n;
     return at;
