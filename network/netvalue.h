@@ -37,10 +37,12 @@ struct NetFault {
 struct NetBlock {
   void *words = nullptr;
   void *dom = nullptr;
+  void *states = nullptr;
   void release() {
     std::free(words);
     std::free(dom);
-    words = dom = nullptr;
+    std::free(states);
+    words = dom = states = nullptr;
   }
 };
 
@@ -115,13 +117,10 @@ inline bool fill(const NetFields &nf, bool text, NetDesc *out, NetBlock *blk, Ne
   if (!is_double_row(nf.sizes) || mxGetNumberOfElements(nf.sizes) != n)
     return fault(f, "notNetwork", "the network's field 'sizes' must be a real double row of %zu state counts", n);
   const double *k = mxGetPr(nf.sizes);
-  size_t total_states = 0;
-  for (size_t i = 0; i < n; ++i) {
+  for (size_t i = 0; i < n; ++i)
     if (!whole_in(k[i], int32_max))
       return fault(f, "notNetwork", "the network's field 'sizes' holds %s at element %zu; expected a whole number of "
                    "states from 1 to %d", shown(k[i]).text, i + 1, int32_max);
-    total_states += static_cast<size_t>(k[i]);
-  }
   if (text && (!is_cell(nf.states) || mxGetNumberOfElements(nf.states) != n))
     return fault(f, "notNetwork", "the network's field 'states' must be a cell of %zu cellstrs, one per variable", n);
   if (!is_cell(nf.factors))
@@ -146,9 +145,11 @@ inline bool fill(const NetFields &nf, bool text, NetDesc *out, NetBlock *blk, Ne
                    counted(m, "factor").text, counted(n, "variable").text);
   }
 
-  // the words: state_first, dom_first, tables, domain pointers; the texts;
-  // sizes, cpt and per factor its domain's length
-  const size_t texts = text ? n + total_states : 0;
+  // the words: state_first, dom_first, tables, domain pointers; the
+  // names; sizes, cpt and per factor its domain's length.  All are counts
+  // of elements the host holds; the state names, whose count the sizes
+  // claim, grow as they are met.
+  const size_t texts = text ? n : 0;
   const size_t words = (n + 1) + (m + 1) + m + m;
   const size_t bytes = words * sizeof(size_t) + texts * sizeof(NetText) + (n + n + m) * sizeof(uint32_t);
   char *b = static_cast<char *>(std::malloc(bytes ? bytes : 1));
@@ -159,7 +160,8 @@ inline bool fill(const NetFields &nf, bool text, NetDesc *out, NetBlock *blk, Ne
   const double **tables = reinterpret_cast<const double **>(dom_first + (m + 1));
   const double **dom_p = tables + m;
   NetText *names = reinterpret_cast<NetText *>(b + words * sizeof(size_t));
-  NetText *states = names + (text ? n : 0);
+  NetText *states = nullptr;
+  size_t room = 0;
   uint32_t *sizes = reinterpret_cast<uint32_t *>(b + words * sizeof(size_t) + texts * sizeof(NetText));
   uint32_t *cpt = sizes + n;
   uint32_t *dom_n = cpt + n;
@@ -177,6 +179,12 @@ inline bool fill(const NetFields &nf, bool text, NetDesc *out, NetBlock *blk, Ne
     if (!is_cell(s) || mxGetNumberOfElements(s) != sizes[i])
       return fault(f, "notNetwork", "element %zu of the network's field 'states' must be a cellstr of %s, as 'sizes' "
                    "says", i + 1, counted(sizes[i], "state").text);
+    if (at + sizes[i] > room) {
+      room = 2 * (at + sizes[i]);
+      NetText *grown = static_cast<NetText *>(std::realloc(states, room * sizeof(NetText)));
+      if (!grown) return fault(f, "outOfMemory", "no memory to read a network of %s", counted(n, "variable").text);
+      blk->states = states = grown;
+    }
     for (size_t j = 0; j < sizes[i]; ++j) {
       const mxArray *t = mxGetCell(s, j);
       if (!t || !is_char_row(t) || mxGetNumberOfElements(t) == 0)

@@ -48,7 +48,8 @@ class Grow {
     cap_ = cap;
     return true;
   }
-  bool push(const T &v) {
+  // v by value: it may be one of this array's own, which growing moves
+  bool push(T v) {
     if (n_ == cap_ && !room(1)) return false;
     p_[n_++] = v;
     return true;

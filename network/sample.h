@@ -38,6 +38,9 @@ inline double sample_uniform(uint64_t key, uint64_t counter) {
   return static_cast<double>(splitmix64_mix(key + (counter + 1) * splitmix64_gamma) >> 11) * 0x1p-53;
 }
 
+// Cases drawn together, variable by variable.
+constexpr size_t sample_chunk = 4096;
+
 namespace detail {
 
 // The first state whose cumulative mass exceeds target; where rounding
@@ -84,8 +87,13 @@ SampleStatus sample_network(const NetDesc &net, size_t n_cases, uint64_t seed, M
   }
   // cumulative columns, per variable its first cell and its parents'
   // strides, the order, and each case's column of the variable in hand
+  // The result first, while nothing is held: a host may end the call
+  // when it cannot make it.  (A network refused below leaves it to the
+  // caller to destroy.)
+  double *x = make(n_cases, n);
+  if (!x) return {SampleStatus::out_of_memory, 0, 0};
   const size_t bytes = cells * sizeof(double) + (n + 1 + entries) * sizeof(size_t) +
-                       (3 * n + 1 + entries + n_cases) * sizeof(uint32_t);
+                       (3 * n + 1 + entries + sample_chunk) * sizeof(uint32_t);
   char *block = static_cast<char *>(std::malloc(bytes ? bytes : 1));
   if (!block) return {SampleStatus::out_of_memory, 0, 0};
   double *cdf = reinterpret_cast<double *>(block);
@@ -95,7 +103,7 @@ SampleStatus sample_network(const NetDesc &net, size_t n_cases, uint64_t seed, M
   uint32_t *pending = order + n;        // parents not yet placed
   uint32_t *child_first = pending + n;  // n + 1
   uint32_t *children = child_first + n + 1;
-  uint32_t *col = children + entries;
+  uint32_t *col = children + entries;  // sample_chunk column indices
 
   // cumulative sums, column by column, and the parents' strides
   size_t at = 0, e = 0;
@@ -154,11 +162,6 @@ SampleStatus sample_network(const NetDesc &net, size_t n_cases, uint64_t seed, M
     return {SampleStatus::cycle, v, 0};
   }
 
-  double *x = make(n_cases, n);
-  if (!x) {
-    std::free(block);
-    return {SampleStatus::out_of_memory, 0, 0};
-  }
   const uint64_t key = sample_key(seed);
   // per variable, where its parents' strides start
   e = 0;
@@ -167,30 +170,36 @@ SampleStatus sample_network(const NetDesc &net, size_t n_cases, uint64_t seed, M
     pending[i] = static_cast<uint32_t>(e);  // the cycle check is done: pending is free
     e += net.dom_first[f + 1] - net.dom_first[f] - 1;
   }
-  for (size_t o = 0; o < n; ++o) {
-    const uint32_t v = order[o];
-    const size_t f = net.cpt[v];
-    const uint32_t *dom = net.dom + net.dom_first[f];
-    const size_t np = net.dom_first[f + 1] - net.dom_first[f] - 1;
-    const uint32_t k = net.sizes[v];
-    const size_t *st = stride + pending[v];
-    for (size_t r = 0; r < n_cases; ++r) col[r] = 0;
-    for (size_t j = 0; j < np; ++j) {
-      const double *xp = x + static_cast<size_t>(dom[1 + j]) * n_cases;
-      const uint32_t sj = static_cast<uint32_t>(st[j]);
-      for (size_t r = 0; r < n_cases; ++r) col[r] += (static_cast<uint32_t>(xp[r]) - 1) * sj;
-    }
-    const double *cv = cdf + first[v];
-    double *xv = x + static_cast<size_t>(v) * n_cases;
-    for (size_t r = 0; r < n_cases; ++r) {
-      const double *c = cv + static_cast<size_t>(col[r]) * k;
-      const double total = c[k - 1];
-      if (!(total > 0)) {
-        std::free(block);
-        return {SampleStatus::zero_column, v, col[r]};
+  // a chunk of cases at a time, every variable in turn: the column
+  // indices stay in a small scratch and the chunk's states in cache
+  for (size_t r0 = 0; r0 < n_cases; r0 += sample_chunk) {
+    const size_t rn = n_cases - r0 < sample_chunk ? n_cases - r0 : sample_chunk;
+    for (size_t o = 0; o < n; ++o) {
+      const uint32_t v = order[o];
+      const size_t f = net.cpt[v];
+      const uint32_t *dom = net.dom + net.dom_first[f];
+      const size_t np = net.dom_first[f + 1] - net.dom_first[f] - 1;
+      const uint32_t k = net.sizes[v];
+      const size_t *st = stride + pending[v];
+      for (size_t r = 0; r < rn; ++r) col[r] = 0;
+      for (size_t j = 0; j < np; ++j) {
+        const double *xp = x + static_cast<size_t>(dom[1 + j]) * n_cases + r0;
+        const uint32_t sj = static_cast<uint32_t>(st[j]);
+        for (size_t r = 0; r < rn; ++r) col[r] += (static_cast<uint32_t>(xp[r]) - 1) * sj;
       }
-      const double u = sample_uniform(key, static_cast<uint64_t>(r) * n + v);
-      xv[r] = static_cast<double>(detail::draw_state(c, k, u * total) + 1);
+      const double *cv = cdf + first[v];
+      double *xv = x + static_cast<size_t>(v) * n_cases + r0;
+      for (size_t r = 0; r < rn; ++r) {
+        const double *c = cv + static_cast<size_t>(col[r]) * k;
+        const double total = c[k - 1];
+        if (!(total > 0)) {
+          const size_t bad = col[r];
+          std::free(block);
+          return {SampleStatus::zero_column, v, bad};
+        }
+        const double u = sample_uniform(key, static_cast<uint64_t>(r0 + r) * n + v);
+        xv[r] = static_cast<double>(detail::draw_state(c, k, u * total) + 1);
+      }
     }
   }
   std::free(block);
