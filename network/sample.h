@@ -85,13 +85,13 @@ SampleStatus sample_network(const NetDesc &net, size_t n_cases, uint64_t seed, M
     cells += t;
     entries += net.dom_first[f + 1] - net.dom_first[f];
   }
-  // cumulative columns, per variable its first cell and its parents'
-  // strides, the order, and each case's column of the variable in hand
   // The result first, while nothing is held: a host may end the call
   // when it cannot make it.  (A network refused below leaves it to the
   // caller to destroy.)
   double *x = make(n_cases, n);
   if (!x) return {SampleStatus::out_of_memory, 0, 0};
+  // cumulative columns, per variable its first cell and its parents'
+  // strides, the order, and each case's column of the variable in hand
   const size_t bytes = cells * sizeof(double) + (n + 1 + entries) * sizeof(size_t) +
                        (3 * n + 1 + entries + sample_chunk) * sizeof(uint32_t);
   char *block = static_cast<char *>(std::malloc(bytes ? bytes : 1));
@@ -121,9 +121,9 @@ SampleStatus sample_network(const NetDesc &net, size_t n_cases, uint64_t seed, M
     const double *t = net.tables[f];
     for (size_t c = 0; c < s; ++c) {
       double acc = 0;
-      for (uint32_t x = 0; x < k; ++x) {
-        acc += t[c * k + x];
-        cdf[at + c * k + x] = acc;
+      for (uint32_t y = 0; y < k; ++y) {
+        acc += t[c * k + y];
+        cdf[at + c * k + y] = acc;
       }
     }
     at += s * k;
