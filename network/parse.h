@@ -183,6 +183,12 @@ class Builder {
   }
   bool out_of_memory() { return fail("outOfMemory", len_ + 1, "out of memory while reading the network"); }
   size_t offset(const char *p) const { return static_cast<size_t>(p - bytes_); }
+  // The offset of p where it lies in the file; else none (a name a reader
+  // decoded into its own memory).
+  size_t place(const char *p) const {
+    const uintptr_t a = reinterpret_cast<uintptr_t>(p), b = reinterpret_cast<uintptr_t>(bytes_);
+    return a >= b && a - b <= len_ ? static_cast<size_t>(a - b) : len_ + 1;
+  }
   // The most numbers the bytes from p on can hold.
   size_t values_after(const char *p) const { return (len_ - offset(p)) / 2 + 1; }
 
@@ -194,7 +200,8 @@ class Builder {
 
   // A string into the text pool; its offset in *at.
   bool text(Span s, uint32_t *at) {
-    if (net_.text.size() + s.n + 1 > UINT32_MAX) return fail("tooLarge", offset(s.p), "the file's names exceed 4 GB");
+    if (std::memchr(s.p, '\0', s.n)) return fail("syntax", place(s.p), "a name holds a NUL byte");
+    if (net_.text.size() + s.n + 1 > UINT32_MAX) return fail("tooLarge", place(s.p), "the file's names exceed 4 GB");
     *at = static_cast<uint32_t>(net_.text.size());
     char *p = net_.text.extend(s.n + 1);
     if (!p) return out_of_memory();
@@ -226,7 +233,7 @@ class Builder {
     if (s.n == 0) return fail("syntax", at, "empty state name of variable '%s'; expected a name", net_.variable_name(v));
     for (uint32_t i = net_.var_first[v]; i < net_.state_name.size(); ++i) {
       const char *t = net_.text.data() + net_.state_name[i];
-      if (std::strncmp(t, s.p, s.n) == 0 && t[s.n] == '\0')
+      if (same_name(t, s))
         return fail("duplicateName", at, "variable '%s' has state '%s' twice", net_.variable_name(v), quoted(s).text);
     }
     if (net_.state_name.size() - net_.var_first[v] >= INT32_MAX)
@@ -259,7 +266,7 @@ class Builder {
       int32_t i = hint + j;
       if (i >= k) i -= k;
       const char *t = net_.text.data() + net_.state_name[first + static_cast<uint32_t>(i)];
-      if (std::strncmp(t, s.p, s.n) == 0 && t[s.n] == '\0') {
+      if (same_name(t, s)) {
         *out = i;
         return true;
       }
