@@ -140,6 +140,7 @@ function bench_host (mode = "full")
   goal_table (goals, ratio, call, coords, tree, o);
   record_goal_table (records);
   bench_network_read (mode);  # network files against fileread and strsplit
+  bench_network_build (mode);  # writing against fprintf, sampling against rand and look-ups
   if (quick)
     printf ("quick run: sizes too small for the ratios to mean anything\n");
   endif
