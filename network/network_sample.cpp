@@ -27,31 +27,38 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   gate.need_counts(nlhs, nrhs, 2, inputs_max, 1);
   const double cases = whole_scalar(prhs[in_n], int32_max, "the number of cases");
   const uint64_t seed = nrhs > in_seed ? static_cast<uint64_t>(whole_scalar(prhs[in_seed], 0x1p53, "the seed")) : 0;
+  // The result first, while nothing is held (a host may end the call when
+  // it cannot make it): the cases by the variables the value names, which
+  // the rest of the checks confirm.
+  const mxArray *names = is_struct(prhs[in_net]) && mxGetNumberOfElements(prhs[in_net]) == 1
+                             ? mxGetField(prhs[in_net], 0, "names")
+                             : nullptr;
+  const size_t vars = names && is_class(names, mxCELL_CLASS) ? mxGetNumberOfElements(names) : 0;
+  if (vars && cases > int32_max / static_cast<double>(vars))
+    gate.fail("tooLarge", "%.17g cases of %s are more than %d elements", cases, counted(vars, "variable").text,
+              int32_max);
+  mxArray *out = new_result(mxDOUBLE_CLASS, static_cast<size_t>(cases), vars, Fill::written);
   // nothing below raises before the description is released
   NetDesc desc;
   NetBlock block;
   NetFault fault;
-  mxArray *out = nullptr;
   SampleStatus s{SampleStatus::ok, 0, 0};
   if (read_network(prhs[in_net], false, &desc, &block, &fault)) {
     if (desc.kind != NetKind::bayes)
       detail::fault(&fault, "notBayes", "forward sampling needs a Bayesian network; this one is \"markov\"");
-    else if (desc.n && cases > int32_max / static_cast<double>(desc.n))
-      detail::fault(&fault, "tooLarge", "%.17g cases of %s are more than %d elements", cases,
-                    counted(desc.n, "variable").text, int32_max);
     else
-      s = sample_network(desc, static_cast<size_t>(cases), seed, [&](size_t rows, size_t cols) {
-        out = new_result(mxDOUBLE_CLASS, rows, cols, Fill::written);
-        return out ? mxGetPr(out) : nullptr;
-      });
+      s = sample_network(desc, static_cast<size_t>(cases), seed, [&](size_t, size_t) { return mxGetPr(out); });
     block.release();
   }
-  if (fault.reason) gate.fail(fault.reason, "%s", fault.text);
+  if (fault.reason) {
+    mxDestroyArray(out);
+    gate.fail(fault.reason, "%s", fault.text);
+  }
   if (s.code == SampleStatus::ok) {
     plhs[0] = out;
     return;
   }
-  if (out) mxDestroyArray(out);
+  mxDestroyArray(out);
   switch (s.code) {
     case SampleStatus::cycle:
       gate.fail("cycle", "the parents of variable %zu lie on a cycle: no order draws parents first", s.var + 1);

@@ -73,7 +73,7 @@ inline uint32_t draw_state(const double *c, uint32_t k, double target) {
 // n_cases complete cases of the Bayesian network net (its CPTs alone are
 // read) into the cases-by-variables array that make(rows, cols) returns
 // (column-major, 1-based states as doubles; null when it cannot), drawn
-// from seed.
+// from seed.  make is called before any memory is taken.
 template <class Make>
 SampleStatus sample_network(const NetDesc &net, size_t n_cases, uint64_t seed, Make make) {
   const size_t n = net.n;
@@ -89,7 +89,7 @@ SampleStatus sample_network(const NetDesc &net, size_t n_cases, uint64_t seed, M
   // when it cannot make it.  (A network refused below leaves it to the
   // caller to destroy.)
   double *x = make(n_cases, n);
-  if (!x) return {SampleStatus::out_of_memory, 0, 0};
+  if (!x && n_cases && n) return {SampleStatus::out_of_memory, 0, 0};
   // cumulative columns, per variable its first cell and its parents'
   // strides, the order, and each case's column of the variable in hand
   const size_t bytes = cells * sizeof(double) + (n + 1 + entries) * sizeof(size_t) +
