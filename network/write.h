@@ -283,8 +283,9 @@ inline bool file_put(void *ctx, const char *p, size_t n) {
 // Bayesian network and names that are BIF words (bif_word_ok), which the
 // caller has checked.
 inline WriteStatus write_network(const NetDesc &net, NetFormat format, TextSink sink) {
-  // the buffer, and per parent a digit and a stride for the walks
-  const size_t cap = size_t{1} << 18;
+  // the buffer (below the C library's mmap threshold, so a small network
+  // pays no fresh pages), and per parent a digit and a stride for the walks
+  const size_t cap = size_t{1} << 16;
   size_t most = 1;
   for (size_t f = 0; f < net.m; ++f) {
     const size_t d = net.dom_first[f + 1] - net.dom_first[f];
@@ -310,6 +311,7 @@ inline WriteStatus write_network(const NetDesc &net, NetFormat format, TextSink 
 inline WriteStatus write_network_file(const NetDesc &net, NetFormat format, const char *path) {
   std::FILE *f = std::fopen(path, "wb");
   if (!f) return {WriteStatus::open_failed, errno, 0};
+  std::setvbuf(f, nullptr, _IONBF, 0);  // the writer buffers: no second copy
   WriteStatus s = write_network(net, format, {detail::file_put, f});
   int err = s.code == WriteStatus::write_failed ? errno : 0;
   if (std::fclose(f) != 0 && s.code == WriteStatus::ok) {
