@@ -35,17 +35,17 @@ class UaiReader {
     int32_t n = 0;
     if (!count(&n, "the number of variables")) return false;
     Grow<int32_t> cards;
-    size_t total = 0;
+    uint64_t total = 0;
     for (int32_t v = 0; v < n; ++v) {
       int32_t k = 0;
       const size_t at = b_.offset(tok_.p);
       if (!count(&k, "a state count")) return false;
       if (k == 0) return b_.fail("syntax", at, "variable v%d has 0 states; expected 1 or more", static_cast<int>(v));
       if (!cards.push(k)) return b_.out_of_memory();
-      total += static_cast<size_t>(k);
+      total += static_cast<uint64_t>(k);
       // every state is given values by some table: more than the file could
       // hold is a fault, found before the names are made
-      if (total > static_cast<size_t>(end_ - base_) + 2 * static_cast<size_t>(n))
+      if (total > static_cast<uint64_t>(end_ - base_) + 2 * static_cast<uint64_t>(n))
         return b_.fail("tooLarge", at, "variable v%d's %d states are more than the file gives values for", static_cast<int>(v),
                        static_cast<int>(k));
     }
