@@ -90,7 +90,8 @@ const Bad bad_files[] = {
     {"UAI: no kind", net::Format::uai, "@BAYESIAN\n1\n2\n1\n1 0\n2 0.5 0.5\n", "syntax"},
     {"UAI: a variable number out of range", net::Format::uai, "BAYES\n1\n2\n1\n1 @1\n2 0.5 0.5\n", "unknownVariable"},
     {"UAI: a table too long", net::Format::uai, "MARKOV\n1\n2\n1\n1 0\n@3 0.5 0.5 0.5\n", "tableLength"},
-    {"UAI: a variable without a CPT", net::Format::uai, "BAYES\n2\n2 2\n1\n1 0\n2 0.5 0.5\n", "missingCpt"},
+    {"UAI: a variable without a CPT", net::Format::uai, "BAYES\n2\n2 @2\n1\n1 0\n2 0.5 0.5\n", "missingCpt"},
+    {"UAI: a variable twice in a scope", net::Format::uai, "MARKOV\n1\n2\n1\n2 0 @0\n4 1 1 1 1\n", "duplicateName"},
     {"UAI: the file ends in a table", net::Format::uai, "MARKOV\n1\n2\n1\n1 0\n2 0.5 @", "syntax"},
     {"UAI: a negative value", net::Format::uai, "MARKOV\n1\n2\n1\n1 0\n2 0.5 @-1\n", "badProbability"},
 };
