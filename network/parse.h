@@ -15,9 +15,11 @@
 #include "network/parse_buffer.h"
 
 #include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 
 namespace potable {
 namespace net {
@@ -91,14 +93,84 @@ inline Quoted quoted(Span s) {
   return q;
 }
 
+// Whether s is a decimal number: [+-] digits [. digits] [e [+-] digits]
+// (digits on at least one side of the point), or inf, infinity or nan in
+// any case, with a sign.  The same text is a number on every build.
+inline bool number_syntax(Span s) {
+  size_t i = 0;
+  if (i < s.n && (s.p[i] == '+' || s.p[i] == '-')) ++i;
+  auto letters = [&](const char *w) {
+    const size_t k = std::strlen(w);
+    if (s.n - i != k) return false;
+    for (size_t j = 0; j < k; ++j)
+      if ((s.p[i + j] | 0x20) != w[j]) return false;
+    return true;
+  };
+  if (letters("inf") || letters("infinity") || letters("nan")) return true;
+  size_t digits = 0;
+  while (i < s.n && s.p[i] >= '0' && s.p[i] <= '9') ++i, ++digits;
+  if (i < s.n && s.p[i] == '.') {
+    ++i;
+    while (i < s.n && s.p[i] >= '0' && s.p[i] <= '9') ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < s.n && (s.p[i] == 'e' || s.p[i] == 'E')) {
+    ++i;
+    if (i < s.n && (s.p[i] == '+' || s.p[i] == '-')) ++i;
+    size_t e = 0;
+    while (i < s.n && s.p[i] >= '0' && s.p[i] <= '9') ++i, ++e;
+    if (e == 0) return false;
+  }
+  return i == s.n;
+}
+
 // A number as every reader takes it: the whole of s, correctly rounded, in
-// any locale; a leading '+' is allowed.
+// any locale.  The 32-bit Linux modules convert with the C library's
+// strtod (correctly rounded too, the point swapped for the locale's), as
+// the C++ library's conversion there would bring in the dynamic loader's
+// thread-local storage, which that host's modules must not need.
 inline bool parse_number(Span s, double *v) {
+  if (!number_syntax(s)) return false;
   const char *p = s.p, *end = s.p + s.n;
-  if (p < end && *p == '+') ++p;
-  if (p == end || *p == '+' || (*p == '-' && end - p > 1 && p[1] == '+')) return false;
+  if (*p == '+') ++p;
+#if defined(POTABLE_LEGACY_HOST) && !defined(_WIN32)
+  char local[128];
+  char *buf = s.n < sizeof local ? local : static_cast<char *>(std::malloc(s.n + 1));
+  if (!buf) return false;
+  const char point = *std::localeconv()->decimal_point;
+  const size_t n = static_cast<size_t>(end - p);
+  for (size_t i = 0; i < n; ++i) buf[i] = p[i] == '.' ? point : p[i];
+  buf[n] = '\0';
+  char *stop = nullptr;
+  *v = std::strtod(buf, &stop);
+  const bool whole = stop == buf + n;
+  if (buf != local) std::free(buf);
+  return whole;
+#else
   const std::from_chars_result r = std::from_chars(p, end, *v);
+  if (r.ec == std::errc::result_out_of_range) {
+    // beyond the doubles: to infinity or zero, with the sign, as strtod
+    // gives it; the leading digit's power of ten tells which
+    long e10 = 0, lead = 0;
+    bool seen = false, point = false;
+    const char *q = p + (*p == '-');
+    for (; q < end && *q != 'e' && *q != 'E'; ++q) {
+      if (*q == '.') {
+        point = true;
+      } else if (!seen) {
+        seen = *q != '0';
+        lead -= point;  // 0.001: the 1 is at 10^-3
+      } else if (!point) {
+        ++lead;  // 123: the 1 is at 10^2
+      }
+    }
+    if (q < end) e10 = std::strtol(q + 1, nullptr, 10);
+    const double big = e10 + lead > 0 ? HUGE_VAL : 0.0;
+    *v = *p == '-' ? -big : big;
+    return true;
+  }
   return r.ec == std::errc() && r.ptr == end;
+#endif
 }
 
 // A non-negative integer below 2^31, the whole of s.
@@ -281,7 +353,7 @@ class Builder {
   // the most values the file gives it (a table is never made larger than
   // the file could fill).
   bool add_factor(const int32_t *dom, size_t d, size_t at, size_t given, double **cells, size_t *n) {
-    size_t count = 1;
+    uint64_t count = 1;  // in 64 bits, so that no product wraps on a 32-bit build
     for (size_t i = 0; i < d; ++i) {
       for (size_t j = 0; j < i; ++j)
         if (dom[j] == dom[i])
@@ -298,7 +370,8 @@ class Builder {
       if (moving > 31) return fail("tooLarge", at, "a table of more than 2^31-1 cells");
     }
     if (count > given)
-      return fail("tableLength", at, "a table of %zu cells; the file gives it %zu values", count, given);
+      return fail("tableLength", at, "a table of %zu cells; the file gives it %zu values", static_cast<size_t>(count),
+                  given);
     if (count > limits_.max_cells - net_.cells.size())
       return fail("tooLarge", at, "the tables exceed the reader's limit of %zu cells", limits_.max_cells);
     if (net_.kind == Kind::bayes) {
@@ -311,11 +384,11 @@ class Builder {
     int32_t *dp = net_.dom.extend(d);
     if (!dp) return out_of_memory();
     std::memcpy(dp, dom, d * sizeof *dom);
-    *cells = net_.cells.extend(count);
+    *cells = net_.cells.extend(static_cast<size_t>(count));
     if (!*cells || !net_.fac_first.push(static_cast<uint32_t>(net_.dom.size())) ||
         !net_.cell_first.push(net_.cells.size()) || !net_.fac_at.push(at))
       return out_of_memory();
-    *n = count;
+    *n = static_cast<size_t>(count);
     return true;
   }
   // The table of the last factor, after add_factor (its cells may move as

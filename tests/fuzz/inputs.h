@@ -7,6 +7,12 @@
 #include "loader.h"
 #include "potable_modules.h"
 
+#if defined(_WIN32)
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -159,6 +165,29 @@ inline mxArray *map_values(Bytes &in, size_t m, size_t n, int32_t below) {
   return a;
 }
 
+inline long process_id() {
+#if defined(_WIN32)
+  return static_cast<long>(_getpid());
+#else
+  return static_cast<long>(getpid());
+#endif
+}
+
+// The file network_file writes for template `which` (0 to 5): in the
+// temporary folder, one per process and extension, so that runs side by
+// side keep apart.
+inline std::string network_file_name(size_t which) {
+  static const char *const exts[] = {".bif", ".bif", ".xml", ".net", ".uai", ".uai"};
+#if defined(_WIN32)
+  const char *tmp = std::getenv("TEMP");
+  const std::string dir = tmp ? tmp : ".";
+#else
+  const char *tmp = std::getenv("TMPDIR");
+  const std::string dir = tmp ? tmp : "/tmp";
+#endif
+  return dir + "/potable_fuzz_" + std::to_string(process_id()) + exts[which % 6];
+}
+
 // A small network value, mostly well formed: variables after their
 // parents, CPTs child first, now and then a wrong part.
 inline mxArray *network_value(Bytes &in) {
@@ -204,11 +233,17 @@ inline mxArray *network_value(Bytes &in) {
   return net;
 }
 
-// A scratch file for the writers, in the system's temporary folder.
+// A scratch file for the writers: in the temporary folder, one per process
+// and extension, so that runs side by side keep apart.
 inline std::string scratch_file(const char *ext) {
-  const char *dir = std::getenv("TMPDIR");
-  if (!dir) dir = std::getenv("TEMP");
-  return std::string(dir ? dir : "/tmp") + "/potable_fuzz" + ext;
+#if defined(_WIN32)
+  const char *tmp = std::getenv("TEMP");
+  const std::string dir = tmp ? tmp : ".";
+#else
+  const char *tmp = std::getenv("TMPDIR");
+  const std::string dir = tmp ? tmp : "/tmp";
+#endif
+  return dir + "/potable_fuzz_write_" + std::to_string(process_id()) + ext;
 }
 
 // A small network file in one of the formats network_read reads, with a
@@ -245,13 +280,12 @@ inline std::string network_file(Bytes &in, const char **format) {
     }
   }
   *format = formats[which];
-  static const char *const names[] = {"fuzz_network_read.bif", "fuzz_network_read.bif", "fuzz_network_read.xml",
-                                      "fuzz_network_read.net", "fuzz_network_read.uai", "fuzz_network_read.uai"};
-  if (std::FILE *f = std::fopen(names[which], "wb")) {
+  const std::string name = network_file_name(which);
+  if (std::FILE *f = std::fopen(name.c_str(), "wb")) {
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
   }
-  return names[which];
+  return name;
 }
 
 inline Call plausible(Bytes &in, const std::string &module) {
