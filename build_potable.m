@@ -45,6 +45,9 @@ modules = {
   'omegaup_exparg',     'omega'
   'omegadown',          'omega'
   'omegadown_exparg',   'omega'
+  'network_read',       'network'
+  'network_write',      'network'
+  'network_sample',     'network'
 };
 
 inc = {['-I' root], ['-I' fullfile(root, 'host')]};

@@ -48,3 +48,11 @@
 %   omegaup_exparg     - Principal branch of the Lambert W function at exp(-a), element by element.
 %   omegadown          - Lower branch W-1 of the Lambert W function, element by element.
 %   omegadown_exparg   - Negated lower branch of the Lambert W function at -exp(-a), element by element.
+%
+% Networks
+%   network_read       - A network read from a BIF, XMLBIF, Hugin NET or UAI file.
+%   network_create     - A Bayesian network built in code from names, states, parents and CPTs.
+%   network_write      - Write a network as a BIF or UAI file.
+%   network_sample     - Complete cases of a Bayesian network by forward sampling.
+%   network_evidence   - Evidence rows of 1-based states from name/state pairs or a UAI evidence file.
+%   network_dot        - Draw a network or a compiled junction tree as Graphviz DOT, PNG or SVG.

@@ -145,6 +145,8 @@ function bench_host (mode = "full")
   tree = tree_table (o, H, root, quick);
   goal_table (goals, ratio, call, coords, tree, o);
   record_goal_table (records);
+  bench_network_read (mode);  # network files against fileread and strsplit
+  bench_network_build (mode);  # writing against fprintf, sampling against rand and look-ups
   if (quick)
     printf ("quick run: sizes too small for the ratios to mean anything\n");
   endif

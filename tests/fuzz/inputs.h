@@ -7,8 +7,16 @@
 #include "loader.h"
 #include "potable_modules.h"
 
+#if defined(_WIN32)
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -157,6 +165,129 @@ inline mxArray *map_values(Bytes &in, size_t m, size_t n, int32_t below) {
   return a;
 }
 
+inline long process_id() {
+#if defined(_WIN32)
+  return static_cast<long>(_getpid());
+#else
+  return static_cast<long>(getpid());
+#endif
+}
+
+// The file network_file writes for template `which` (0 to 5): in the
+// temporary folder, one per process and extension, so that runs side by
+// side keep apart.
+inline std::string network_file_name(size_t which) {
+  static const char *const exts[] = {".bif", ".bif", ".xml", ".net", ".uai", ".uai"};
+#if defined(_WIN32)
+  const char *tmp = std::getenv("TEMP");
+  const std::string dir = tmp ? tmp : ".";
+#else
+  const char *tmp = std::getenv("TMPDIR");
+  const std::string dir = tmp ? tmp : "/tmp";
+#endif
+  return dir + "/potable_fuzz_" + std::to_string(process_id()) + exts[which % 6];
+}
+
+// A small network value, mostly well formed: variables after their
+// parents, CPTs child first, now and then a wrong part.
+inline mxArray *network_value(Bytes &in) {
+  const size_t n = in.below(5);
+  std::vector<std::vector<double>> parents(n);
+  std::vector<double> sizes(n), cpt(n);
+  mxArray *names = mxCreateCellMatrix(1, n), *states = mxCreateCellMatrix(1, n), *factors = mxCreateCellMatrix(1, n),
+          *pcell = mxCreateCellMatrix(1, n);
+  for (size_t i = 0; i < n; ++i) {
+    sizes[i] = static_cast<double>(1 + in.below(3));
+    cpt[i] = static_cast<double>(i + 1);
+    const std::string name = in.below(16) == 0 ? "a b" : "v" + std::to_string(i);
+    mxSetCell(names, i, mxCreateString(name.c_str()));
+    mxArray *st = mxCreateCellMatrix(1, static_cast<size_t>(sizes[i]));
+    for (size_t k = 0; k < static_cast<size_t>(sizes[i]); ++k) mxSetCell(st, k, mxCreateString(("s" + std::to_string(k)).c_str()));
+    mxSetCell(states, i, st);
+    std::vector<double> dom = {static_cast<double>(i + 1)}, ks = {sizes[i]};
+    for (size_t j = 0; j < i; ++j)
+      if (in.below(2)) parents[i].push_back(static_cast<double>(j + 1)), dom.push_back(j + 1.0), ks.push_back(sizes[j]);
+    const char *fields[] = {"domain", "sizes", "T"};
+    mxArray *r = mxCreateStructMatrix(1, 1, 3, fields);
+    size_t cells = 1;
+    for (double k : ks) cells *= static_cast<size_t>(k);
+    mxArray *t = mxCreateDoubleMatrix(cells, 1, mxREAL);
+    for (size_t c = 0; c < cells; ++c) mxGetPr(t)[c] = in.below(24) == 0 ? in.number() : 0.125 * static_cast<double>(in.below(9));
+    mxSetField(r, 0, "domain", row_of(in, dom));
+    mxSetField(r, 0, "sizes", row_of(in, ks));
+    mxSetField(r, 0, "T", t);
+    mxSetCell(factors, i, r);
+    mxSetCell(pcell, i, row_of(in, parents[i]));
+  }
+  const char *fields[] = {"kind", "name", "names", "states", "sizes", "factors", "parents", "cpt"};
+  mxArray *net = mxCreateStructMatrix(1, 1, 8, fields);
+  mxSetField(net, 0, "kind", mxCreateString(in.below(8) == 0 ? "markov" : "bayes"));
+  mxSetField(net, 0, "name", mxCreateString(""));
+  mxSetField(net, 0, "names", names);
+  mxSetField(net, 0, "states", states);
+  mxSetField(net, 0, "sizes", row_of(in, sizes));
+  mxSetField(net, 0, "factors", factors);
+  mxSetField(net, 0, "parents", pcell);
+  mxSetField(net, 0, "cpt", row_of(in, cpt));
+  if (in.below(8) == 0) mxSetField(net, 0, fields[in.below(8)], argument(in));
+  return net;
+}
+
+// A scratch file for the writers: in the temporary folder, one per process
+// and extension, so that runs side by side keep apart.
+inline std::string scratch_file(const char *ext) {
+#if defined(_WIN32)
+  const char *tmp = std::getenv("TEMP");
+  const std::string dir = tmp ? tmp : ".";
+#else
+  const char *tmp = std::getenv("TMPDIR");
+  const std::string dir = tmp ? tmp : "/tmp";
+#endif
+  return dir + "/potable_fuzz_write_" + std::to_string(process_id()) + ext;
+}
+
+// A small network file in one of the formats network_read reads, with a
+// few bytes changed, written to a file of its own; its name, and the
+// format's option name.
+inline std::string network_file(Bytes &in, const char **format) {
+  static const char *const texts[] = {
+      "network n { property p = 1; }\nvariable a { type discrete [ 2 ] { x, y }; }\n"
+      "variable \"b c\" { type discrete [ 3 ] { u, v, w }; }\nprobability ( a ) { table 0.5, 0.5; }\n"
+      "probability ( \"b c\" | a ) { (x) 0.2, 0.3, 0.5; default 1, 0, 0; }\n",
+      "// old\nvariable a { type discrete[2] { x y }; }\nvariable b { type discrete[2] { x, y }; }\n"
+      "probability ( a ) { table 0.5 0.5 ; }\nprobability ( b | a ) { table 0.9 0.2 0.1 0.8 ; }\n",
+      "<?xml version=\"1.0\"?>\n<BIF VERSION=\"0.3\"><NETWORK><NAME>n</NAME>\n"
+      "<VARIABLE TYPE=\"nature\"><NAME>a</NAME><OUTCOME>x</OUTCOME><OUTCOME>y</OUTCOME></VARIABLE>\n"
+      "<VARIABLE TYPE=\"nature\"><NAME>b</NAME><OUTCOME>x</OUTCOME><OUTCOME>y</OUTCOME></VARIABLE>\n"
+      "<DEFINITION><FOR>a</FOR><TABLE>0.5 0.5</TABLE></DEFINITION>\n"
+      "<DEFINITION><FOR>b</FOR><GIVEN>a</GIVEN><TABLE>0.9 0.1 0.2 0.8</TABLE></DEFINITION></NETWORK></BIF>\n",
+      "net { }\nnode a { states = ( \"x\" \"y\" ); }\nnode b { states = ( \"x\" \"y\" ); label = \"b\"; }\n"
+      "potential ( a ) { data = ( 0.5 0.5 ); }\npotential ( b | a ) { data = ((0.9 0.1)(0.2 0.8)); }\n",
+      "BAYES\n3\n2 2 3\n3\n1 0\n2 0 1\n3 0 1 2\n2 0.5 0.5\n4 0.9 0.1 0.2 0.8\n12\n"
+      "0.2 0.3 0.5 1 0 0 0 1 0 0 0 1\n",
+      "MARKOV\n2\n2 3\n2\n2 0 1\n1 1\n6 1 2 3 4 5 6\n3 0.5 1e-3 2\n",
+  };
+  static const char *const formats[] = {"bif", "bif", "xmlbif", "net", "uai", "uai"};
+  static const char marks[] = "{}()[];,|=\"<>/ \n0123456789.e-+#%&abxy";
+  const size_t which = in.below(6);
+  std::string text = texts[which];
+  for (size_t k = 0, n = in.below(5); k < n && !text.empty(); ++k) {
+    const size_t at = in.below(text.size());
+    switch (in.below(3)) {
+      case 0: text[at] = marks[in.below(sizeof marks - 1)]; break;
+      case 1: text.erase(at, 1 + in.below(4)); break;
+      default: text.insert(at, 1, marks[in.below(sizeof marks - 1)]); break;
+    }
+  }
+  *format = formats[which];
+  const std::string name = network_file_name(which);
+  if (std::FILE *f = std::fopen(name.c_str(), "wb")) {
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+  }
+  return name;
+}
+
 inline Call plausible(Bytes &in, const std::string &module) {
   Call c;
   c.nlhs = in.below(6) == 0 ? 0 : (module == "factor_normalize" || module == "factor_argmax") ? 1 + in.below(2) : 1;
@@ -251,6 +382,26 @@ inline Call plausible(Bytes &in, const std::string &module) {
         for (size_t r = 0; r < rows; ++r)
           mxGetPr(sub)[r + rows * j] = maybe(in, 1.0 + in.below(j < sizes.size() ? static_cast<size_t>(sizes[j]) : 3));
       add(sub);
+    }
+  } else if (module == "network_sample" || module == "network_write") {
+    add(network_value(in));
+    if (module == "network_sample") {
+      add(mxCreateDoubleScalar(in.below(8) ? static_cast<double>(in.below(40)) : in.number()));
+      if (in.below(2)) add(mxCreateDoubleScalar(in.below(8) ? static_cast<double>(in.byte()) : in.number()));
+    } else {
+      static const char *const exts[] = {".bif", ".uai", ".UAI", ".txt"};
+      add(mxCreateString(scratch_file(exts[in.below(4)]).c_str()));
+      if (in.below(4) == 0) {
+        add(mxCreateString(in.below(4) ? "format" : "form"));
+        add(mxCreateString(in.below(2) ? "uai" : in.below(2) ? "bif" : "xml"));
+      }
+    }
+  } else if (module == "network_read") {
+    const char *format = "";
+    add(mxCreateString(network_file(in, &format).c_str()));
+    if (in.below(3) == 0) {
+      add(mxCreateString(in.below(4) ? "format" : "evidence"));
+      add(mxCreateString(in.below(4) ? format : "dsl"));
     }
   } else {
     add(numbers(in, in.below(3), 1 + in.below(4)));

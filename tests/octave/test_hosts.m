@@ -70,6 +70,10 @@
 %!  full = reshape (int32 ([0 1 0 1 0 1 2 3 2 3 2 3]), 4, 3);
 %!  pattern = int32 ([0 2 4]);
 %!  split = struct ("small", int32 ([0 1 6 7]), "diff", int32 ([0 2 4]));
+%!  net = struct ("kind", "bayes", "name", "n", "names", {{"a", "b"}}, "states", {{{"x", "y"}, {"u", "v", "w"}}}, ...
+%!                "sizes", [2 3], "factors", {{struct("domain", 1, "sizes", 2, "T", [0.25; 0.75]), ...
+%!                struct("domain", [2 1], "sizes", [3 2], "T", [0.5 0 0.5; 0 1 0].')}}, ...
+%!                "parents", {{zeros(1, 0), 1}}, "cpt", [1 2]);
 %!  c = {
 %!    "factor_product",     {B, R}
 %!    "factor_quotient",    {B, R}
@@ -105,6 +109,9 @@
 %!    "omegadown",          {[-0.1 -1/e 0 -0 0.5 NaN]}
 %!    "omegaup_exparg",     {[0 1 -1 NaN payload() -Inf]}
 %!    "omegadown_exparg",   {[1 2 0.5 NaN]}
+%!    "network_sample",     {net, 5, 3}
+%!    "network_write",      {net, fullfile(tempdir(), "potable_test_hosts.uai")}
+%!    "network_write",      {net, fullfile(tempdir(), "potable_test_hosts.bif")}
 %!  };
 %!endfunction
 
