@@ -165,7 +165,7 @@ inline bool parse_number(Span s, double *v) {
       }
     }
     if (q < end) e10 = std::strtol(q + 1, nullptr, 10);
-    const double big = e10 + lead > 0 ? HUGE_VAL : 0.0;
+    const double big = e10 > -lead ? HUGE_VAL : 0.0;  // e10 + lead > 0, where e10 may be strtol's limit
     *v = *p == '-' ? -big : big;
     return true;
   }
