@@ -57,7 +57,7 @@ if in_octave
   % would change the ABI (about 125 lines) do not apply.
   old_cxx = getenv('CXXFLAGS');
   old_ld = getenv('LDFLAGS');
-  setenv('CXXFLAGS', [old_cxx ' -std=c++17 -O2 -ffp-contract=off -Wno-psabi']);
+  cxx = [old_cxx ' -std=c++17 -O2 -ffp-contract=off -Wno-psabi'];
   setenv('LDFLAGS', [old_ld ' -Wl,--version-script=' fullfile(root, 'host', 'mex.map')]);
   cleanup = onCleanup(@() restore_env(old_cxx, old_ld)); %#ok<NASGU>
 end
@@ -70,11 +70,19 @@ for i = 1:size(modules, 1)
     fprintf('skipping %s: %s not found\n', name, src);
     continue;
   end
+  % -fno-math-errno for the Lambert W modules, as the CMake build: a square
+  % root that may set errno is a branch and a call, which keeps the compiler
+  % from carrying the one-lane loop's chains two at a time; same bits.
+  extra = '';
+  if strcmp(modules{i, 2}, 'omega')
+    extra = ' -fno-math-errno';
+  end
   if in_octave
+    setenv('CXXFLAGS', [cxx extra]);
     mex('-DPOTABLE_HOST_OCTAVE', inc{:}, '-o', fullfile(outdir, [name '.mex']), ...
         src, version_src);
   else
-    mex(inc{:}, 'CXXFLAGS=$CXXFLAGS -std=c++17 -ffp-contract=off', ...
+    mex(inc{:}, ['CXXFLAGS=$CXXFLAGS -std=c++17 -ffp-contract=off' extra], ...
         '-outdir', outdir, '-output', name, src, version_src);
   end
   built = built + 1;

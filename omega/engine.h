@@ -25,7 +25,7 @@
 #define POTABLE_OMEGA_ENGINE_H
 
 #include "omega/evaluators.h"
-#include "omega/lanes.h"
+#include "numeric/lanes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +34,10 @@
 
 namespace potable {
 namespace omega {
+
+// the lanes and the elementary functions live a room below, shared with the
+// record functions
+using namespace numeric;
 
 // Arguments whose kinds are found per scan, and the count of a kind's
 // waiting elements from which its kernel runs; a kind waits for at most
@@ -69,7 +73,7 @@ __attribute__((noinline)) void settle_listed(const double *in, double *out, cons
 // result v[j] and other end of the rounding test other[j] differ (or are
 // NaN), added to the list at[0..m).
 template <int W, size_t U, class T>
-POTABLE_OMEGA_INLINE void list_unsure(const T (&v)[U], const T (&other)[U], size_t k, size_t n, uint16_t *at,
+POTABLE_NUMERIC_INLINE void list_unsure(const T (&v)[U], const T (&other)[U], size_t k, size_t n, uint16_t *at,
                                       size_t &m) {
   unsigned flag[U];
   unsigned any = 0;
@@ -94,7 +98,7 @@ constexpr bool tested = K != Kind::ux_far;
 // overlap their chains.  The few elements whose rounding the kernel leaves
 // unsure take the slow path, one at a time, once the vectors are done.
 template <int W, Kind K>
-POTABLE_OMEGA_INLINE void map_lanes(const double *in, double *out, size_t n) {
+POTABLE_NUMERIC_INLINE void map_lanes(const double *in, double *out, size_t n) {
   typedef typename LaneType<W>::type T;
   constexpr size_t U = unroll<W>;
   const double pad = kind_pad[static_cast<int>(K)];
@@ -170,7 +174,7 @@ struct Pending {
 // line, built for the baseline instruction set, where a vector argument
 // would not pass intact.
 template <int W, int K, int Last, class P>
-POTABLE_OMEGA_INLINE void run_kinds(P &p, int whole, const double *x, size_t m, double *out_scan, bool end,
+POTABLE_NUMERIC_INLINE void run_kinds(P &p, int whole, const double *x, size_t m, double *out_scan, bool end,
                                     double *result, double *out) {
   if constexpr (K <= Last) {
     constexpr int S = P::slot(K);
@@ -194,7 +198,7 @@ POTABLE_OMEGA_INLINE void run_kinds(P &p, int whole, const double *x, size_t m, 
 }
 
 template <Evaluator E, int W, class Warn>
-POTABLE_OMEGA_INLINE void evaluate_lanes(const double *x_all, double *out_all, size_t n_all, Warn &warn) {
+POTABLE_NUMERIC_INLINE void evaluate_lanes(const double *x_all, double *out_all, size_t n_all, Warn &warn) {
   // the kinds are found two lanes at a time at least: comparisons give the
   // same kinds at any width
   constexpr size_t C = W < 2 ? 2 : W;

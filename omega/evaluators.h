@@ -46,8 +46,8 @@
 #ifndef POTABLE_OMEGA_EVALUATORS_H
 #define POTABLE_OMEGA_EVALUATORS_H
 
-#include "omega/elementary.h"
-#include "omega/lanes.h"
+#include "numeric/elementary.h"
+#include "numeric/lanes.h"
 #include "omega/series_tables.h"
 #include "omega/settle.h"
 #include "platform.h"
@@ -61,6 +61,10 @@
 
 namespace potable {
 namespace omega {
+
+// the lanes and the elementary functions live a room below, shared with the
+// record functions
+using namespace numeric;
 
 // ---- constants ---------------------------------------------------------------
 
@@ -189,7 +193,7 @@ struct Kinds {
 // step where m holds, else 0: an and with step's bits where the mask is a
 // vector of all-ones lanes
 template <class T>
-POTABLE_OMEGA_INLINE T one_if(typename lane_traits<T>::M m, double step = 1) {
+POTABLE_NUMERIC_INLINE T one_if(typename lane_traits<T>::M m, double step = 1) {
   typedef typename lane_traits<T>::M M;
   if constexpr (is_scalar<T>) {
     return m ? step : 0.0;
@@ -201,7 +205,7 @@ POTABLE_OMEGA_INLINE T one_if(typename lane_traits<T>::M m, double step = 1) {
 }
 
 template <class T>
-POTABLE_OMEGA_INLINE T kind_of(Kind k) {
+POTABLE_NUMERIC_INLINE T kind_of(Kind k) {
   return splat<T>(static_cast<double>(static_cast<int>(k)));
 }
 
@@ -210,7 +214,7 @@ constexpr double kind_step(Kind to, Kind from) { return static_cast<int>(to) - s
 // omegaup: x in (-1/e, the largest double], not 0 or 1; the Taylor range
 // lies inside up_pade's.
 template <class T>
-POTABLE_OMEGA_INLINE Kinds<T> omegaup_kinds(T x) {
+POTABLE_NUMERIC_INLINE Kinds<T> omegaup_kinds(T x) {
   const T zero = splat<T>(0.0);
   const T low = (one_if<T>(less_equal(splat<T>(polish_from), x)) + one_if<T>(less_equal(splat<T>(branch_end), x))) +
                 (one_if<T>(less_equal(splat<T>(series_start_end), x)) + one_if<T>(less(splat<T>(pade_close), x)));
@@ -223,7 +227,7 @@ POTABLE_OMEGA_INLINE Kinds<T> omegaup_kinds(T x) {
 
 // omegaup_exparg: a in [-2^60, 745.2], not 0; ux_huge's range lies below ux_log's.
 template <class T>
-POTABLE_OMEGA_INLINE Kinds<T> omegaup_exparg_kinds(T a) {
+POTABLE_NUMERIC_INLINE Kinds<T> omegaup_exparg_kinds(T a) {
   const T low = (one_if<T>(less_equal(splat<T>(-ln_w0_exp_ends[3]), a)) + one_if<T>(less_equal(splat<T>(-ln_w0_exp_ends[2]), a))) +
                 (one_if<T>(less_equal(splat<T>(-ln_w0_exp_ends[1]), a)) + one_if<T>(less_equal(splat<T>(-ln_w0_exp_ends[0]), a)));
   const T high = (one_if<T>(less_equal(splat<T>(exparg_pade_close), a)) + one_if<T>(less_equal(splat<T>(exparg_taylor), a))) +
@@ -234,7 +238,7 @@ POTABLE_OMEGA_INLINE Kinds<T> omegaup_exparg_kinds(T a) {
 
 // omegadown: x in (-1/e, 0).
 template <class T>
-POTABLE_OMEGA_INLINE Kinds<T> omegadown_kinds(T x) {
+POTABLE_NUMERIC_INLINE Kinds<T> omegadown_kinds(T x) {
   const T low = (one_if<T>(less_equal(splat<T>(polish_from), x)) + one_if<T>(less_equal(splat<T>(branch_end), x))) +
                 one_if<T>(less_equal(splat<T>(series_start_end), x));
   const T high = one_if<T>(less_equal(splat<T>(down_asymptotic_close), x)) +
@@ -245,7 +249,7 @@ POTABLE_OMEGA_INLINE Kinds<T> omegadown_kinds(T x) {
 
 // omegadown_exparg: a in (1, 6e17].
 template <class T>
-POTABLE_OMEGA_INLINE Kinds<T> omegadown_exparg_kinds(T a) {
+POTABLE_NUMERIC_INLINE Kinds<T> omegadown_exparg_kinds(T a) {
   const T low = (one_if<T>(less_equal(splat<T>(exparg_branch_end), a)) + one_if<T>(less_equal(splat<T>(down_exparg_series), a))) +
                 (one_if<T>(less_equal(splat<T>(down_exparg_close), a)) + one_if<T>(less_equal(splat<T>(exparg_close_end), a)));
   const T high = one_if<T>(less_equal(splat<T>(ln_1e6), a)) + one_if<T>(less(splat<T>(exparg_log_form), a));
@@ -322,7 +326,7 @@ Start omegadown_exparg_start(double a, Warn &warn) {
 // Σ c[k]·z^k for k < n, n even: Horner's rule in z² on the even and the odd
 // coefficients side by side, which halves the chain of dependent steps.
 template <class T>
-POTABLE_OMEGA_INLINE T poly(const double *c, int n, T z) {
+POTABLE_NUMERIC_INLINE T poly(const double *c, int n, T z) {
   const T z2 = z * z;
   T even = splat<T>(c[n - 2]), odd = splat<T>(c[n - 1]);
   for (int k = n - 4; k >= 0; k -= 2) {
@@ -339,7 +343,7 @@ POTABLE_OMEGA_INLINE T poly(const double *c, int n, T z) {
 // is summed before the -1 is added, so the result rounds once where it is
 // near -1.  On the upper branch p is positive, on the lower negative.
 template <class T>
-POTABLE_OMEGA_INLINE T branch_q(T x) {
+POTABLE_NUMERIC_INLINE T branch_q(T x) {
   return 2.0 * (e_constant * ((x + inv_e_hi) + inv_e_lo));
 }
 
@@ -347,7 +351,7 @@ POTABLE_OMEGA_INLINE T branch_q(T x) {
 // last step follows (the tail is below 1e-9); to p^8 within 1e-9 of -1/e
 // (p below 7.4e-5), where it is the result and its tail below 2^-120.
 template <int N, int Sign, class T>
-POTABLE_OMEGA_INLINE T branch_sum(T x) {
+POTABLE_NUMERIC_INLINE T branch_sum(T x) {
   const T q = branch_q(x);
   const T p = omega::sqrt(q);
   return Sign > 0 ? q * poly(branch_even, N, q) + p * poly(branch_odd, N, q)
@@ -355,12 +359,12 @@ POTABLE_OMEGA_INLINE T branch_sum(T x) {
 }
 
 template <int N, class T>
-POTABLE_OMEGA_INLINE T up_branch(T x) {
+POTABLE_NUMERIC_INLINE T up_branch(T x) {
   return -1.0 + branch_sum<N, 1>(x);
 }
 
 template <int N, class T>
-POTABLE_OMEGA_INLINE T down_branch(T x) {
+POTABLE_NUMERIC_INLINE T down_branch(T x) {
   return -1.0 + branch_sum<N, -1>(x);
 }
 
@@ -368,17 +372,17 @@ POTABLE_OMEGA_INLINE T down_branch(T x) {
 // [-1, 1] (series_tables.h), within 1e-10 where the series to p^24 leaves
 // 1e-5, so that the last step alone follows.
 template <class T>
-POTABLE_OMEGA_INLINE T branch_fit_t(T x) {
+POTABLE_NUMERIC_INLINE T branch_fit_t(T x) {
   return (omega::sqrt(branch_q(x)) - fit_centre) * fit_scale;
 }
 
 template <class T>
-POTABLE_OMEGA_INLINE T up_fit(T x) {
+POTABLE_NUMERIC_INLINE T up_fit(T x) {
   return poly(fit_up, 10, branch_fit_t(x));
 }
 
 template <class T>
-POTABLE_OMEGA_INLINE T down_fit(T x) {
+POTABLE_NUMERIC_INLINE T down_fit(T x) {
   return poly(fit_down, 14, branch_fit_t(x));
 }
 
@@ -386,7 +390,7 @@ POTABLE_OMEGA_INLINE T down_fit(T x) {
 // u = √r, r = 2(a - 1), exact (series_tables.h).  Formed from a itself, not
 // from -e^-a, whose rounding alone would cost many ulps here.
 template <class T>
-POTABLE_OMEGA_INLINE T down_exparg_branch(T a) {
+POTABLE_NUMERIC_INLINE T down_exparg_branch(T a) {
   const T r = 2.0 * (a - 1.0);
   const T u = omega::sqrt(r);
   return 1.0 + (u * poly(exparg_odd, 8, r) + r * poly(exparg_even, 8, r));
@@ -395,7 +399,7 @@ POTABLE_OMEGA_INLINE T down_exparg_branch(T a) {
 // W0(e^t) for t within the I-th fit's range [ln 0.5, ln 3], [ln 3, ln 1000],
 // [ln 1000, ln 1e6] or [ln 1e6, ln 1e17] (series_tables.h).
 template <int I, class T>
-POTABLE_OMEGA_INLINE T w0_exp_fit(T t) {
+POTABLE_NUMERIC_INLINE T w0_exp_fit(T t) {
   const T s = (t - w0_exp_centre[I]) * w0_exp_scale[I];
   if constexpr (I == 0) {
     return poly(w0_exp_fit0, 8, s);
@@ -411,7 +415,7 @@ POTABLE_OMEGA_INLINE T w0_exp_fit(T t) {
 
 // W0's [6/6] Padé approximant at 0 (series_tables.h).
 template <class T>
-POTABLE_OMEGA_INLINE T pade(T x) {
+POTABLE_NUMERIC_INLINE T pade(T x) {
   const T num = pade_num[0] + x * (pade_num[1] + x * (pade_num[2] + x * (pade_num[3] + x * (pade_num[4] + x * pade_num[5]))));
   const T den = pade_den[0] + x * (pade_den[1] + x * (pade_den[2] + x * (pade_den[3] + x * (pade_den[4] + x * (pade_den[5] + x * pade_den[6])))));
   return x * num / den;
@@ -420,7 +424,7 @@ POTABLE_OMEGA_INLINE T pade(T x) {
 // The asymptotic expansion of W in L1 = ln x and L2 = ln(±L1), to 1/L1^4
 // (de Bruijn): W0 for large x, and W-1 with L1 = ln(-x), L2 = ln(-L1).
 template <class T>
-POTABLE_OMEGA_INLINE T asymptotic(T L1, T L2) {
+POTABLE_NUMERIC_INLINE T asymptotic(T L1, T L2) {
   const T r = 1.0 / L1;
   const T c2 = (0.5 * L2) * (L2 - 2.0);
   const T c3 = (L2 * (1.0 / 6)) * (6.0 + L2 * (-9.0 + 2.0 * L2));
@@ -433,7 +437,7 @@ POTABLE_OMEGA_INLINE T asymptotic(T L1, T L2) {
 // One Halley step in double: with e^(σu + c) = m·2^k and the scaled residual
 // f = u·m - X·2^-k, u - f·g / (m·g² - σ/2·(2 + σu)·f), g = 1 + σu.
 template <int S, class T>
-POTABLE_OMEGA_INLINE T halley_step(T u, T c, T X) {
+POTABLE_NUMERIC_INLINE T halley_step(T u, T c, T X) {
   const Scaled<T> e = exp_scaled(S > 0 ? u + c : c - u);
   const T f = u * e.m - (X * e.scale.down1) * e.scale.down2;
   const T g = S > 0 ? 1.0 + u : 1.0 - u;
@@ -452,7 +456,7 @@ POTABLE_OMEGA_INLINE T halley_step(T u, T c, T X) {
 // one-lane loop's unrolled chains two at a time in SSE2 registers.
 // lo, for tools/omega_hard.cpp only, gets fl(y - d) and its exact error.
 template <class T>
-POTABLE_OMEGA_INLINE T rounded(T y, T d, T B, T &other, T *lo) {
+POTABLE_NUMERIC_INLINE T rounded(T y, T d, T B, T &other, T *lo) {
   other = y - (d + B);
   if (lo) fast_two_sum(y, -d, lo[0], lo[1]);
   return y - (d - B);
@@ -460,7 +464,7 @@ POTABLE_OMEGA_INLINE T rounded(T y, T d, T B, T &other, T *lo) {
 
 // The lanes of a kernel's result r that its rounding test leaves unsure.
 template <class T>
-POTABLE_OMEGA_INLINE unsigned unsure(T r, T other) {
+POTABLE_NUMERIC_INLINE unsigned unsure(T r, T other) {
   return mask_bits(differ(r, other));
 }
 
@@ -482,7 +486,7 @@ constexpr bool near_branch = K == Kind::up_near || K == Kind::up_series || K == 
 // bounds it (tools/omega_hard.cpp measures it); B is formed without the
 // absolute value (rounded).
 template <int S, int Shift, bool Near, class T>
-POTABLE_OMEGA_INLINE T polish(T u, T c, T X, double beta, T &other, T *lo) {
+POTABLE_NUMERIC_INLINE T polish(T u, T c, T X, double beta, T &other, T *lo) {
   T s = u, z = splat<T>(0.0);
   if constexpr (Shift != 0) two_sum(S > 0 ? u : -u, c, s, z);
   const ExpDD<T> e = exp_dd(s, Shift == 2 ? splat<T>(0.0) : z);
@@ -513,7 +517,7 @@ POTABLE_OMEGA_INLINE T polish(T u, T c, T X, double beta, T &other, T *lo) {
 // start up to 0.5, the fits in ln x up to 1e17, the asymptotic starts
 // beyond 1e17 and -1e-6) the last step alone does.
 template <int S, int Shifted, bool Near, int N, class T>
-POTABLE_OMEGA_INLINE T refine(T u, T c, T X, double beta, T &other, T *lo) {
+POTABLE_NUMERIC_INLINE T refine(T u, T c, T X, double beta, T &other, T *lo) {
   for (int k = 0; k < N; ++k) u = halley_step<S>(u, c, X);
   return polish<S, Shifted, Near>(u, c, X, beta, other, lo);
 }
@@ -566,7 +570,7 @@ constexpr int halley_steps = K == Kind::up_near || K == Kind::down_near || K == 
 // The starts take the quick logarithm of elementary.h: within 2e-10, far
 // inside what a start needs (a fit in t = ln x moves by less than that).
 template <Kind K, class T>
-POTABLE_OMEGA_INLINE Equation<T> equation(T v) {
+POTABLE_NUMERIC_INLINE Equation<T> equation(T v) {
   const T zero = splat<T>(0.0), one = splat<T>(1.0);
   if constexpr (K == Kind::up_near) {
     return {up_branch<6>(v), zero, v};
@@ -662,7 +666,7 @@ constexpr int branch_close_odd = 5, branch_close_even = 4;
 constexpr int exparg_close_odd = 4, exparg_close_even = 4;
 
 template <class T>
-POTABLE_OMEGA_INLINE T horner(const double *c, int n, T z) {
+POTABLE_NUMERIC_INLINE T horner(const double *c, int n, T z) {
   T acc = splat<T>(c[n - 1]);
   for (int k = n - 2; k >= 0; --k) acc = c[k] + z * acc;
   return acc;
@@ -675,7 +679,7 @@ POTABLE_OMEGA_INLINE T horner(const double *c, int n, T z) {
 constexpr double close_floor = 0x1p-80;
 
 template <int Sign, int NO, int NE, int N, class T>
-POTABLE_OMEGA_INLINE T close_series(T qh, T ql, const double (&odd)[N], const double (&even)[N], T base, double beta,
+POTABLE_NUMERIC_INLINE T close_series(T qh, T ql, const double (&odd)[N], const double (&even)[N], T base, double beta,
                                     double floor, T &other, T *lo) {
   static_assert(NO <= N && NE <= N, "the tables' terms");
   const T ph = omega::sqrt(qh);
@@ -692,7 +696,7 @@ POTABLE_OMEGA_INLINE T close_series(T qh, T ql, const double (&odd)[N], const do
 // The kinds that compute their result directly, with the other end of the
 // rounding test (the result itself where there is none).
 template <Kind K, class T>
-POTABLE_OMEGA_INLINE T direct(T v, T &other, T *lo) {
+POTABLE_NUMERIC_INLINE T direct(T v, T &other, T *lo) {
   constexpr double beta = kind_beta[static_cast<int>(K)];
   if constexpr (K == Kind::up_close || K == Kind::down_close) {
     // q = 2e·(x + 1/e) as qh + ql: x + inv_e_hi is exact, a multiple of
@@ -766,7 +770,7 @@ POTABLE_OMEGA_INLINE T direct(T v, T &other, T *lo) {
 
 // The result of kind K at v and the other end of its rounding test.
 template <Kind K, class T>
-POTABLE_OMEGA_INLINE T kernel_ends(T v, T &other, T *lo = nullptr) {
+POTABLE_NUMERIC_INLINE T kernel_ends(T v, T &other, T *lo = nullptr) {
   if constexpr (refined<K>) {
     const Equation<T> e = equation<K>(v);
     return refine<sigma<K>, shift_mode<K>, near_branch<K>, halley_steps<K>>(e.u, e.c, e.X, kind_beta[static_cast<int>(K)],
@@ -778,7 +782,7 @@ POTABLE_OMEGA_INLINE T kernel_ends(T v, T &other, T *lo = nullptr) {
 
 // The result of kind K at v, and its rounding test's flag.
 template <Kind K, class T>
-POTABLE_OMEGA_INLINE T kernel_rt(T v, unsigned &flag, T *lo = nullptr) {
+POTABLE_NUMERIC_INLINE T kernel_rt(T v, unsigned &flag, T *lo = nullptr) {
   T other;
   const T r = kernel_ends<K>(v, other, lo);
   flag = unsure(r, other);
@@ -813,7 +817,7 @@ double settle_kind(double v, double r) {
 
 // The result of kind K at v.
 template <Kind K, class T>
-POTABLE_OMEGA_INLINE T kernel(T v) {
+POTABLE_NUMERIC_INLINE T kernel(T v) {
   unsigned flag;
   T r = kernel_rt<K>(v, flag);
   for (int k = 0; flag != 0; ++k, flag >>= 1)
@@ -827,7 +831,7 @@ POTABLE_OMEGA_INLINE T kernel(T v) {
 // as kernel_ends<K>, so the same bits; other[j] gets the other end of v[j]'s
 // rounding test.
 template <Kind K, size_t U, class T>
-POTABLE_OMEGA_INLINE void kernels(T (&v)[U], T (&other)[U]) {
+POTABLE_NUMERIC_INLINE void kernels(T (&v)[U], T (&other)[U]) {
   constexpr double beta = kind_beta[static_cast<int>(K)];
   if constexpr (refined<K>) {
     Equation<T> e[U];
@@ -914,19 +918,19 @@ constexpr Kind last_kind = E == Evaluator::up          ? Kind::up_taylor
 // f(k) for every kind k but done, k a compile-time constant, so that each
 // kernel is inlined where it is used.
 template <class F, size_t... I>
-POTABLE_OMEGA_INLINE void for_each_kind(F &&f, std::index_sequence<I...>) {
+POTABLE_NUMERIC_INLINE void for_each_kind(F &&f, std::index_sequence<I...>) {
   (f(std::integral_constant<Kind, static_cast<Kind>(I + 1)>{}), ...);
 }
 
 template <class F>
-POTABLE_OMEGA_INLINE void for_each_kind(F &&f) {
+POTABLE_NUMERIC_INLINE void for_each_kind(F &&f) {
   for_each_kind(f, std::make_index_sequence<kinds - 1>{});
 }
 
 // ---- the four evaluators ----------------------------------------------------------
 
 template <Evaluator E, class T>
-POTABLE_OMEGA_INLINE Kinds<T> kinds_of(T v) {
+POTABLE_NUMERIC_INLINE Kinds<T> kinds_of(T v) {
   if constexpr (E == Evaluator::up) return omegaup_kinds(v);
   if constexpr (E == Evaluator::up_exparg) return omegaup_exparg_kinds(v);
   if constexpr (E == Evaluator::down) return omegadown_kinds(v);

@@ -18,13 +18,17 @@
 #ifndef POTABLE_OMEGA_SETTLE_H
 #define POTABLE_OMEGA_SETTLE_H
 
-#include "omega/elementary.h"
+#include "numeric/elementary.h"
 
 #include <cmath>
 #include <cstdint>
 
 namespace potable {
 namespace omega {
+
+// the lanes and the elementary functions live a room below, shared with the
+// record functions
+using namespace numeric;
 namespace settle {
 
 struct DD {

@@ -15,7 +15,7 @@
 #ifndef POTABLE_FACTOR_H
 #define POTABLE_FACTOR_H
 
-#include "omega/elementary.h"
+#include "numeric/elementary.h"
 #include "potential/potential.h"
 #include "tables/blocks.h"
 #include "tables/cellops.h"
@@ -554,11 +554,11 @@ bool marginal_fold(const OdometerShape &s, const double *src, double *out, Op op
 inline void exp_sums(const OdometerShape &s, const double *src, const double *shift, double *sum) {
   odometer_runs(s, [&](int64_t c, int64_t r, int64_t len, int64_t step) {
     if (step) {
-      for (int64_t x = 0; x < len; ++x) sum[r + x] += omega::exp(src[c + x] - shift[r + x]);
+      for (int64_t x = 0; x < len; ++x) sum[r + x] += numeric::exp(src[c + x] - shift[r + x]);
     } else {
       double acc = sum[r];
       const double m = shift[r];
-      for (int64_t x = 0; x < len; ++x) acc += omega::exp(src[c + x] - m);
+      for (int64_t x = 0; x < len; ++x) acc += numeric::exp(src[c + x] - m);
       sum[r] = acc;
     }
   });
@@ -625,7 +625,7 @@ FactorStatus factor_marginal(const PotentialParts &r, const double *domain, size
     // t holds the shifts now: a non-finite maximum shifts by 0, so the
     // block's own cells decide (exp of -Inf cells is 0, of +Inf Inf)
     detail::exp_sums(shape, r.table, t, sums);
-    for (size_t i = 0; i < m_cells; ++i) t[i] = t[i] + omega::log(sums[i]);
+    for (size_t i = 0; i < m_cells; ++i) t[i] = t[i] + numeric::log(sums[i]);
   }
   return FactorStatus{};
 }

@@ -27,7 +27,7 @@ cp "$root/package/COPYING" "$root/package/INDEX" "$root/package/NEWS" "$pkg/"
 cp "$root/package/Makefile" "$pkg/src/Makefile"
 cp "$list" "$pkg/src/MODULES"
 # the code every module may include, and each module's own source
-cp -r "$root/host" "$root/tables" "$pkg/src/"
+cp -r "$root/host" "$root/tables" "$root/numeric" "$pkg/src/"
 rm -rf "$pkg/src/host/embedded"
 while read -r module folder; do
   mkdir -p "$pkg/src/$folder"

@@ -79,8 +79,8 @@ def array(text, name):
 
 
 EVAL = read("omega/evaluators.h")
-ELEM = read("omega/elementary.h")
-TABLES = read("omega/elementary_tables.h")
+ELEM = read("numeric/elementary.h")
+TABLES = read("numeric/elementary_tables.h")
 SERIES = read("omega/series_tables.h")
 
 

@@ -6,8 +6,9 @@
 ## @var{P} has the child's states down its first dimension and one further
 ## dimension per parent, in the order @var{parents} lists them.  The
 ## potential's domain is sorted, and its table laid out in that order, the
-## first variable fastest: the layout every table of the example keeps
-## (@code{factor_reorder} moves the table there).
+## first variable fastest (@code{factor_reorder} moves the table there).
+## The junction tree's functions take a table whose domain lists its
+## variables in any order; sorted is the layout the tests read back.
 ## @end deftypefn
 
 function p = cpt (child, parents, sizes, P)

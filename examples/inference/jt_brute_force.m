@@ -14,8 +14,9 @@ function [marg, joint] = jt_brute_force (net, evidence, maxprod)
   vars = 1:n;
   joint = ones ([net.sizes, 1]);
   for k = 1:numel (net.cpts)
-    view = jt_view (vars, net.cpts{k}.domain, net.sizes);
-    joint = reshape (joint, view.shape) .* reshape (net.cpts{k}.T, view.sshape);
+    p = jt_plain_sorted (net.cpts{k});
+    view = jt_view (vars, p.domain, net.sizes);
+    joint = reshape (joint, view.shape) .* reshape (p.T, view.sshape);
   endfor
   joint = reshape (joint, [net.sizes, 1]);
   for v = find (evidence)

@@ -5,7 +5,9 @@
 ## The one-time work for propagating in plain Octave: for every table pair
 ## the propagation meets, how to see the big table so that the small one
 ## broadcasts against it (see @code{jt_view}), and the clique tables before
-## evidence.
+## evidence.  A conditional table's domain may list its variables in any
+## order: its table is first laid out in the sorted order
+## (@code{jt_plain_sorted}).
 ## @end deftypefn
 
 function pl = jt_plain_prepare (net, jt)
@@ -27,8 +29,9 @@ function pl = jt_plain_prepare (net, jt)
     cl = jt.cliques{c};
     phi = ones (prod (net.sizes(cl)), 1);
     for k = find (jt.assign == c)
-      view = jt_view (cl, net.cpts{k}.domain, net.sizes);
-      phi = reshape (reshape (phi, view.shape) .* reshape (net.cpts{k}.T, view.sshape), [], 1);
+      p = jt_plain_sorted (net.cpts{k});
+      view = jt_view (cl, p.domain, net.sizes);
+      phi = reshape (reshape (phi, view.shape) .* reshape (p.T, view.sshape), [], 1);
     endfor
     pl.init{c} = phi;
   endfor

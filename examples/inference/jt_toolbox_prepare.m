@@ -9,7 +9,9 @@
 ## pair the propagation meets (clique onto its separator, the parent clique
 ## onto the same separator, each variable's home clique onto the variable),
 ## and the clique tables before evidence, each the product of the
-## conditional tables assigned to it.  With @qcode{"records"} the spreads
+## conditional tables assigned to it (@code{factor_multiply}, which matches
+## the variables by identifier, so a table's domain may list them in any
+## order).  With @qcode{"records"} the spreads
 ## go through @code{factor_product} on potential records and the marginals
 ## through pattern maps.
 ## @end deftypefn
@@ -44,8 +46,8 @@ function tb = jt_toolbox_prepare (net, jt, kind = "pattern")
     cl = jt.cliques{c};
     phi = struct ("domain", cl, "sizes", net.sizes(cl), "T", ones (prod (net.sizes(cl)), 1));
     for k = find (jt.assign == c)
-      phi = factor_product (phi, net.cpts{k});
+      phi = factor_multiply (phi, net.cpts{k});
     endfor
-    tb.init{c} = phi.T;
+    tb.init{c} = phi.T(:);
   endfor
 endfunction

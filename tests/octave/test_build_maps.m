@@ -83,14 +83,5 @@
 ## a size that is not whole is truncated with one warning, whichever builder
 %!test
 %! for name = {"build_fullmap", "build_patternmap", "build_splitmap"}
-%!   id = ["potable:" name{1} ":notWholeSize"];
-%!   warning ("off", id, "local");
-%!   assert (feval (name{1}, [1 2 3], [1 3], [2 3.5 2.5]), feval (name{1}, [1 2 3], [1 3], [2 3 2]));
-%!   warning ("error", id, "local");
-%!   try
-%!     feval (name{1}, [1 2 3], [1 3], [2 3.5 2.5]);
-%!     error ("test:noWarning", "no %s", id);
-%!   catch err
-%!     assert (err.identifier, id);
-%!   end_try_catch
+%!   assert (warned_result (name{1}, {[1 2 3], [1 3], [2 3.5 2.5]}, "notWholeSize"), feval (name{1}, [1 2 3], [1 3], [2 3 2]));
 %! endfor

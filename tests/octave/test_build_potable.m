@@ -24,6 +24,13 @@
 %!     assert (status, 0);
 %!     assert (strtrim (syms), "mexFunction@@MEX mexVersion@@MEX", built(k).name);
 %!   endfor
+%!   ## the Lambert W modules are built with -fno-math-errno, as by CMake:
+%!   ## without it their square roots keep a call to the C library's sqrt
+%!   for name = {"omegaup", "omegaup_exparg", "omegadown", "omegadown_exparg"}
+%!     [status, syms] = system (sprintf ("readelf --dyn-syms --wide '%s' | awk '$7 == \"UND\" {print $8}'", fullfile (out, [name{1} ".mex"])));
+%!     assert (status, 0);
+%!     assert (isempty (regexp (syms, '^sqrt\>', "lineanchors")), "%s calls sqrt:\n%s", name{1}, syms);
+%!   endfor
 %!   ## the freshly built modules work from their own folder, with their help
 %!   addpath (out);
 %!   r = factor_product (struct ("domain", 1, "sizes", 2, "T", [1 2]), struct ("domain", [], "sizes", [], "T", 3));

@@ -85,3 +85,46 @@
 %! assert (T(2, 3, 4), P(4, 2, 3));
 %! assert (T(1, 2, 3), P(3, 1, 2));
 %! assert (permute (T, [3 1 2]), P);
+
+## Conditional tables whose domains list their variables in any order: a
+## six-variable network with a loop and state counts 2 to 4, each table's
+## domain shuffled (its table permuted to match).  The toolbox's tree of
+## every map kind, the plain tree and enumeration of the shuffled network
+## all give the posteriors of enumeration over the sorted tables, and the
+## toolbox's preparation warns of nothing.
+%!test
+%! sizes = [2 3 4 2 3 2];
+%! family = {1, []; 2, 1; 3, 1; 4, [2 3]; 5, [3 4]; 6, [5 2]};
+%! state = rand ("state");
+%! rand ("state", 30);
+%! sorted.sizes = sizes;
+%! shuffled.sizes = sizes;
+%! for k = 1:rows (family)
+%!   [v, pa] = family{k, :};
+%!   P = rand ([sizes([v pa]), 1]) + 0.05;
+%!   sorted.cpts{k, 1} = cpt (v, pa, sizes, P ./ sum (P, 1));
+%!   d = sorted.cpts{k}.domain;
+%!   perm = fliplr (1:numel (d));
+%!   if (numel (d) > 2)
+%!     perm = perm([2 3 1]);          # neither sorted nor reversed
+%!   endif
+%!   T = permute (reshape (sorted.cpts{k}.T, [sizes(d), 1, 1]), [perm, numel(perm) + 1:2]);
+%!   shuffled.cpts{k, 1} = struct ("domain", d(perm), "sizes", sizes(d(perm)), "T", T(:));
+%! endfor
+%! rand ("state", state);
+%! jt = jt_compile (shuffled);
+%! lastwarn ("");
+%! tbs = cellfun (@(k) jt_toolbox_prepare (shuffled, jt, k), {"full", "pattern", "split", "records"}, "uniformoutput", false);
+%! assert (lastwarn (), "");
+%! pl = jt_plain_prepare (shuffled, jt);
+%! cases = [0 0 0 0 0 0; 0 0 0 0 3 1; 2 0 4 0 0 0; 0 3 0 2 0 2];
+%! for k = 1:rows (cases)
+%!   for maxprod = [false true]
+%!     want = vertcat (jt_brute_force (sorted, cases(k, :), maxprod){:});
+%!     assert (vertcat (jt_brute_force (shuffled, cases(k, :), maxprod){:}), want, 1e-15);
+%!     for t = 1:numel (tbs)
+%!       assert (vertcat (jt_toolbox_propagate (tbs{t}, cases(k, :), maxprod){:}), want, 1e-14);
+%!     endfor
+%!     assert (vertcat (jt_plain_propagate (pl, cases(k, :), maxprod){:}), want, 1e-14);
+%!   endfor
+%! endfor

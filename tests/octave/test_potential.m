@@ -125,15 +125,6 @@
 %! };
 %! for i = 1:rows (calls)
 %!   [name, args, reason, want] = calls{i, :};
-%!   id = ["potable:" name ":" reason];
-%!   warning ("error", id, "local");
-%!   try
-%!     feval (name, args{:});
-%!     error ("test:noWarning", "%s gave no %s", name, id);
-%!   catch err
-%!     assert (err.identifier, id);
-%!   end_try_catch
-%!   warning ("off", id, "local");
-%!   r = feval (name, args{:});
+%!   r = warned_result (name, args, reason);
 %!   assert (r(1).T, want, 1e-12);
 %! endfor

@@ -188,16 +188,7 @@
 %! };
 %! for i = 1:rows (calls)
 %!   [name, args, reason, want] = calls{i, :};
-%!   id = ["potable:" name ":" reason];
-%!   warning ("error", id, "local");
-%!   try
-%!     feval (name, args{:});
-%!     error ("test:noWarning", "%s gave no %s", name, id);
-%!   catch err
-%!     assert (err.identifier, id);
-%!   end_try_catch
-%!   warning ("off", id, "local");
-%!   assert (feval (name, args{:}), want, 1e-12);
+%!   assert (warned_result (name, args, reason), want, 1e-12);
 %! endfor
 %! ## a call as meant is silent
 %! lastwarn ("");

@@ -95,6 +95,14 @@ function check_installed (tarball, prefix, names, mfiles)
     if (isempty (strfind (fileread ([where(1:end-numel (kind)) ".m"]), "%!demo")))
       failed{end+1} = sprintf ("%s has no demo", name);
     end
+    % the Lambert W modules are built with -fno-math-errno, as by CMake:
+    % without it their square roots keep a call to the C library's sqrt
+    if (strncmp (name, "omega", 5))
+      [status, syms] = system (sprintf ("readelf --dyn-syms --wide '%s' | awk '$7 == \"UND\" {print $8}'", where));
+      if (status != 0 || ! isempty (regexp (syms, '^sqrt\>', "lineanchors")))
+        failed{end+1} = sprintf ("%s was built without -fno-math-errno (it calls sqrt)", name);
+      end
+    end
   end
   demo ("build_fullmap");
 

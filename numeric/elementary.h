@@ -1,25 +1,28 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// The exponential and the natural logarithm of the Lambert W evaluators,
-// written once for a double and for vectors of doubles so that every lane of
-// a vector loop gets exactly the bits the scalar evaluator gets, whatever the
-// width the processor runs.  Neither uses a fused multiply-add.
+// The exponential and the natural logarithm of the Lambert W evaluators and
+// of the record functions' log-sum-exp, written once for a double and for
+// vectors of doubles so that every lane of a vector loop gets exactly the
+// bits the scalar evaluator gets, whatever the width the processor runs.
+// Neither uses a fused multiply-add.  The double-double variants and the
+// quick logarithm serve the Lambert W evaluators alone but share the
+// reductions' constants and tables, so they stay here with them.
 //
 // exp: x = (16k + j)·ln2/16 + r, |r| <= ln2/32; e^x = 2^k · 2^(j/16) · e^r
 // from a 16-entry table (two AVX-512 registers) and a polynomial.  Within
 // about 0.52 ulp (0.75 where the result is subnormal).
 // log: x = 2^k·(1 + f), ln(1 + f) from s = f/(2 + f) and a polynomial in s²;
 // no table, so no loads per lane.  Within about 1 ulp.
-#ifndef POTABLE_OMEGA_ELEMENTARY_H
-#define POTABLE_OMEGA_ELEMENTARY_H
+#ifndef POTABLE_NUMERIC_ELEMENTARY_H
+#define POTABLE_NUMERIC_ELEMENTARY_H
 
-#include "omega/elementary_tables.h"
-#include "omega/lanes.h"
+#include "numeric/elementary_tables.h"
+#include "numeric/lanes.h"
 
 #include <cstdint>
 #include <limits>
 
 namespace potable {
-namespace omega {
+namespace numeric {
 
 namespace elementary {
 
@@ -41,7 +44,7 @@ constexpr uint64_t sqrt_half_bits = 0x3fe6a09e667f3bcdULL;  // √½
 // e^r - 1 for |r| <= ln2/32 (Taylor to r^7), with the table's relative tail
 // added.
 template <class T>
-POTABLE_OMEGA_INLINE T exp_poly(T r, T tail) {
+POTABLE_NUMERIC_INLINE T exp_poly(T r, T tail) {
   const T r2 = r * r;
   const T low = 0.5 + r * (1.0 / 6);
   const T high = 1.0 / 24 + r * (1.0 / 120) + r2 * (1.0 / 720 + r * (1.0 / 5040));
@@ -50,7 +53,7 @@ POTABLE_OMEGA_INLINE T exp_poly(T r, T tail) {
 
 // e^x for |x| <= exp_core_limit: the result is a normal double.
 template <class T>
-POTABLE_OMEGA_INLINE T exp_core(T x) {
+POTABLE_NUMERIC_INLINE T exp_core(T x) {
   typedef typename lane_traits<T>::U U;
   const T z = x * inv_ln2_16;
   T kd = z + round_shift;
@@ -90,7 +93,7 @@ inline double exp_rest(double x) {
 // x = 2^k·(1 + f) with 1 + f in [√½, √2); s = f/(2 + f) and
 // ln(1 + f) = f - s·(f - z·P(z)) = f - hf + s·(hf + z·P(z)), hf = f²/2.
 template <class T>
-POTABLE_OMEGA_INLINE T log_core(T x, bool subnormal = false) {
+POTABLE_NUMERIC_INLINE T log_core(T x, bool subnormal = false) {
   typedef typename lane_traits<T>::U U;
   // adding 1 - √½ in the representation carries into the exponent exactly
   // when the significand is √2 or more
@@ -120,7 +123,7 @@ inline double log_rest(double x) {
 
 // s + e = a + b exactly, s the rounded sum.
 template <class T>
-POTABLE_OMEGA_INLINE void two_sum(T a, T b, T &s, T &e) {
+POTABLE_NUMERIC_INLINE void two_sum(T a, T b, T &s, T &e) {
   s = a + b;
   const T bb = s - a;
   e = (a - (s - bb)) + (b - bb);
@@ -128,7 +131,7 @@ POTABLE_OMEGA_INLINE void two_sum(T a, T b, T &s, T &e) {
 
 // The same for |a| >= |b| (or a = 0).
 template <class T>
-POTABLE_OMEGA_INLINE void fast_two_sum(T a, T b, T &s, T &e) {
+POTABLE_NUMERIC_INLINE void fast_two_sum(T a, T b, T &s, T &e) {
   s = a + b;
   e = b - (s - a);
 }
@@ -139,13 +142,13 @@ POTABLE_OMEGA_INLINE void fast_two_sum(T a, T b, T &s, T &e) {
 // hi and the exact a - hi have 26 bits each: two integer operations where
 // Veltkamp's split takes a multiply and two subtractions.
 template <class T>
-POTABLE_OMEGA_INLINE void split(T a, T &hi, T &lo) {
+POTABLE_NUMERIC_INLINE void split(T a, T &hi, T &lo) {
   hi = from_bits<T>((as_bits(a) + 0x4000000ULL) & ~0x7ffffffULL);
   lo = a - hi;
 }
 
 template <class T>
-POTABLE_OMEGA_INLINE void two_prod(T a, T b, T &p, T &e) {
+POTABLE_NUMERIC_INLINE void two_prod(T a, T b, T &p, T &e) {
   T ah, al, bh, bl;
   split(a, ah, al);
   split(b, bh, bl);
@@ -156,7 +159,7 @@ POTABLE_OMEGA_INLINE void two_prod(T a, T b, T &p, T &e) {
 // p + e = a² exactly: two_prod with one split, its two cross products one
 // (ah·al + al·ah, each partial sum exact, is the exact sum with 2ah·al).
 template <class T>
-POTABLE_OMEGA_INLINE void two_square(T a, T &p, T &e) {
+POTABLE_NUMERIC_INLINE void two_square(T a, T &p, T &e) {
   T ah, al;
   split(a, ah, al);
   p = a * a;
@@ -178,7 +181,7 @@ struct Scale {
 // lanes); only the low 12 bits of an exponent field matter before its shift
 // into place.
 template <class T>
-POTABLE_OMEGA_INLINE Scale<T> scale_of(typename lane_traits<T>::U ki) {
+POTABLE_NUMERIC_INLINE Scale<T> scale_of(typename lane_traits<T>::U ki) {
   typedef typename lane_traits<T>::U U;
   constexpr uint64_t shift_bits = 0x4338000000000000ULL;  // round_shift's representation
   constexpr uint64_t one = 1023ULL << 52, half_shift = (shift_bits >> 5) << 52;
@@ -197,7 +200,7 @@ struct Scaled {
 };
 
 template <class T>
-POTABLE_OMEGA_INLINE Scaled<T> exp_scaled(T z) {
+POTABLE_NUMERIC_INLINE Scaled<T> exp_scaled(T z) {
   typedef typename lane_traits<T>::U U;
   T kd = z * inv_ln2_16 + round_shift;
   const U ki = as_bits(kd);
@@ -224,7 +227,7 @@ struct ExpDD {
 };
 
 template <class T>
-POTABLE_OMEGA_INLINE ExpDD<T> exp_dd(T s, T t) {
+POTABLE_NUMERIC_INLINE ExpDD<T> exp_dd(T s, T t) {
   typedef typename lane_traits<T>::U U;
   T kd = s * inv_ln2_16 + round_shift;
   const U ki = as_bits(kd);
@@ -270,7 +273,7 @@ POTABLE_OMEGA_INLINE ExpDD<T> exp_dd(T s, T t) {
 // and ln(1 + r) from its Taylor series to r^5.  No division.  Every start
 // it serves is further from the root than that (tools/omega_starts.py).
 template <class T>
-POTABLE_OMEGA_INLINE T log_quick_core(T x) {
+POTABLE_NUMERIC_INLINE T log_quick_core(T x) {
   typedef typename lane_traits<T>::U U;
   const U ix = as_bits(x);
   const T kd = from_bits<T>(as_bits(splat<T>(round_shift)) + (ix >> 52) - 1023) - round_shift;
@@ -298,7 +301,7 @@ using elementary::two_square;
 using elementary::two_sum;
 
 template <class T>
-POTABLE_OMEGA_INLINE T exp(T x) {
+POTABLE_NUMERIC_INLINE T exp(T x) {
   using namespace elementary;
   T y = exp_core(x);
   const unsigned rest = mask_bits(lnot(less_equal(abs(x), splat<T>(exp_core_limit))));
@@ -312,7 +315,7 @@ POTABLE_OMEGA_INLINE T exp(T x) {
 // y, a core's ln x, with the lanes whose x is not a normal positive double
 // taken by log_rest.
 template <class T>
-POTABLE_OMEGA_INLINE T log_with_rest(T x, T y) {
+POTABLE_NUMERIC_INLINE T log_with_rest(T x, T y) {
   using namespace elementary;
   const unsigned rest = mask_bits(either(lnot(less_equal(splat<T>(std::numeric_limits<double>::min()), x)),
                                          lnot(less_equal(x, splat<T>(std::numeric_limits<double>::max())))));
@@ -324,17 +327,17 @@ POTABLE_OMEGA_INLINE T log_with_rest(T x, T y) {
 }
 
 template <class T>
-POTABLE_OMEGA_INLINE T log(T x) {
+POTABLE_NUMERIC_INLINE T log(T x) {
   return log_with_rest(x, elementary::log_core(x));
 }
 
 // ln x for the starts: log_quick_core, and log_rest for the other doubles.
 template <class T>
-POTABLE_OMEGA_INLINE T log_quick(T x) {
+POTABLE_NUMERIC_INLINE T log_quick(T x) {
   return log_with_rest(x, elementary::log_quick_core(x));
 }
 
-}  // namespace omega
+}  // namespace numeric
 }  // namespace potable
 
 #endif

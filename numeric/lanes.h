@@ -4,8 +4,8 @@
 // vector extension do not give.  Every function is written for a plain double
 // (one lane) and for the vectors of 2, 4 and 8 lanes, so that one body of code
 // serves the scalar evaluators and the vector loops with identical results.
-#ifndef POTABLE_OMEGA_LANES_H
-#define POTABLE_OMEGA_LANES_H
+#ifndef POTABLE_NUMERIC_LANES_H
+#define POTABLE_NUMERIC_LANES_H
 
 #include <cstdint>
 #include <cstring>
@@ -19,10 +19,10 @@
 #pragma STDC FP_CONTRACT OFF
 #endif
 
-#define POTABLE_OMEGA_INLINE inline __attribute__((always_inline))
+#define POTABLE_NUMERIC_INLINE inline __attribute__((always_inline))
 
 namespace potable {
-namespace omega {
+namespace numeric {
 
 // ---- types ---------------------------------------------------------------------
 
@@ -83,7 +83,7 @@ constexpr bool is_scalar = std::is_same<T, double>::value;
 // ---- values and bits ---------------------------------------------------------------
 
 template <class T>
-POTABLE_OMEGA_INLINE T splat(double c) {
+POTABLE_NUMERIC_INLINE T splat(double c) {
   if constexpr (is_scalar<T>) {
     return c;
   } else {
@@ -92,7 +92,7 @@ POTABLE_OMEGA_INLINE T splat(double c) {
 }
 
 template <class T>
-POTABLE_OMEGA_INLINE typename lane_traits<T>::U as_bits(T x) {
+POTABLE_NUMERIC_INLINE typename lane_traits<T>::U as_bits(T x) {
   if constexpr (is_scalar<T>) {
     uint64_t u;
     std::memcpy(&u, &x, sizeof u);
@@ -103,7 +103,7 @@ POTABLE_OMEGA_INLINE typename lane_traits<T>::U as_bits(T x) {
 }
 
 template <class T>
-POTABLE_OMEGA_INLINE T from_bits(typename lane_traits<T>::U u) {
+POTABLE_NUMERIC_INLINE T from_bits(typename lane_traits<T>::U u) {
   if constexpr (is_scalar<T>) {
     double x;
     std::memcpy(&x, &u, sizeof x);
@@ -115,12 +115,12 @@ POTABLE_OMEGA_INLINE T from_bits(typename lane_traits<T>::U u) {
 
 // An unsigned lane integer read as signed, so that >> shifts arithmetically.
 template <class T>
-POTABLE_OMEGA_INLINE typename lane_traits<T>::I as_signed(typename lane_traits<T>::U u) {
+POTABLE_NUMERIC_INLINE typename lane_traits<T>::I as_signed(typename lane_traits<T>::U u) {
   return (typename lane_traits<T>::I)u;
 }
 
 template <class T>
-POTABLE_OMEGA_INLINE T abs(T x) {
+POTABLE_NUMERIC_INLINE T abs(T x) {
   if constexpr (is_scalar<T>) {
     return __builtin_fabs(x);  // an and in the vector unit, not a trip through an integer register
   } else {
@@ -130,7 +130,7 @@ POTABLE_OMEGA_INLINE T abs(T x) {
 
 // x with the sign of s, lane by lane.
 template <class T>
-POTABLE_OMEGA_INLINE T copy_sign(T x, T s) {
+POTABLE_NUMERIC_INLINE T copy_sign(T x, T s) {
   if constexpr (is_scalar<T>) {
     return __builtin_copysign(x, s);
   } else {
@@ -139,17 +139,17 @@ POTABLE_OMEGA_INLINE T copy_sign(T x, T s) {
 }
 
 // Correctly rounded square root, lane by lane.
-POTABLE_OMEGA_INLINE double sqrt(double x) { return __builtin_sqrt(x); }
+POTABLE_NUMERIC_INLINE double sqrt(double x) { return __builtin_sqrt(x); }
 
 template <class T>
-POTABLE_OMEGA_INLINE T sqrt(T x) {
+POTABLE_NUMERIC_INLINE T sqrt(T x) {
   for (int k = 0; k < lane_traits<T>::width; ++k) x[k] = __builtin_sqrt(x[k]);
   return x;
 }
 
 // Lane k of a value (k = 0 for a double), read and written.
 template <class T>
-POTABLE_OMEGA_INLINE double lane(const T &v, int k) {
+POTABLE_NUMERIC_INLINE double lane(const T &v, int k) {
   if constexpr (is_scalar<T>) {
     (void)k;
     return v;
@@ -159,7 +159,7 @@ POTABLE_OMEGA_INLINE double lane(const T &v, int k) {
 }
 
 template <class T>
-POTABLE_OMEGA_INLINE void set_lane(T &v, int k, double x) {
+POTABLE_NUMERIC_INLINE void set_lane(T &v, int k, double x) {
   if constexpr (is_scalar<T>) {
     (void)k;
     v = x;
@@ -173,10 +173,10 @@ POTABLE_OMEGA_INLINE void set_lane(T &v, int k, double x) {
 }
 
 // table[index], lane by lane.
-POTABLE_OMEGA_INLINE double gather(const double *table, uint64_t index) { return table[index]; }
+POTABLE_NUMERIC_INLINE double gather(const double *table, uint64_t index) { return table[index]; }
 
 template <class U>
-POTABLE_OMEGA_INLINE auto gather(const double *table, U index) {
+POTABLE_NUMERIC_INLINE auto gather(const double *table, U index) {
   typedef typename Lanes<sizeof(U) / 8>::D D;
   D r;
   for (unsigned k = 0; k < sizeof(U) / 8; ++k) r[k] = table[index[k]];
@@ -185,7 +185,7 @@ POTABLE_OMEGA_INLINE auto gather(const double *table, U index) {
 
 // table[index] for a table of 16 doubles.
 template <class U>
-POTABLE_OMEGA_INLINE auto lookup16(const double *table, U index) {
+POTABLE_NUMERIC_INLINE auto lookup16(const double *table, U index) {
   return gather(table, index);
 }
 
@@ -194,54 +194,54 @@ POTABLE_OMEGA_INLINE auto lookup16(const double *table, U index) {
 // Comparisons lane by lane, false where a lane is NaN.  Every mask of the
 // evaluators is made by these, so that AVX-512 can make its own (below).
 template <class T>
-POTABLE_OMEGA_INLINE typename lane_traits<T>::M less(T a, T b) {
+POTABLE_NUMERIC_INLINE typename lane_traits<T>::M less(T a, T b) {
   return a < b;
 }
 
 template <class T>
-POTABLE_OMEGA_INLINE typename lane_traits<T>::M less_equal(T a, T b) {
+POTABLE_NUMERIC_INLINE typename lane_traits<T>::M less_equal(T a, T b) {
   return a <= b;
 }
 
 template <class T>
-POTABLE_OMEGA_INLINE typename lane_traits<T>::M equal(T a, T b) {
+POTABLE_NUMERIC_INLINE typename lane_traits<T>::M equal(T a, T b) {
   return a == b;
 }
 
 // Lanes that differ, NaN included.
 template <class T>
-POTABLE_OMEGA_INLINE typename lane_traits<T>::M differ(T a, T b) {
+POTABLE_NUMERIC_INLINE typename lane_traits<T>::M differ(T a, T b) {
   return a != b;
 }
 
-POTABLE_OMEGA_INLINE bool lnot(bool m) { return !m; }
+POTABLE_NUMERIC_INLINE bool lnot(bool m) { return !m; }
 
 template <class M>
-POTABLE_OMEGA_INLINE M lnot(M m) {
+POTABLE_NUMERIC_INLINE M lnot(M m) {
   return !m;
 }
 
 // Lanes where either mask holds.
-POTABLE_OMEGA_INLINE bool either(bool a, bool b) { return a || b; }
+POTABLE_NUMERIC_INLINE bool either(bool a, bool b) { return a || b; }
 
 template <class M>
-POTABLE_OMEGA_INLINE M either(M a, M b) {
+POTABLE_NUMERIC_INLINE M either(M a, M b) {
   return a | b;
 }
 
 // Lanes where m holds take a, the others b.
-POTABLE_OMEGA_INLINE double pick(bool m, double a, double b) { return m ? a : b; }
+POTABLE_NUMERIC_INLINE double pick(bool m, double a, double b) { return m ? a : b; }
 
 template <class M, class T>
-POTABLE_OMEGA_INLINE T pick(M m, T a, T b) {
+POTABLE_NUMERIC_INLINE T pick(M m, T a, T b) {
   return m ? a : b;
 }
 
 // The lanes of a mask as bits, lane k at bit k.
-POTABLE_OMEGA_INLINE unsigned mask_bits(bool m) { return m ? 1u : 0u; }
+POTABLE_NUMERIC_INLINE unsigned mask_bits(bool m) { return m ? 1u : 0u; }
 
 template <class M>
-POTABLE_OMEGA_INLINE unsigned mask_bits(M m) {
+POTABLE_NUMERIC_INLINE unsigned mask_bits(M m) {
   unsigned r = 0;
   for (unsigned k = 0; k < sizeof(M) / 8; ++k) r |= (m[k] != 0 ? 1u : 0u) << k;
   return r;
@@ -292,7 +292,7 @@ __attribute__((target("avx512f"))) inline D8 lookup16(const double *table, Lanes
 }
 #endif
 
-}  // namespace omega
+}  // namespace numeric
 }  // namespace potable
 
 #endif
