@@ -182,7 +182,6 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
         else
           std::snprintf(text, sizeof text, "%.100s: %s", file, st.message);
       } else {
-        bytes.clear();
         size_t most = 2;
         for (size_t f = 0; f < net.factors(); ++f) most = net.domain_size(f) > most ? net.domain_size(f) : most;
         net::Grow<mwSize> dims;

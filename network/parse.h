@@ -151,7 +151,7 @@ inline bool parse_number(Span s, double *v) {
   if (r.ec == std::errc::result_out_of_range) {
     // beyond the doubles: to infinity or zero, with the sign, as strtod
     // gives it; the leading digit's power of ten tells which
-    long e10 = 0, lead = 0;
+    int64_t e10 = 0, lead = 0;
     bool seen = false, point = false;
     const char *q = p + (*p == '-');
     for (; q < end && *q != 'e' && *q != 'E'; ++q) {
@@ -164,7 +164,14 @@ inline bool parse_number(Span s, double *v) {
         ++lead;  // 123: the 1 is at 10^2
       }
     }
-    if (q < end) e10 = std::strtol(q + 1, nullptr, 10);
+    if (q < end) {
+      // the exponent, held at 10^9 (the file's bytes end at end, unterminated)
+      const char *x = q + 1;
+      const bool negative = x < end && *x == '-';
+      if (x < end && (*x == '-' || *x == '+')) ++x;
+      for (; x < end; ++x) e10 = e10 < 1000000000 ? e10 * 10 + (*x - '0') : e10;
+      if (negative) e10 = -e10;
+    }
     const double big = e10 + lead > 0 ? HUGE_VAL : 0.0;
     *v = *p == '-' ? -big : big;
     return true;

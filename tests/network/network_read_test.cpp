@@ -345,7 +345,7 @@ TEST(Layout, NumbersAsEveryBuildReadsThem) {
     double value;
   } cases[] = {
       {"0.5", true, 0.5},      {"+.5", true, 0.5},         {"5.", true, 5},          {"1E-04", true, 1e-4},
-      {"-0", true, -0.0},      {"1e+2", true, 100},        {"2e308", true, inf},     {"-1e999999", true, -inf},
+      {"-0", true, -0.0},      {"1e+2", true, 100},        {"2e308", true, inf},     {"-1e999999", true, -inf}, {"0.5e-99999999999999999999", true, 0},
       {"1e-400", true, 0},     {"0.00001e-320", true, 0},  {"3e-324", true, 5e-324}, {"INF", true, inf},
       {"nan", true, NAN},      {"0x1p3", false, 0},        {"1,5", false, 0},        {".", false, 0},
       {"1e", false, 0},        {"e5", false, 0},           {"++1", false, 0},        {"1.2.3", false, 0},
