@@ -5,6 +5,7 @@
 // and the tree's own properties (running intersection, a forest for a
 // network in parts); then the modules' checks through the embedded host.
 #include "jtree/compile.h"
+#include "jtree/marginal.h"
 #include "jtree/propagate.h"
 
 #include "harness.h"
@@ -487,6 +488,72 @@ TEST(JtreeKernel, BatchesEqualSingleCallsAndFlagImpossibleCases) {
       EXPECT_EQ(std::isnan(r.lnpe[0]), i == 2 || i == 4);
     }
   }
+}
+
+// The joint posterior of random sets of variables, in the caller's order,
+// whether one clique holds them or they span the tree or the forest.
+TEST(JtreeKernel, JointPosteriorsMatchBruteForce) {
+  std::mt19937 rng(23);
+  int spanning = 0;
+  for (int trial = 0; trial < 30; ++trial) {
+    Net net = trial % 3 == 2 ? random_markov(rng, 9, 7, 3) : random_bayes(rng, 9, 3, 2);
+    const Compiled c = compile(net, every_heuristic[trial % 5]);
+    const size_t n = net.sizes.size();
+    std::vector<double> e = some_evidence(rng, net, 0.2);
+    std::vector<int32_t> vars(n);
+    std::iota(vars.begin(), vars.end(), 0);
+    std::shuffle(vars.begin(), vars.end(), rng);
+    const size_t nq = 1 + trial % 4;
+    std::vector<int32_t> q(vars.begin(), vars.begin() + static_cast<std::ptrdiff_t>(nq));
+    Evidence ev;
+    ev.states = e.data();
+    std::vector<double> got;
+    const MarginalStatus st = marginal(c.p, c.prior.data(), ev, q.data(), static_cast<int32_t>(nq), [&got](size_t cells) {
+      got.assign(cells, -7.0);
+      return got.data();
+    });
+    // brute force over the joint, q's states column-major in q's order
+    std::vector<double> want(got.size(), 0.0);
+    double total = 0;
+    std::vector<int32_t> x(n, 0);
+    for (;;) {
+      double pr = 1;
+      for (size_t f = 0; f < net.scopes.size(); ++f) pr *= net.value(f, x);
+      for (size_t v = 0; v < n; ++v)
+        if (e[v] > 0 && x[v] != e[v] - 1) pr = 0;
+      size_t cell = 0, stride = 1;
+      for (int32_t v : q) {
+        cell += static_cast<size_t>(x[v]) * stride;
+        stride *= static_cast<size_t>(net.sizes[v]);
+      }
+      if (cell < want.size()) want[cell] += pr;
+      total += pr;
+      size_t i = 0;
+      for (; i < n; ++i) {
+        if (++x[i] < net.sizes[i]) break;
+        x[i] = 0;
+      }
+      if (i == n) break;
+    }
+    if (total == 0) {
+      EXPECT_EQ(st.code, MarginalStatus::impossible);
+      continue;
+    }
+    ASSERT_EQ(st.code, MarginalStatus::ok);
+    size_t cells = 1;
+    for (int32_t v : q) cells *= static_cast<size_t>(net.sizes[v]);
+    ASSERT_EQ(got.size(), cells);
+    for (size_t i = 0; i < cells; ++i) expect_close(got[i], want[i] / total, 1e-12, "joint posterior");
+    bool one = false;
+    for (int32_t k = 0; k < c.p.c && !one; ++k) {
+      size_t held = 0;
+      for (int32_t j = c.p.start[k]; j < c.p.start[k + 1]; ++j)
+        held += std::find(q.begin(), q.end(), c.p.vars[j]) != q.end();
+      one = held == nq;
+    }
+    spanning += !one;
+  }
+  EXPECT_GE(spanning, 8);  // the elimination over the tree was exercised
 }
 
 // ---- the tree ---------------------------------------------------------------
