@@ -139,6 +139,7 @@ function bench_host (mode = "full")
   tree = tree_table (o, H, root, quick);
   goal_table (goals, ratio, call, coords, tree, o);
   record_goal_table (records);
+  bench_network_read (mode);  # network files against fileread and strsplit
   if (quick)
     printf ("quick run: sizes too small for the ratios to mean anything\n");
   endif
