@@ -443,7 +443,10 @@ PropagateStatus propagate(const Plan &p, const double *prior, const Evidence &ev
   for (size_t i = 0; i < k; ++i) {
     w.start_case(prior);
     detail::enter_evidence(p, ev, i, w);
-    const double ln = mode == Mode::sum ? detail::collect(p, w, Sum{}) : detail::collect(p, w, Max{});
+    // every cell is finite and >= 0 (the compile and the evidence check
+    // it), where the fast maximum differs from Max at most in a zero's sign,
+    // on which no scale, test or choice of the trace back depends
+    const double ln = mode == Mode::sum ? detail::collect(p, w, Sum{}) : detail::collect(p, w, MaxFast{});
     const bool possible = ln == ln;
     if (!possible) {
       if (st.impossible_cases++ == 0) st.first_impossible = i;
