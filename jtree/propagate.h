@@ -215,6 +215,10 @@ struct Workspace {
       }
       sep_total += s;
     }
+    // in doubles first: a tree compiled in a 64-bit process may not fit a
+    // 32-bit one's size arithmetic
+    const double need = static_cast<double>(small) + 8.0 * static_cast<double>(p.total + 2 * sep_total + post_cells) + 64;
+    if (need > static_cast<double>(SIZE_MAX) / 2) return false;
     const size_t bytes =
         small + static_cast<size_t>(p.total + 2 * sep_total + post_cells) * sizeof(double) + 64;
     block = std::malloc(bytes);
