@@ -48,6 +48,9 @@ modules = {
   'network_read',       'network'
   'network_write',      'network'
   'network_sample',     'network'
+  'jtree_compile',      'jtree'
+  'jtree_propagate',    'jtree'
+  'jtree_marginal',     'jtree'
 };
 
 inc = {['-I' root], ['-I' fullfile(root, 'host')]};

@@ -56,3 +56,8 @@
 %   network_sample     - Complete cases of a Bayesian network by forward sampling.
 %   network_evidence   - Evidence rows of 1-based states from name/state pairs or a UAI evidence file.
 %   network_dot        - Draw a network or a compiled junction tree as Graphviz DOT, PNG or SVG.
+%
+% Exact inference (junction tree)
+%   jtree_compile      - Compile a network into a junction tree with its prior clique tables.
+%   jtree_propagate    - Posteriors and log P(evidence), or the most probable explanation, in one call.
+%   jtree_marginal     - Joint posterior of a set of variables given evidence, as a record.

@@ -32,7 +32,7 @@ LEGACY_HOST = {
 # with these two, which none of the other modules needs.
 LEGACY_STRUCTS = {"mxCreateStructMatrix", "mxSetField"}
 STRUCT_MODULES = {"build_splitmap", "factor_multiply", "factor_marginal", "factor_reduce", "factor_reorder",
-                  "factor_divide", "factor_normalize"}
+                  "factor_divide", "factor_normalize", "jtree_compile", "jtree_marginal"}
 # Networks and compiled trees hold names and lists in cells and strings,
 # which that host made and read with these.
 LEGACY_CELLS = {"mxCreateCellMatrix", "mxGetCell", "mxSetCell", "mxCreateString", "mxGetNumberOfFields",

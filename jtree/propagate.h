@@ -1,0 +1,507 @@
+// SPDX-License-Identifier: BSD-3-Clause
+// Propagation over a compiled junction tree, host-free: the prior tables
+// read in place (a clique's copied by the first operation that writes it),
+// evidence entered into one clique per observed
+// variable, a collect pass towards the roots and (for the sum) a
+// distribute pass back, every message scaled by its own total (or
+// maximum) with the logarithm of the scale added to ln P(e), so that
+// nothing underflows however much evidence there is.  The sum gives every
+// variable's posterior from its home clique; the maximum gives the most
+// probable explanation by a trace back from the roots.
+#ifndef POTABLE_JTREE_PROPAGATE_H
+#define POTABLE_JTREE_PROPAGATE_H
+
+#include "host/memory.h"
+#include "jtree/plan.h"
+#include "tables/blocks.h"
+#include "tables/cellops.h"
+#include "tables/odometer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace potable {
+namespace jtree {
+
+enum class Mode { sum, max };
+
+// The evidence of `cases` cases.  states: cases x n, column-major (one row
+// per case), 0 or NaN for unobserved, else a checked 1-based state; null for
+// none.  likelihood: n pointers (null where none) to non-negative vectors
+// over each variable's states, for a single case.
+struct Evidence {
+  size_t cases = 1;
+  const double *states = nullptr;
+  const double *const *likelihood = nullptr;
+};
+
+// Where the results go: post[v] (cases x sizes[v], column-major) and lnpe
+// (cases) for the sum; mpe (cases x n) and lnpe for the maximum.
+struct PropagateOut {
+  double **post = nullptr;  // n pointers, filled by the maker
+  double *lnpe = nullptr;
+  double *mpe = nullptr;
+};
+
+struct PropagateStatus {
+  enum Code { ok, impossible, out_of_memory } code = ok;
+  size_t impossible_cases = 0;  // cases of probability 0 (their rows are NaN)
+  size_t first_impossible = 0;  // the first of them, 0-based
+};
+
+namespace detail {
+
+// The walk of clique k's table paired with the cells of a table over a
+// subset of its variables (in_small[j] for the clique's j-th variable).
+inline OdometerShape sub_shape(const Plan &p, int32_t k, const bool *in_small, int32_t *ext, int32_t *sub) {
+  const int32_t d = p.start[k + 1] - p.start[k];
+  for (int32_t j = 0; j < d; ++j) {
+    ext[j] = p.sizes[p.vars[p.start[k] + j]];
+    sub[j] = in_small[j] ? ext[j] : 1;
+  }
+  return odometer_shape(ext, sub, static_cast<size_t>(d));
+}
+
+// acc folded with the n cells of src: a long run in four chains side by
+// side (one chain waits on its own latency, a cell per four cycles), joined
+// at the end, always in the same order.
+template <class Op>
+inline double fold_run(const double *src, int64_t n, double acc, Op op) {
+  if (n < 32) {
+    for (int64_t i = 0; i < n; ++i) acc = op(acc, src[i]);
+    return acc;
+  }
+  double a0 = acc, a1 = src[0], a2 = src[1], a3 = src[2];
+  a0 = op(a0, src[3]);
+  int64_t i = 4;
+  for (; i + 4 <= n; i += 4) {
+    a0 = op(a0, src[i]);
+    a1 = op(a1, src[i + 1]);
+    a2 = op(a2, src[i + 2]);
+    a3 = op(a3, src[i + 3]);
+  }
+  for (; i < n; ++i) a0 = op(a0, src[i]);
+  return op(op(a0, a1), op(a2, a3));
+}
+
+// out (zeroed or at its start) takes every cell of t folded onto its cell,
+// a block of the walk at a time: a period of sa = 1 cells onto as many
+// result cells, or runs of a cells each onto one.
+template <class Op>
+inline void fold_onto(const OdometerShape &s, const double *t, double *out, Op op) {
+  odometer_blocks(s, [t, out, op](int64_t c, int64_t r, int64_t a, int64_t sa, int64_t b, int64_t sb) {
+    const double *__restrict src = t + c;
+    if (sa && sb == 0) {
+      // b periods of a cells onto the same a cells, in registers where a is short
+      fold_periods(src, static_cast<size_t>(a), static_cast<size_t>(b), out + r, op);
+    } else if (sa) {
+      double *__restrict dst = out + r;
+      for (int64_t j = 0; j < b; ++j, src += a, dst += sb)
+        for (int64_t i = 0; i < a; ++i) dst[i] = op(dst[i], src[i]);
+    } else if (a == 2) {
+      for (int64_t j = 0; j < b; ++j) out[r + j * sb] = op(op(out[r + j * sb], src[2 * j]), src[2 * j + 1]);
+    } else if (a == 3) {
+      for (int64_t j = 0; j < b; ++j)
+        out[r + j * sb] = op(op(op(out[r + j * sb], src[3 * j]), src[3 * j + 1]), src[3 * j + 2]);
+    } else if (a == 4) {
+      for (int64_t j = 0; j < b; ++j)
+        out[r + j * sb] = op(op(op(op(out[r + j * sb], src[4 * j]), src[4 * j + 1]), src[4 * j + 2]), src[4 * j + 3]);
+    } else {
+      for (int64_t j = 0; j < b; ++j, src += a) {
+        out[r + j * sb] = fold_run(src, a, out[r + j * sb], op);
+      }
+    }
+  });
+}
+
+// dst's every cell is src's times its cell of m (dst may be src).
+inline void multiply_by(const OdometerShape &s, const double *src, double *dst, const double *m) {
+  odometer_blocks(s, [src, dst, m](int64_t c, int64_t r, int64_t a, int64_t sa, int64_t b, int64_t sb) {
+    const double *from = src + c;
+    double *to = dst + c;
+    if (sa) {
+      for (int64_t j = 0; j < b; ++j, from += a, to += a) {
+        const double *f = m + r + j * sb;
+        for (int64_t i = 0; i < a; ++i) to[i] = from[i] * f[i];
+      }
+    } else {
+      for (int64_t j = 0; j < b; ++j, from += a, to += a) {
+        const double f = m[r + j * sb];
+        for (int64_t i = 0; i < a; ++i) to[i] = from[i] * f;
+      }
+    }
+  });
+}
+
+// Which of clique k's variables are in clique q (both lists sorted).
+inline int32_t mark_shared(const Plan &p, int32_t k, int32_t q, bool *in) {
+  int32_t a = p.start[k], b = p.start[q], count = 1;
+  const int32_t ae = p.start[k + 1], be = p.start[q + 1];
+  for (; a < ae; ++a) {
+    while (b < be && p.vars[b] < p.vars[a]) ++b;
+    in[a - p.start[k]] = b < be && p.vars[b] == p.vars[a];
+    if (in[a - p.start[k]]) count *= p.sizes[p.vars[a]];
+  }
+  return count;
+}
+
+// Position of variable v in clique k, and its stride there.
+inline int32_t position_of(const Plan &p, int32_t k, int32_t v, int64_t *stride) {
+  int64_t s = 1;
+  for (int32_t j = p.start[k]; j < p.start[k + 1]; ++j) {
+    if (p.vars[j] == v) {
+      *stride = s;
+      return j - p.start[k];
+    }
+    s *= p.sizes[p.vars[j]];
+  }
+  return -1;
+}
+
+// Multiplies the cells of table t (clique k) where v is in state x by
+// f(x): a zero for each state but the observed one, or a likelihood.
+template <class F>
+inline void weigh_states(const Plan &p, int32_t k, int32_t v, int64_t cells, double *t, F f) {
+  int64_t stride = 1;
+  position_of(p, k, v, &stride);
+  const int32_t e = p.sizes[v];
+  const int64_t block = stride * e;
+  for (int64_t b = 0; b < cells; b += block)
+    for (int32_t x = 0; x < e; ++x) {
+      const double w = f(x);
+      if (w == 1.0) continue;
+      double *run = t + b + x * stride;
+      for (int64_t i = 0; i < stride; ++i) run[i] *= w;
+    }
+}
+
+}  // namespace detail
+
+// The memory a propagation holds, and its parts.
+struct Workspace {
+  void *block = nullptr;
+  int64_t *offset = nullptr;     // c + 1 cell offsets of the clique tables
+  int64_t *sep_offset = nullptr; // c + 1 offsets of the separators (by child)
+  double *work = nullptr;        // the clique tables
+  double *raw = nullptr;         // each separator's collect message, scaled by its scale
+  double *fresh_sep = nullptr;   // each separator's marginal of the parent, in distribute
+  double *scale = nullptr;       // c: each collect message's scale
+  double *post = nullptr;        // every variable's posterior
+  int64_t *post_offset = nullptr;  // n + 1
+  int32_t *child_start = nullptr, *children = nullptr;  // c + 1, c: each clique's children
+  bool *in = nullptr;            // n flags
+  bool *fresh = nullptr;         // c flags: the table is still the prior's
+  const double *prior = nullptr;
+  int32_t cliques = 0;
+  int32_t *ext = nullptr, *sub = nullptr, *state = nullptr;  // n each
+
+  bool make(const Plan &p) {
+    int64_t sep_total = 0, post_cells = 0;
+    for (int32_t v = 0; v < p.n; ++v) post_cells += p.sizes[v];
+    const size_t c1 = static_cast<size_t>(p.c + 1), n = static_cast<size_t>(p.n);
+    const size_t small = c1 * 2 * sizeof(int64_t) + n * 16 + static_cast<size_t>(p.c) +
+                         (c1 + n + 1) * sizeof(int64_t) + (2 * c1) * sizeof(int32_t);
+    for (int32_t k = 0; k < p.c; ++k) {
+      if (p.parent[k] < 0) continue;
+      int64_t s = 1;
+      int32_t b = p.start[p.parent[k]];
+      for (int32_t a = p.start[k]; a < p.start[k + 1]; ++a) {
+        while (b < p.start[p.parent[k] + 1] && p.vars[b] < p.vars[a]) ++b;
+        if (b < p.start[p.parent[k] + 1] && p.vars[b] == p.vars[a]) s *= p.sizes[p.vars[a]];
+      }
+      sep_total += s;
+    }
+    // in doubles first: a tree compiled in a 64-bit process may not fit a
+    // 32-bit one's size arithmetic
+    const double need = static_cast<double>(small) + 8.0 * static_cast<double>(p.total + 2 * sep_total + post_cells) + 64;
+    if (need > static_cast<double>(SIZE_MAX) / 2) return false;
+    const size_t bytes =
+        small + static_cast<size_t>(p.total + 2 * sep_total + post_cells) * sizeof(double) + 64;
+    block = std::malloc(bytes);
+    if (!block) return false;
+    ask_huge_pages(block, bytes);
+    offset = static_cast<int64_t *>(block);
+    sep_offset = offset + p.c + 1;
+    work = reinterpret_cast<double *>(sep_offset + p.c + 1);
+    raw = work + p.total;
+    fresh_sep = raw + sep_total;
+    post = fresh_sep + sep_total;
+    scale = post + post_cells;
+    post_offset = reinterpret_cast<int64_t *>(scale + c1);
+    child_start = reinterpret_cast<int32_t *>(post_offset + n + 1);
+    children = child_start + c1;
+    ext = children + c1;
+    sub = ext + p.n;
+    state = sub + p.n;
+    in = reinterpret_cast<bool *>(state + p.n);
+    fresh = in + p.n;
+    cliques = p.c;
+    offset[0] = sep_offset[0] = 0;
+    for (int32_t k = 0; k < p.c; ++k) {
+      offset[k + 1] = offset[k] + clique_cells(p, k);
+      int64_t s = 0;
+      if (p.parent[k] >= 0) s = detail::mark_shared(p, k, p.parent[k], in);
+      sep_offset[k + 1] = sep_offset[k] + s;
+    }
+    // each clique's children, as lists
+    for (int32_t k = 0; k <= p.c; ++k) child_start[k] = 0;
+    for (int32_t k = 0; k < p.c; ++k)
+      if (p.parent[k] >= 0) ++child_start[p.parent[k] + 1];
+    for (int32_t k = 0; k < p.c; ++k) child_start[k + 1] += child_start[k];
+    for (int32_t k = 0; k < p.c; ++k) ext[k] = child_start[k];  // running counts (c <= n)
+    for (int32_t k = 0; k < p.c; ++k)
+      if (p.parent[k] >= 0) children[ext[p.parent[k]]++] = k;
+    post_offset[0] = 0;
+    for (int32_t v = 0; v < p.n; ++v) post_offset[v + 1] = post_offset[v] + p.sizes[v];
+    return true;
+  }
+  // A case starts from the prior tables, read in place: a clique's table is
+  // copied only when something is first written to it, and then by the
+  // operation that writes it.
+  void start_case(const double *p) {
+    prior = p;
+    std::memset(fresh, 1, static_cast<size_t>(cliques));
+  }
+  const double *table(int32_t k) const { return (fresh[k] ? prior : work) + offset[k]; }
+  double *own(int32_t k) {
+    if (fresh[k]) {
+      std::memcpy(work + offset[k], prior + offset[k], static_cast<size_t>(offset[k + 1] - offset[k]) * sizeof(double));
+      fresh[k] = false;
+    }
+    return work + offset[k];
+  }
+  ~Workspace() { std::free(block); }
+};
+
+namespace detail {
+
+// Enters case i's evidence into the work tables; false when a likelihood
+// or the hard evidence leaves nothing.
+inline void enter_evidence(const Plan &p, const Evidence &ev, size_t i, Workspace &w) {
+  for (int32_t v = 0; v < p.n; ++v) {
+    const int32_t h = p.home[v];
+    const int64_t cells = w.offset[h + 1] - w.offset[h];
+    if (ev.states) {
+      const double s = ev.states[i + ev.cases * static_cast<size_t>(v)];
+      if (s == s && s != 0.0) {
+        const int32_t x = static_cast<int32_t>(s) - 1;
+        weigh_states(p, h, v, cells, w.own(h), [x](int32_t y) { return y == x ? 1.0 : 0.0; });
+      }
+    }
+    if (ev.likelihood && ev.likelihood[v]) {
+      const double *l = ev.likelihood[v];
+      weigh_states(p, h, v, cells, w.own(h), [l](int32_t y) { return l[y]; });
+    }
+  }
+}
+
+// Clique k times the messages of its children, the first of them read
+// from the prior where k is still fresh.
+inline void take_messages(const Plan &p, Workspace &w, int32_t k) {
+  for (int32_t g = w.child_start[k]; g < w.child_start[k + 1]; ++g) {
+    mark_shared(p, k, w.children[g], w.in);
+    multiply_by(sub_shape(p, k, w.in, w.ext, w.sub), w.table(k), w.work + w.offset[k],
+                w.raw + w.sep_offset[w.children[g]]);
+    w.fresh[k] = false;
+  }
+}
+
+// The collect pass: every clique takes its children's messages and sends
+// its own to its parent, scaled by its total (its maximum for Op Max); each
+// root's total ends it.  Returns ln of the product of the scales, or NaN
+// when some message or root is all zeros.
+template <class Op>
+inline double collect(const Plan &p, Workspace &w, Op op) {
+  double ln = 0;
+  for (int32_t k = p.c - 1; k >= 0; --k) {
+    take_messages(p, w, k);
+    const double *t = w.table(k);
+    const int32_t q = p.parent[k];
+    double z = 0;
+    if (q < 0) {
+      const int64_t cells = w.offset[k + 1] - w.offset[k];
+      z = fold_run(t, cells, z, op);
+      if (!(z > 0)) return std::nan("");
+      ln += std::log(z);
+      continue;
+    }
+    mark_shared(p, k, q, w.in);
+    double *raw = w.raw + w.sep_offset[k];
+    const int64_t m = w.sep_offset[k + 1] - w.sep_offset[k];
+    std::fill(raw, raw + m, 0.0);
+    fold_onto(sub_shape(p, k, w.in, w.ext, w.sub), t, raw, op);
+    z = fold_run(raw, m, z, op);
+    if (!(z > 0)) return std::nan("");
+    ln += std::log(z);
+    w.scale[k] = z;
+    for (int64_t x = 0; x < m; ++x) raw[x] /= z;
+  }
+  return ln;
+}
+
+// The distribute pass of the sum: each child times its parent's marginal
+// over their separator, scaled to total 1, over its own collect message.
+inline void distribute(const Plan &p, Workspace &w) {
+  for (int32_t k = 1; k < p.c; ++k) {
+    const int32_t q = p.parent[k];
+    if (q < 0) continue;
+    const double *msg = w.raw + w.sep_offset[k];
+    const int64_t m = w.sep_offset[k + 1] - w.sep_offset[k];
+    double *t = w.fresh_sep + w.sep_offset[k];
+    mark_shared(p, q, k, w.in);
+    std::fill(t, t + m, 0.0);
+    fold_onto(sub_shape(p, q, w.in, w.ext, w.sub), w.table(q), t, Sum{});
+    double z = 0;
+    for (int64_t x = 0; x < m; ++x) z += t[x];
+    // the collect message was scaled by scale[k]; a separator cell whose
+    // message is 0 has only zero cells beneath it in the child, which any
+    // factor leaves as they are
+    const double div = z * w.scale[k];
+    for (int64_t x = 0; x < m; ++x) t[x] = msg[x] > 0 ? t[x] / (div * msg[x]) : 0.0;
+    mark_shared(p, k, q, w.in);
+    multiply_by(sub_shape(p, k, w.in, w.ext, w.sub), w.table(k), w.work + w.offset[k], t);
+    w.fresh[k] = false;
+  }
+}
+
+// Every variable's posterior into w.post, from its home clique, scaled to
+// total 1.
+inline void posteriors(const Plan &p, Workspace &w) {
+  for (int32_t v = 0; v < p.n; ++v) {
+    const int32_t h = p.home[v];
+    const int32_t d = p.start[h + 1] - p.start[h];
+    for (int32_t j = 0; j < d; ++j) w.in[j] = p.vars[p.start[h] + j] == v;
+    double *out = w.post + w.post_offset[v];
+    const int32_t e = p.sizes[v];
+    std::fill(out, out + e, 0.0);
+    fold_onto(sub_shape(p, h, w.in, w.ext, w.sub), w.table(h), out, Sum{});
+    double z = 0;
+    for (int32_t x = 0; x < e; ++x) z += out[x];
+    for (int32_t x = 0; x < e; ++x) out[x] /= z;
+  }
+}
+
+// The most probable explanation after a max collect: from each root, the
+// first largest cell in storage order; then, clique after clique, the
+// first largest cell among those agreeing with the states already chosen.
+inline void trace_back(const Plan &p, Workspace &w) {
+  for (int32_t v = 0; v < p.n; ++v) w.state[v] = -1;
+  for (int32_t k = 0; k < p.c; ++k) {
+    const double *t = w.table(k);
+    const int32_t d = p.start[k + 1] - p.start[k];
+    const int32_t *vars = p.vars + p.start[k];
+    // the fixed variables' offset, and the free ones' extents and strides
+    int64_t base = 0, stride = 1;
+    int32_t nf = 0;
+    int32_t *fe = w.ext, *fs = w.sub;  // free extent, free stride (cells)
+    for (int32_t j = 0; j < d; ++j) {
+      const int32_t v = vars[j];
+      if (w.state[v] >= 0) {
+        base += w.state[v] * stride;
+      } else if (p.sizes[v] > 1) {  // so at most 31 free ones, as cells < 2^31
+        fe[nf] = p.sizes[v];
+        fs[nf] = static_cast<int32_t>(stride);
+        ++nf;
+      }
+      stride *= p.sizes[v];
+    }
+    // every combination of the free variables, the first fastest
+    int32_t counter[odometer_max_dims] = {};
+    double top = -1;
+    int64_t at = base, best_at = base;
+    for (;;) {
+      if (t[at] > top) {
+        top = t[at];
+        best_at = at;
+      }
+      int32_t i = 0;
+      for (; i < nf; ++i) {
+        if (++counter[i] < fe[i]) {
+          at += fs[i];
+          break;
+        }
+        at -= static_cast<int64_t>(fe[i] - 1) * fs[i];
+        counter[i] = 0;
+      }
+      if (i == nf) break;
+    }
+    // decode the chosen cell
+    int64_t rest = best_at;
+    for (int32_t j = 0; j < d; ++j) {
+      const int32_t v = vars[j];
+      const int32_t x = static_cast<int32_t>(rest % p.sizes[v]);
+      rest /= p.sizes[v];
+      if (w.state[v] < 0) w.state[v] = x;
+    }
+  }
+}
+
+}  // namespace detail
+
+// Propagates every case of ev over the checked plan p and its prior
+// tables; make(out) fills out's pointers (post: n of them) once the
+// workspace is had.  A case whose evidence has probability 0 gets NaN
+// results and is counted.
+template <class Make>
+PropagateStatus propagate(const Plan &p, const double *prior, const Evidence &ev, Mode mode, Make &&make) {
+  PropagateStatus st;
+  Workspace w;
+  double **post = nullptr;
+  if (!w.make(p) || !(post = static_cast<double **>(std::malloc(sizeof(double *) * static_cast<size_t>(p.n))))) {
+    st.code = PropagateStatus::out_of_memory;
+    return st;
+  }
+  PropagateOut out;
+  out.post = post;
+  if (!make(&out)) {
+    std::free(post);
+    st.code = PropagateStatus::out_of_memory;
+    return st;
+  }
+  const size_t k = ev.cases;
+  const double nan = std::nan("");
+  for (size_t i = 0; i < k; ++i) {
+    w.start_case(prior);
+    detail::enter_evidence(p, ev, i, w);
+    // every cell is finite and >= 0 (the compile and the evidence check
+    // it), where the fast maximum differs from Max at most in a zero's sign,
+    // on which no scale, test or choice of the trace back depends
+    const double ln = mode == Mode::sum ? detail::collect(p, w, Sum{}) : detail::collect(p, w, MaxFast{});
+    const bool possible = ln == ln;
+    if (!possible) {
+      if (st.impossible_cases++ == 0) st.first_impossible = i;
+    }
+    out.lnpe[i] = ln;
+    if (mode == Mode::sum) {
+      if (possible) {
+        detail::distribute(p, w);
+        detail::posteriors(p, w);
+      }
+      for (int32_t v = 0; v < p.n; ++v) {
+        const int32_t e = p.sizes[v];
+        double *col = out.post[v] + i;
+        if (possible) {
+          const double *got = w.post + w.post_offset[v];
+          for (int32_t x = 0; x < e; ++x) col[k * static_cast<size_t>(x)] = got[x];
+        } else {
+          for (int32_t x = 0; x < e; ++x) col[k * static_cast<size_t>(x)] = nan;
+        }
+      }
+    } else {
+      if (possible) detail::trace_back(p, w);
+      for (int32_t v = 0; v < p.n; ++v) out.mpe[i + k * static_cast<size_t>(v)] = possible ? w.state[v] + 1.0 : nan;
+    }
+  }
+  std::free(post);
+  if (st.impossible_cases) st.code = PropagateStatus::impossible;
+  return st;
+}
+
+}  // namespace jtree
+}  // namespace potable
+
+#endif
