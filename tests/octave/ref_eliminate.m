@@ -3,6 +3,7 @@
 ## -*- texinfo -*-
 ## @deftypefn  {} {@var{order} =} ref_eliminate (@var{net})
 ## @deftypefnx {} {[@var{lnpe}, @var{post}] =} ref_eliminate (@var{net}, @var{evidence}, @var{vars}, @var{order})
+## @deftypefnx {} {@var{lnp} =} ref_eliminate (@var{net}, @var{evidence}, [], @var{order}, "max")
 ## Variable elimination over a network's factors in plain Octave, for
 ## networks too large to enumerate.  With one argument, a greedy
 ## elimination order (the variable whose neighbours' product is smallest
@@ -12,10 +13,12 @@
 ## @var{post}@{k@} the posterior row of @code{@var{vars}(k)}, each by its
 ## own elimination of every other variable in @var{order}.  Each
 ## intermediate table is divided by its largest cell and that scale kept
-## as a logarithm, so nothing underflows however small P(e) is.
+## as a logarithm, so nothing underflows however small P(e) is.  With
+## @qcode{"max"} the variables are maximised out instead: @var{lnp} is the
+## log of the product's largest cell, P(MPE, e).
 ## @end deftypefn
 
-function [lnpe, post] = ref_eliminate (net, evidence, vars = [], order = [])
+function [lnpe, post] = ref_eliminate (net, evidence, vars = [], order = [], how = "sum")
   fs = cellfun (@sorted, net.factors, "uniformoutput", false);
   if (nargin == 1)
     lnpe = greedy (fs, net.sizes);
@@ -35,10 +38,11 @@ function [lnpe, post] = ref_eliminate (net, evidence, vars = [], order = [])
       fs{end + 1} = struct ("domain", v, "sizes", net.sizes(v), "T", e(:));
     endif
   endfor
-  [lnpe, ~] = eliminate (fs, order, net.sizes);
+  maxout = strcmp (how, "max");
+  [lnpe, ~] = eliminate (fs, order, net.sizes, maxout);
   post = cell (1, numel (vars));
   for k = 1:numel (vars)
-    [~, t] = eliminate (fs, order(order != vars(k)), net.sizes);
+    [~, t] = eliminate (fs, order(order != vars(k)), net.sizes, false);
     post{k} = reshape (t, 1, []) / sum (t);
   endfor
 endfunction
@@ -65,7 +69,7 @@ endfunction
 ## Eliminates the variables of order from the factors fs; what is left is
 ## multiplied into one table t, and lnz is the log of its total with the
 ## scales taken out on the way.
-function [lnz, t] = eliminate (fs, order, sizes)
+function [lnz, t] = eliminate (fs, order, sizes, maxout)
   lnz = 0;
   for v = order
     has = cellfun (@(r) any (r.domain == v), fs);
@@ -79,7 +83,11 @@ function [lnz, t] = eliminate (fs, order, sizes)
       lnz += s;
     endfor
     dim = find (c.domain == v);
-    T = sum (reshape (c.T, [c.sizes 1]), dim);
+    if (maxout)
+      T = max (reshape (c.T, [c.sizes 1]), [], dim);
+    else
+      T = sum (reshape (c.T, [c.sizes 1]), dim);
+    endif
     keep = [1:dim-1, dim+1:numel(c.domain)];
     c = struct ("domain", c.domain(keep), "sizes", c.sizes(keep), "T", reshape (T, [c.sizes(keep) 1 1]));
     [c, s] = scaled (c);
@@ -93,7 +101,11 @@ function [lnz, t] = eliminate (fs, order, sizes)
     lnz += s;
   endfor
   t = c.T(:);
-  lnz += log (sum (t));
+  if (maxout)
+    lnz += log (max (t));
+  else
+    lnz += log (sum (t));
+  endif
 endfunction
 
 function [c, s] = scaled (c)
