@@ -45,6 +45,8 @@ modules = {
   'omegaup_exparg',     'omega'
   'omegadown',          'omega'
   'omegadown_exparg',   'omega'
+  'jtree_compile',      'jtree'
+  'jtree_propagate',    'jtree'
 };
 
 inc = {['-I' root], ['-I' fullfile(root, 'host')]};

@@ -44,3 +44,8 @@
 %   omegaup_exparg     - Principal branch of the Lambert W function at exp(-a), element by element.
 %   omegadown          - Lower branch W-1 of the Lambert W function, element by element.
 %   omegadown_exparg   - Negated lower branch of the Lambert W function at -exp(-a), element by element.
+%
+% Exact inference (junction tree)
+%   jtree_compile      - Compile a network into a junction tree with its prior clique tables.
+%   jtree_propagate    - Posteriors and log P(evidence), or the most probable explanation, in one call.
+%   jtree_marginal     - Joint posterior of a set of variables given evidence, as a record.

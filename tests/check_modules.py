@@ -31,7 +31,8 @@ LEGACY_HOST = {
 # that change a record's domain set its fields; that host made structs
 # with these two, which none of the other modules needs.
 LEGACY_STRUCTS = {"mxCreateStructMatrix", "mxSetField"}
-STRUCT_MODULES = {"build_splitmap", "factor_multiply", "factor_marginal", "factor_reduce", "factor_reorder"}
+STRUCT_MODULES = {"build_splitmap", "factor_multiply", "factor_marginal", "factor_reduce", "factor_reorder",
+                  "jtree_compile", "jtree_marginal"}
 # Networks and compiled trees hold names and lists in cells and strings,
 # which that host made and read with these.
 LEGACY_CELLS = {"mxCreateCellMatrix", "mxGetCell", "mxSetCell", "mxCreateString", "mxGetNumberOfFields",

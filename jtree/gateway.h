@@ -1,0 +1,229 @@
+// SPDX-License-Identifier: BSD-3-Clause
+// What the engine's gateways share: reading a compiled tree with every
+// check, naming its variables and states in messages, and reading evidence
+// (a matrix of states, or a cell of likelihoods and state names).
+#ifndef POTABLE_JTREE_GATEWAY_H
+#define POTABLE_JTREE_GATEWAY_H
+
+#include "checks.h"
+#include "classes.h"
+#include "jtree/plan.h"
+#include "jtree/propagate.h"
+#include "result.h"
+#include "tables/scratch.h"
+#include "text.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace potable {
+namespace jtree {
+
+// A compiled tree's parts as the kernels take them.
+struct TreeParts {
+  Plan plan;
+  const double *prior = nullptr;
+  const mxArray *names = nullptr, *states = nullptr;
+};
+
+// Reads the compiled tree jt (the argument `what`, "jt"): a 1x1 struct
+// from jtree_compile whose schedule, prior tables, names and states agree.
+inline TreeParts tree_of(const Gate &gate, const mxArray *jt) {
+  if (!is_struct(jt) || mxGetNumberOfElements(jt) != 1) {
+    char d[96];
+    gate.fail("badTree", "jt must be a compiled tree (the 1x1 struct jtree_compile returns), got a %s",
+              describe(jt, d, sizeof d));
+  }
+  TreeParts t;
+  const mxArray *schedule = mxGetField(jt, 0, "schedule");
+  const mxArray *prior = mxGetField(jt, 0, "prior");
+  t.names = mxGetField(jt, 0, "names");
+  t.states = mxGetField(jt, 0, "states");
+  if (!schedule || !prior || !t.names || !t.states)
+    gate.fail("badTree", "jt has no field '%s'; expected a compiled tree as jtree_compile returns it",
+              !schedule ? "schedule" : !prior ? "prior" : !t.names ? "names" : "states");
+  if (!is_real_int32(schedule) || !is_real_double(prior))
+    gate.fail("badTree", "jt's %s is not what jtree_compile made (%s); compile the network again",
+              !is_real_int32(schedule) ? "schedule" : "prior", !is_real_int32(schedule) ? "an int32 row" : "a double column");
+  const PlanCheck c = read_plan(static_cast<const int32_t *>(mxGetData(schedule)),
+                                static_cast<size_t>(mxGetNumberOfElements(schedule)),
+                                static_cast<size_t>(mxGetNumberOfElements(prior)), &t.plan);
+  if (c.code == PlanCheck::malformed)
+    gate.fail("badTree", "jt's schedule is not one jtree_compile made (%s are wrong); compile the network again",
+              c.what);
+  if (c.code == PlanCheck::too_many_cells)
+    gate.fail("badTree", "jt's schedule gives a clique of more than %d cells; compile the network again", int32_max);
+  if (c.code == PlanCheck::prior_size)
+    gate.fail("badTree", "jt's prior holds %s but its schedule gives %lld; compile the network again",
+              counted(static_cast<size_t>(mxGetNumberOfElements(prior)), "cell").text,
+              static_cast<long long>(c.cells));
+  const size_t n = static_cast<size_t>(t.plan.n);
+  if (mxGetClassID(t.names) != mxCELL_CLASS || mxGetNumberOfElements(t.names) != n ||
+      mxGetClassID(t.states) != mxCELL_CLASS || mxGetNumberOfElements(t.states) != n)
+    gate.fail("badTree", "jt's names and states must be cells of %s, as its schedule has", counted(n, "variable").text);
+  t.prior = mxGetPr(prior);
+  return t;
+}
+
+// Variable v's name (0-based) for messages, quoted.
+struct Named {
+  char text[80];
+};
+inline Named var_name(const TreeParts &t, int32_t v) {
+  Named r;
+  char buf[64];
+  const mxArray *a = mxGetCell(t.names, static_cast<mwIndex>(v));
+  if (a && short_text(a, buf, sizeof buf))
+    std::snprintf(r.text, sizeof r.text, "'%s'", buf);
+  else
+    std::snprintf(r.text, sizeof r.text, "%d", v + 1);
+  return r;
+}
+
+// The 0-based state of variable v whose name is the char array a, or -1.
+inline int32_t state_named(const TreeParts &t, int32_t v, const mxArray *a) {
+  char want[128], have[128];
+  if (!short_text(a, want, sizeof want)) return -1;
+  const mxArray *s = mxGetCell(t.states, static_cast<mwIndex>(v));
+  if (!s || mxGetClassID(s) != mxCELL_CLASS) return -1;
+  const size_t k = static_cast<size_t>(mxGetNumberOfElements(s));
+  for (size_t j = 0; j < k; ++j) {
+    const mxArray *name = mxGetCell(s, static_cast<mwIndex>(j));
+    if (name && short_text(name, have, sizeof have) && std::strcmp(want, have) == 0) return static_cast<int32_t>(j);
+  }
+  return -1;
+}
+
+// The 0-based variable whose name is the char array a, or -1.
+inline int32_t var_named(const TreeParts &t, const mxArray *a) {
+  char want[128], have[128];
+  if (!short_text(a, want, sizeof want)) return -1;
+  for (int32_t v = 0; v < t.plan.n; ++v) {
+    const mxArray *name = mxGetCell(t.names, static_cast<mwIndex>(v));
+    if (name && short_text(name, have, sizeof have) && std::strcmp(want, have) == 0) return v;
+  }
+  return -1;
+}
+
+// Evidence read from its argument.  A cell's states and likelihoods live
+// in scratch: release it before raising anything.
+struct EvidenceIn {
+  Evidence ev;
+  bool cell = false;
+  Scratch scratch;
+};
+
+// Reads the evidence argument: [] for none; a k-by-n real double matrix of
+// 1-based states, 0 or NaN where unobserved; or a 1-by-n cell whose entry
+// v is [] (nothing), a state name, or a likelihood over v's states.
+inline void evidence_of(const Gate &gate, const TreeParts &t, const mxArray *a, EvidenceIn *in) {
+  const Plan &p = t.plan;
+  const size_t n = static_cast<size_t>(p.n);
+  if (mxGetClassID(a) == mxCELL_CLASS) {
+    if (mxGetNumberOfElements(a) != n)
+      gate.fail("badEvidence", "the evidence cell has %s; expected one per variable (%zu)",
+                counted(static_cast<size_t>(mxGetNumberOfElements(a)), "entry").text, n);
+    // every entry checked before any memory is taken
+    for (int32_t v = 0; v < p.n; ++v) {
+      const mxArray *e = mxGetCell(a, static_cast<mwIndex>(v));
+      if (!e || mxIsEmpty(e)) continue;
+      if (is_char(e)) {
+        if (state_named(t, v, e) < 0) {
+          char s[64];
+          gate.fail("unknownState", "variable %s has no state '%s'", var_name(t, v).text,
+                    short_text(e, s, sizeof s) ? s : "(a longer name)");
+        }
+        continue;
+      }
+      if (!is_real_double(e)) {
+        char d[96];
+        gate.fail("badLikelihood", "the evidence on variable %s must be a state name or a real double likelihood, got a %s",
+                  var_name(t, v).text, describe(e, d, sizeof d));
+      }
+      const size_t m = static_cast<size_t>(mxGetNumberOfElements(e));
+      if (m != static_cast<size_t>(p.sizes[v]))
+        gate.fail("badLikelihood", "the likelihood of variable %s has %s; expected one per state (%d)",
+                  var_name(t, v).text, counted(m, "entry").text, p.sizes[v]);
+      const double *l = mxGetPr(e);
+      for (size_t j = 0; j < m; ++j)
+        if (!(l[j] >= 0 && l[j] < HUGE_VAL))
+          gate.fail("badLikelihood", "entry %zu of the likelihood of variable %s is %s; expected a finite value >= 0",
+                    j + 1, var_name(t, v).text, shown(l[j]).text);
+    }
+    double *states = static_cast<double *>(in->scratch.get(n * (sizeof(double) + sizeof(double *))));
+    if (!states) gate.fail("outOfMemory", "no memory for the evidence of %s", counted(n, "variable").text);
+    const double **lik = reinterpret_cast<const double **>(states + n);
+    for (int32_t v = 0; v < p.n; ++v) {
+      const mxArray *e = mxGetCell(a, static_cast<mwIndex>(v));
+      states[v] = 0;
+      lik[v] = nullptr;
+      if (!e || mxIsEmpty(e)) continue;
+      if (is_char(e))
+        states[v] = state_named(t, v, e) + 1.0;
+      else
+        lik[v] = mxGetPr(e);
+    }
+    in->cell = true;
+    in->ev.cases = 1;
+    in->ev.states = states;
+    in->ev.likelihood = lik;
+    return;
+  }
+  if (!is_real_double(a)) {
+    char d[96];
+    gate.fail("badEvidence", "the evidence must be a real double matrix of states or a cell of likelihoods, got a %s",
+              describe(a, d, sizeof d));
+  }
+  if (mxIsEmpty(a)) {
+    in->ev.cases = 1;
+    return;
+  }
+  if (mxGetNumberOfDimensions(a) != 2 || mxGetN(a) != n)
+    gate.fail("badEvidence", "the evidence matrix has %s; expected one per variable (%zu), one row per case",
+              counted(static_cast<size_t>(mxGetN(a)), "column").text, n);
+  const size_t k = static_cast<size_t>(mxGetM(a));
+  const double *s = mxGetPr(a);
+  for (size_t v = 0; v < n; ++v)
+    for (size_t i = 0; i < k; ++i) {
+      const double x = s[i + k * v];
+      if (x != x || x == 0) continue;
+      if (!(x >= 1 && x <= p.sizes[v] && x == std::floor(x)))
+        gate.fail("badState", "state %s of variable %s (case %zu) is not one of its states 1 to %d (0 or NaN: unobserved)",
+                  shown(x).text, var_name(t, static_cast<int32_t>(v)).text, i + 1, p.sizes[v]);
+    }
+  in->ev.cases = k;
+  in->ev.states = s;
+}
+
+// Describes the observed variables of case i, for the error of impossible
+// evidence: "asia = 2, xray = 1" (at most a few of them).
+inline void observed_list(const TreeParts &t, const Evidence &ev, size_t i, char *buf, size_t len) {
+  size_t at = 0;
+  int shown_count = 0, total = 0;
+  buf[0] = '\0';
+  for (int32_t v = 0; v < t.plan.n; ++v) {
+    const double s = ev.states ? ev.states[i + ev.cases * static_cast<size_t>(v)] : 0;
+    const bool hard = s == s && s != 0;
+    const bool soft = ev.likelihood && ev.likelihood[v];
+    if (!hard && !soft) continue;
+    ++total;
+    if (shown_count < 6 && at + 100 < len) {
+      if (hard)
+        at += std::snprintf(buf + at, len - at, "%s%s = %d", shown_count ? ", " : "", var_name(t, v).text,
+                            static_cast<int>(s));
+      else
+        at += std::snprintf(buf + at, len - at, "%s%s (a likelihood)", shown_count ? ", " : "", var_name(t, v).text);
+      ++shown_count;
+    }
+  }
+  if (total > shown_count && at + 40 < len) std::snprintf(buf + at, len - at, " and %d more", total - shown_count);
+  if (total == 0) std::snprintf(buf, len, "no variable observed");
+}
+
+}  // namespace jtree
+}  // namespace potable
+
+#endif

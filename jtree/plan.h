@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: BSD-3-Clause
+// The schedule a compiled junction tree keeps (the int32 row `schedule` of
+// the compiled value) and its check.  Cliques are numbered so that every
+// clique's parent comes before it: the collect pass runs from the last
+// clique to the first, the distribute pass from the first to the last, with
+// no order array to trust.  Strides and cell offsets are not stored: they
+// follow from the sizes in a few operations per clique, and a value that a
+// caller edited cannot make them disagree with the tables.
+//
+//   [0] plan_tag  [1] n  [2] c  [3] total length
+//   sizes[n]             state count of each variable
+//   start[c + 1]         clique k's variables are vars[start[k] .. start[k+1])
+//   vars[start[c]]       0-based, strictly increasing within a clique
+//   parent[c]            -1 for a root, else below k
+//   home[n]              the smallest clique holding each variable
+#ifndef POTABLE_JTREE_PLAN_H
+#define POTABLE_JTREE_PLAN_H
+
+#include "tables/counts.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace potable {
+namespace jtree {
+
+constexpr int32_t plan_tag = 0x4a540001;
+constexpr size_t plan_header = 4;
+
+inline size_t plan_length(int64_t n, int64_t c, int64_t clique_vars) {
+  return plan_header + static_cast<size_t>(n + (c + 1) + clique_vars + c + n);
+}
+
+// A checked view of a plan and its prior tables.
+struct Plan {
+  int32_t n = 0, c = 0;
+  const int32_t *sizes = nullptr, *start = nullptr, *vars = nullptr, *parent = nullptr, *home = nullptr;
+  int64_t total = 0;  // cells of all clique tables
+};
+
+struct PlanCheck {
+  enum Code { ok, malformed, too_many_cells, prior_size } code = ok;
+  const char *what = "";  // for malformed: the part that is wrong
+  int64_t cells = 0;      // for prior_size: the cells the plan gives
+};
+
+// Reads plan[0 .. len) into *p with every entry checked against the
+// others: counts in range, sorted in-range variables, parents before their
+// children, each home clique holding its variable, each clique below 2^31
+// cells.  prior_cells is the length of the prior tables.
+inline PlanCheck read_plan(const int32_t *plan, size_t len, size_t prior_cells, Plan *p) {
+  PlanCheck r;
+  auto bad = [&r](const char *what) {
+    r.code = PlanCheck::malformed;
+    r.what = what;
+    return r;
+  };
+  if (len < plan_header || plan[0] != plan_tag) return bad("its tag");
+  const int64_t n = plan[1], c = plan[2];
+  if (n < 1 || c < 1 || c > n || static_cast<int64_t>(plan[3]) != static_cast<int64_t>(len)) return bad("its counts");
+  if (len < plan_header + static_cast<size_t>(n + c + 1)) return bad("its length");
+  p->n = static_cast<int32_t>(n);
+  p->c = static_cast<int32_t>(c);
+  p->sizes = plan + plan_header;
+  p->start = p->sizes + n;
+  if (p->start[0] != 0) return bad("its clique starts");
+  for (int64_t k = 0; k < c; ++k)
+    if (p->start[k + 1] <= p->start[k] || p->start[k + 1] - p->start[k] > n) return bad("its clique starts");
+  const int64_t nv = p->start[c];
+  if (static_cast<int64_t>(len) != static_cast<int64_t>(plan_length(n, c, nv))) return bad("its length");
+  p->vars = p->start + c + 1;
+  p->parent = p->vars + nv;
+  p->home = p->parent + c;
+  for (int64_t v = 0; v < n; ++v)
+    if (p->sizes[v] < 1) return bad("its sizes");
+  int64_t total = 0;
+  for (int64_t k = 0; k < c; ++k) {
+    int32_t cells = 1;
+    for (int32_t j = p->start[k]; j < p->start[k + 1]; ++j) {
+      const int32_t v = p->vars[j];
+      if (v < 0 || v >= n || (j > p->start[k] && v <= p->vars[j - 1])) return bad("its clique variables");
+      if (!mul_int32(&cells, p->sizes[v])) {
+        r.code = PlanCheck::too_many_cells;
+        return r;
+      }
+    }
+    total += cells;
+    if (p->parent[k] < -1 || p->parent[k] >= k) return bad("its parents");
+  }
+  for (int64_t v = 0; v < n; ++v) {
+    const int32_t h = p->home[v];
+    if (h < 0 || h >= c) return bad("its home cliques");
+    bool held = false;
+    for (int32_t j = p->start[h]; j < p->start[h + 1]; ++j) held |= p->vars[j] == v;
+    if (!held) return bad("its home cliques");
+  }
+  p->total = total;
+  if (static_cast<uint64_t>(total) != prior_cells) {
+    r.code = PlanCheck::prior_size;
+    r.cells = total;
+  }
+  return r;
+}
+
+// Cells of clique k of a checked plan.
+inline int64_t clique_cells(const Plan &p, int32_t k) {
+  int64_t cells = 1;
+  for (int32_t j = p.start[k]; j < p.start[k + 1]; ++j) cells *= p.sizes[p.vars[j]];
+  return cells;
+}
+
+}  // namespace jtree
+}  // namespace potable
+
+#endif

@@ -1,0 +1,392 @@
+// SPDX-License-Identifier: BSD-3-Clause
+// Propagation over a compiled junction tree, host-free: the prior tables
+// copied into work tables, evidence entered into one clique per observed
+// variable, a collect pass towards the roots and (for the sum) a
+// distribute pass back, every message scaled by its own total (or
+// maximum) with the logarithm of the scale added to ln P(e), so that
+// nothing underflows however much evidence there is.  The sum gives every
+// variable's posterior from its home clique; the maximum gives the most
+// probable explanation by a trace back from the roots.
+#ifndef POTABLE_JTREE_PROPAGATE_H
+#define POTABLE_JTREE_PROPAGATE_H
+
+#include "jtree/plan.h"
+#include "tables/cellops.h"
+#include "tables/odometer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace potable {
+namespace jtree {
+
+enum class Mode { sum, max };
+
+// The evidence of `cases` cases.  states: cases x n, column-major (one row
+// per case), 0 or NaN for unobserved, else a checked 1-based state; null for
+// none.  likelihood: n pointers (null where none) to non-negative vectors
+// over each variable's states, for a single case.
+struct Evidence {
+  size_t cases = 1;
+  const double *states = nullptr;
+  const double *const *likelihood = nullptr;
+};
+
+// Where the results go: post[v] (cases x sizes[v], column-major) and lnpe
+// (cases) for the sum; mpe (cases x n) and lnpe for the maximum.
+struct PropagateOut {
+  double **post = nullptr;  // n pointers, filled by the maker
+  double *lnpe = nullptr;
+  double *mpe = nullptr;
+};
+
+struct PropagateStatus {
+  enum Code { ok, impossible, out_of_memory } code = ok;
+  size_t impossible_cases = 0;  // cases of probability 0 (their rows are NaN)
+  size_t first_impossible = 0;  // the first of them, 0-based
+};
+
+namespace detail {
+
+// The walk of clique k's table paired with the cells of a table over a
+// subset of its variables (in_small[j] for the clique's j-th variable).
+inline OdometerShape sub_shape(const Plan &p, int32_t k, const bool *in_small, int32_t *ext, int32_t *sub) {
+  const int32_t d = p.start[k + 1] - p.start[k];
+  for (int32_t j = 0; j < d; ++j) {
+    ext[j] = p.sizes[p.vars[p.start[k] + j]];
+    sub[j] = in_small[j] ? ext[j] : 1;
+  }
+  return odometer_shape(ext, sub, static_cast<size_t>(d));
+}
+
+// out (zeroed or at its start) takes every cell of t folded onto its cell.
+template <class Op>
+inline void fold_onto(const OdometerShape &s, const double *t, double *out, Op op) {
+  odometer_runs(s, [t, out, op](int64_t c, int64_t r, int64_t len, int64_t step) {
+    if (step) {
+      for (int64_t x = 0; x < len; ++x) out[r + x] = op(out[r + x], t[c + x]);
+    } else {
+      double acc = out[r];
+      for (int64_t x = 0; x < len; ++x) acc = op(acc, t[c + x]);
+      out[r] = acc;
+    }
+  });
+}
+
+// t's every cell times its cell of m.
+inline void multiply_by(const OdometerShape &s, double *t, const double *m) {
+  odometer_runs(s, [t, m](int64_t c, int64_t r, int64_t len, int64_t step) {
+    if (step) {
+      for (int64_t x = 0; x < len; ++x) t[c + x] *= m[r + x];
+    } else {
+      const double f = m[r];
+      for (int64_t x = 0; x < len; ++x) t[c + x] *= f;
+    }
+  });
+}
+
+// Which of clique k's variables are in clique q (both lists sorted).
+inline int32_t mark_shared(const Plan &p, int32_t k, int32_t q, bool *in) {
+  int32_t a = p.start[k], b = p.start[q], count = 1;
+  const int32_t ae = p.start[k + 1], be = p.start[q + 1];
+  for (; a < ae; ++a) {
+    while (b < be && p.vars[b] < p.vars[a]) ++b;
+    in[a - p.start[k]] = b < be && p.vars[b] == p.vars[a];
+    if (in[a - p.start[k]]) count *= p.sizes[p.vars[a]];
+  }
+  return count;
+}
+
+// Position of variable v in clique k, and its stride there.
+inline int32_t position_of(const Plan &p, int32_t k, int32_t v, int64_t *stride) {
+  int64_t s = 1;
+  for (int32_t j = p.start[k]; j < p.start[k + 1]; ++j) {
+    if (p.vars[j] == v) {
+      *stride = s;
+      return j - p.start[k];
+    }
+    s *= p.sizes[p.vars[j]];
+  }
+  return -1;
+}
+
+// Multiplies the cells of table t (clique k) where v is in state x by
+// f(x): a zero for each state but the observed one, or a likelihood.
+template <class F>
+inline void weigh_states(const Plan &p, int32_t k, int32_t v, int64_t cells, double *t, F f) {
+  int64_t stride = 1;
+  position_of(p, k, v, &stride);
+  const int32_t e = p.sizes[v];
+  const int64_t block = stride * e;
+  for (int64_t b = 0; b < cells; b += block)
+    for (int32_t x = 0; x < e; ++x) {
+      const double w = f(x);
+      if (w == 1.0) continue;
+      double *run = t + b + x * stride;
+      for (int64_t i = 0; i < stride; ++i) run[i] *= w;
+    }
+}
+
+}  // namespace detail
+
+// The memory a propagation holds, and its parts.
+struct Workspace {
+  void *block = nullptr;
+  int64_t *offset = nullptr;     // c + 1 cell offsets of the clique tables
+  int64_t *sep_offset = nullptr; // c + 1 offsets of the separators (by child)
+  double *work = nullptr;        // the clique tables
+  double *raw = nullptr;         // each separator's collect message, unscaled
+  double *tmp = nullptr;         // one separator's or variable's cells
+  bool *in = nullptr;            // n flags
+  int32_t *ext = nullptr, *sub = nullptr, *state = nullptr;  // n each
+
+  bool make(const Plan &p) {
+    int64_t sep_total = 0, widest = 1;
+    for (int32_t v = 0; v < p.n; ++v) widest = std::max<int64_t>(widest, p.sizes[v]);
+    const size_t small = static_cast<size_t>(p.c + 1) * 2 * sizeof(int64_t) + static_cast<size_t>(p.n) * 16;
+    int64_t sep_cells_max = 1;
+    for (int32_t k = 0; k < p.c; ++k) {
+      if (p.parent[k] < 0) continue;
+      int64_t s = 1;
+      int32_t b = p.start[p.parent[k]];
+      for (int32_t a = p.start[k]; a < p.start[k + 1]; ++a) {
+        while (b < p.start[p.parent[k] + 1] && p.vars[b] < p.vars[a]) ++b;
+        if (b < p.start[p.parent[k] + 1] && p.vars[b] == p.vars[a]) s *= p.sizes[p.vars[a]];
+      }
+      sep_total += s;
+      sep_cells_max = std::max(sep_cells_max, s);
+    }
+    widest = std::max(widest, sep_cells_max);
+    const size_t bytes = small + static_cast<size_t>(p.total + sep_total + widest) * sizeof(double) + 64;
+    block = std::malloc(bytes);
+    if (!block) return false;
+    offset = static_cast<int64_t *>(block);
+    sep_offset = offset + p.c + 1;
+    work = reinterpret_cast<double *>(sep_offset + p.c + 1);
+    raw = work + p.total;
+    tmp = raw + sep_total;
+    ext = reinterpret_cast<int32_t *>(tmp + widest);
+    sub = ext + p.n;
+    state = sub + p.n;
+    in = reinterpret_cast<bool *>(state + p.n);
+    offset[0] = sep_offset[0] = 0;
+    for (int32_t k = 0; k < p.c; ++k) {
+      offset[k + 1] = offset[k] + clique_cells(p, k);
+      int64_t s = 0;
+      if (p.parent[k] >= 0) s = detail::mark_shared(p, k, p.parent[k], in);
+      sep_offset[k + 1] = sep_offset[k] + s;
+    }
+    return true;
+  }
+  ~Workspace() { std::free(block); }
+};
+
+namespace detail {
+
+// Enters case i's evidence into the work tables; false when a likelihood
+// or the hard evidence leaves nothing.
+inline void enter_evidence(const Plan &p, const Evidence &ev, size_t i, Workspace &w) {
+  for (int32_t v = 0; v < p.n; ++v) {
+    const int32_t h = p.home[v];
+    double *t = w.work + w.offset[h];
+    const int64_t cells = w.offset[h + 1] - w.offset[h];
+    if (ev.states) {
+      const double s = ev.states[i + ev.cases * static_cast<size_t>(v)];
+      if (s == s && s != 0.0) {
+        const int32_t x = static_cast<int32_t>(s) - 1;
+        weigh_states(p, h, v, cells, t, [x](int32_t y) { return y == x ? 1.0 : 0.0; });
+      }
+    }
+    if (ev.likelihood && ev.likelihood[v]) {
+      const double *l = ev.likelihood[v];
+      weigh_states(p, h, v, cells, t, [l](int32_t y) { return l[y]; });
+    }
+  }
+}
+
+// The collect pass: every clique's message to its parent, scaled by its
+// total (its maximum for Op Max), the parent multiplied by the scaled
+// message; then each root's total.  Returns ln of the product of the
+// scales, or NaN when some message or root is all zeros.
+template <class Op>
+inline double collect(const Plan &p, Workspace &w, Op op) {
+  double ln = 0;
+  for (int32_t k = p.c - 1; k >= 0; --k) {
+    double *t = w.work + w.offset[k];
+    const int32_t q = p.parent[k];
+    if (q < 0) {
+      double z = 0;
+      const int64_t cells = w.offset[k + 1] - w.offset[k];
+      for (int64_t x = 0; x < cells; ++x) z = op(z, t[x]);
+      if (!(z > 0)) return std::nan("");
+      ln += std::log(z);
+      continue;
+    }
+    mark_shared(p, k, q, w.in);
+    double *raw = w.raw + w.sep_offset[k];
+    const int64_t m = w.sep_offset[k + 1] - w.sep_offset[k];
+    std::fill(raw, raw + m, 0.0);
+    fold_onto(sub_shape(p, k, w.in, w.ext, w.sub), t, raw, op);
+    double z = 0;
+    for (int64_t x = 0; x < m; ++x) z = op(z, raw[x]);
+    if (!(z > 0)) return std::nan("");
+    ln += std::log(z);
+    for (int64_t x = 0; x < m; ++x) w.tmp[x] = raw[x] / z;
+    mark_shared(p, q, k, w.in);
+    multiply_by(sub_shape(p, q, w.in, w.ext, w.sub), w.work + w.offset[q], w.tmp);
+  }
+  return ln;
+}
+
+// The distribute pass of the sum: each child times its parent's marginal
+// over their separator, scaled to total 1, over its own collect message.
+inline void distribute(const Plan &p, Workspace &w) {
+  for (int32_t k = 1; k < p.c; ++k) {
+    const int32_t q = p.parent[k];
+    if (q < 0) continue;
+    const double *raw = w.raw + w.sep_offset[k];
+    const int64_t m = w.sep_offset[k + 1] - w.sep_offset[k];
+    mark_shared(p, q, k, w.in);
+    std::fill(w.tmp, w.tmp + m, 0.0);
+    fold_onto(sub_shape(p, q, w.in, w.ext, w.sub), w.work + w.offset[q], w.tmp, Sum{});
+    double z = 0;
+    for (int64_t x = 0; x < m; ++x) z += w.tmp[x];
+    // a separator cell whose collect message is 0 has only zero cells
+    // beneath it in the child, which any factor leaves as they are
+    for (int64_t x = 0; x < m; ++x) w.tmp[x] = raw[x] > 0 ? w.tmp[x] / (z * raw[x]) : 0.0;
+    mark_shared(p, k, q, w.in);
+    multiply_by(sub_shape(p, k, w.in, w.ext, w.sub), w.work + w.offset[k], w.tmp);
+  }
+}
+
+// Variable v's posterior from its home clique into w.tmp, scaled to total 1.
+inline void posterior(const Plan &p, Workspace &w, int32_t v) {
+  const int32_t h = p.home[v];
+  const int32_t d = p.start[h + 1] - p.start[h];
+  for (int32_t j = 0; j < d; ++j) w.in[j] = p.vars[p.start[h] + j] == v;
+  const int32_t e = p.sizes[v];
+  std::fill(w.tmp, w.tmp + e, 0.0);
+  fold_onto(sub_shape(p, h, w.in, w.ext, w.sub), w.work + w.offset[h], w.tmp, Sum{});
+  double z = 0;
+  for (int32_t x = 0; x < e; ++x) z += w.tmp[x];
+  for (int32_t x = 0; x < e; ++x) w.tmp[x] /= z;
+}
+
+// The most probable explanation after a max collect: from each root, the
+// first largest cell in storage order; then, clique after clique, the
+// first largest cell among those agreeing with the states already chosen.
+inline void trace_back(const Plan &p, Workspace &w) {
+  for (int32_t v = 0; v < p.n; ++v) w.state[v] = -1;
+  for (int32_t k = 0; k < p.c; ++k) {
+    const double *t = w.work + w.offset[k];
+    const int32_t d = p.start[k + 1] - p.start[k];
+    const int32_t *vars = p.vars + p.start[k];
+    // the fixed variables' offset, and the free ones' extents and strides
+    int64_t base = 0, stride = 1;
+    int32_t nf = 0;
+    int32_t *fe = w.ext, *fs = w.sub;  // free extent, free stride (cells)
+    for (int32_t j = 0; j < d; ++j) {
+      const int32_t v = vars[j];
+      if (w.state[v] >= 0) {
+        base += w.state[v] * stride;
+      } else if (p.sizes[v] > 1) {  // so at most 31 free ones, as cells < 2^31
+        fe[nf] = p.sizes[v];
+        fs[nf] = static_cast<int32_t>(stride);
+        ++nf;
+      }
+      stride *= p.sizes[v];
+    }
+    // every combination of the free variables, the first fastest
+    int32_t counter[odometer_max_dims] = {};
+    double top = -1;
+    int64_t at = base, best_at = base;
+    for (;;) {
+      if (t[at] > top) {
+        top = t[at];
+        best_at = at;
+      }
+      int32_t i = 0;
+      for (; i < nf; ++i) {
+        if (++counter[i] < fe[i]) {
+          at += fs[i];
+          break;
+        }
+        at -= static_cast<int64_t>(fe[i] - 1) * fs[i];
+        counter[i] = 0;
+      }
+      if (i == nf) break;
+    }
+    // decode the chosen cell
+    int64_t rest = best_at;
+    for (int32_t j = 0; j < d; ++j) {
+      const int32_t v = vars[j];
+      const int32_t x = static_cast<int32_t>(rest % p.sizes[v]);
+      rest /= p.sizes[v];
+      if (w.state[v] < 0) w.state[v] = x;
+    }
+  }
+}
+
+}  // namespace detail
+
+// Propagates every case of ev over the checked plan p and its prior
+// tables; make(out) fills out's pointers (post: n of them) once the
+// workspace is had.  A case whose evidence has probability 0 gets NaN
+// results and is counted.
+template <class Make>
+PropagateStatus propagate(const Plan &p, const double *prior, const Evidence &ev, Mode mode, Make &&make) {
+  PropagateStatus st;
+  Workspace w;
+  double **post = nullptr;
+  if (!w.make(p) || !(post = static_cast<double **>(std::malloc(sizeof(double *) * static_cast<size_t>(p.n))))) {
+    st.code = PropagateStatus::out_of_memory;
+    return st;
+  }
+  PropagateOut out;
+  out.post = post;
+  if (!make(&out)) {
+    std::free(post);
+    st.code = PropagateStatus::out_of_memory;
+    return st;
+  }
+  const size_t k = ev.cases;
+  const double nan = std::nan("");
+  for (size_t i = 0; i < k; ++i) {
+    std::memcpy(w.work, prior, static_cast<size_t>(p.total) * sizeof(double));
+    detail::enter_evidence(p, ev, i, w);
+    const double ln = mode == Mode::sum ? detail::collect(p, w, Sum{}) : detail::collect(p, w, Max{});
+    const bool possible = ln == ln;
+    if (!possible) {
+      if (st.impossible_cases++ == 0) st.first_impossible = i;
+    }
+    out.lnpe[i] = ln;
+    if (mode == Mode::sum) {
+      if (possible) detail::distribute(p, w);
+      for (int32_t v = 0; v < p.n; ++v) {
+        const int32_t e = p.sizes[v];
+        double *col = out.post[v] + i;
+        if (possible) {
+          detail::posterior(p, w, v);
+          for (int32_t x = 0; x < e; ++x) col[k * static_cast<size_t>(x)] = w.tmp[x];
+        } else {
+          for (int32_t x = 0; x < e; ++x) col[k * static_cast<size_t>(x)] = nan;
+        }
+      }
+    } else {
+      if (possible) detail::trace_back(p, w);
+      for (int32_t v = 0; v < p.n; ++v) out.mpe[i + k * static_cast<size_t>(v)] = possible ? w.state[v] + 1.0 : nan;
+    }
+  }
+  std::free(post);
+  if (st.impossible_cases) st.code = PropagateStatus::impossible;
+  return st;
+}
+
+}  // namespace jtree
+}  // namespace potable
+
+#endif

@@ -1,0 +1,596 @@
+// SPDX-License-Identifier: BSD-3-Clause
+// The junction tree engine against the brute-force joint: random Bayesian
+// and Markov networks whose tables list their variables in shuffled
+// orders, every heuristic, hard and soft evidence, batches, the maximum,
+// and the tree's own properties (running intersection, a forest for a
+// network in parts); then the modules' checks through the embedded host.
+#include "jtree/compile.h"
+#include "jtree/propagate.h"
+
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace potable;
+using namespace potable::jtree;
+
+namespace {
+
+const double nan = std::numeric_limits<double>::quiet_NaN();
+
+// A network as tests build it: factors over scopes in any order.
+struct Net {
+  std::vector<int32_t> sizes;
+  std::vector<std::vector<int32_t>> scopes;
+  std::vector<std::vector<double>> tables;
+
+  // The cell of factor f at the joint state x.
+  double value(size_t f, const std::vector<int32_t> &x) const {
+    size_t c = 0, stride = 1;
+    for (int32_t v : scopes[f]) {
+      c += static_cast<size_t>(x[v]) * stride;
+      stride *= static_cast<size_t>(sizes[v]);
+    }
+    return tables[f][c];
+  }
+};
+
+// A Bayesian network: each variable's CPT over itself and up to three
+// earlier variables, its scope shuffled and its table laid out to match.
+Net random_bayes(std::mt19937 &rng, int n, int max_states, int max_parents) {
+  Net net;
+  std::uniform_int_distribution<int> states(1, max_states);
+  std::uniform_real_distribution<double> u(0.05, 1.0);
+  for (int v = 0; v < n; ++v) net.sizes.push_back(states(rng));
+  for (int v = 0; v < n; ++v) {
+    std::vector<int32_t> scope = {v};
+    std::vector<int32_t> earlier(static_cast<size_t>(v));
+    std::iota(earlier.begin(), earlier.end(), 0);
+    std::shuffle(earlier.begin(), earlier.end(), rng);
+    const int np = std::min<int>(v, std::uniform_int_distribution<int>(0, max_parents)(rng));
+    for (int j = 0; j < np; ++j) scope.push_back(earlier[static_cast<size_t>(j)]);
+    // the CPT in child-first order, columns summing to 1
+    size_t cells = 1;
+    for (int32_t x : scope) cells *= static_cast<size_t>(net.sizes[x]);
+    std::vector<double> cpt(cells);
+    const size_t k = static_cast<size_t>(net.sizes[v]);
+    for (size_t col = 0; col < cells / k; ++col) {
+      double total = 0;
+      for (size_t s = 0; s < k; ++s) total += cpt[col * k + s] = u(rng);
+      for (size_t s = 0; s < k; ++s) cpt[col * k + s] /= total;
+    }
+    // shuffled scope, table re-laid out
+    std::vector<int32_t> shuffled = scope;
+    std::shuffle(shuffled.begin(), shuffled.end(), rng);
+    std::vector<double> t(cells);
+    for (size_t c = 0; c < cells; ++c) {
+      // state of each variable in the shuffled layout
+      size_t rest = c, src = 0;
+      std::vector<size_t> st(scope.size());
+      for (size_t j = 0; j < shuffled.size(); ++j) {
+        const size_t e = static_cast<size_t>(net.sizes[shuffled[j]]);
+        const size_t pos = static_cast<size_t>(std::find(scope.begin(), scope.end(), shuffled[j]) - scope.begin());
+        st[pos] = rest % e;
+        rest /= e;
+      }
+      size_t stride = 1;
+      for (size_t j = 0; j < scope.size(); ++j) {
+        src += st[j] * stride;
+        stride *= static_cast<size_t>(net.sizes[scope[j]]);
+      }
+      t[c] = cpt[src];
+    }
+    net.scopes.push_back(shuffled);
+    net.tables.push_back(t);
+  }
+  return net;
+}
+
+// A Markov network: random factors over random scopes, some cells zero.
+Net random_markov(std::mt19937 &rng, int n, int m, int max_states) {
+  Net net;
+  std::uniform_int_distribution<int> states(1, max_states), width(0, 3), var(0, n - 1);
+  std::uniform_real_distribution<double> u(0.0, 2.0);
+  for (int v = 0; v < n; ++v) net.sizes.push_back(states(rng));
+  for (int f = 0; f < m; ++f) {
+    std::vector<int32_t> scope;
+    const int w = width(rng);
+    for (int j = 0; j < w; ++j) {
+      const int32_t v = var(rng);
+      if (std::find(scope.begin(), scope.end(), v) == scope.end()) scope.push_back(v);
+    }
+    size_t cells = 1;
+    for (int32_t x : scope) cells *= static_cast<size_t>(net.sizes[x]);
+    std::vector<double> t(cells);
+    for (double &c : t) {
+      c = u(rng);
+      if (c < 0.15) c = 0;
+    }
+    if (std::all_of(t.begin(), t.end(), [](double c) { return c == 0; })) t[0] = 1;
+    net.scopes.push_back(scope);
+    net.tables.push_back(t);
+  }
+  return net;
+}
+
+// The kernel's view of a test network.
+struct Kernel {
+  std::vector<int32_t> start, scope;
+  std::vector<const double *> tables;
+  Network net;
+  explicit Kernel(const Net &n) {
+    start.push_back(0);
+    for (size_t f = 0; f < n.scopes.size(); ++f) {
+      scope.insert(scope.end(), n.scopes[f].begin(), n.scopes[f].end());
+      start.push_back(static_cast<int32_t>(scope.size()));
+      tables.push_back(n.tables[f].data());
+    }
+    net.n = static_cast<int32_t>(n.sizes.size());
+    net.sizes = n.sizes.data();
+    net.m = static_cast<int32_t>(n.scopes.size());
+    net.scope_start = start.data();
+    net.scope = scope.data();
+    net.table = tables.data();
+  }
+};
+
+// A compiled tree with its storage.
+struct Compiled {
+  std::vector<int32_t> plan;
+  std::vector<double> prior;
+  TreeSummary summary;
+  CompileStatus status;
+  Plan p;
+};
+
+Compiled compile(const Net &net, Heuristic h = Heuristic::minfill, const std::vector<int32_t> &order = {},
+                 double budget = 0) {
+  Kernel k(net);
+  Compiled c;
+  CompileOptions opt;
+  opt.heuristic = h;
+  opt.order = order.empty() ? nullptr : order.data();
+  opt.budget = budget;
+  c.status = compile_tree(k.net, opt, &c.summary, [&c](size_t len, size_t cells) {
+    c.plan.assign(len, -7);
+    c.prior.assign(cells, -7.0);
+    return TreeOut{c.plan.data(), c.prior.data()};
+  });
+  if (c.status.code == CompileStatus::ok) {
+    const PlanCheck pc = read_plan(c.plan.data(), c.plan.size(), c.prior.size(), &c.p);
+    EXPECT_EQ(pc.code, PlanCheck::ok);
+  }
+  return c;
+}
+
+// Results of a propagation.
+struct Results {
+  std::vector<std::vector<double>> post;
+  std::vector<double> lnpe, mpe;
+  PropagateStatus status;
+};
+
+Results run(const Compiled &c, const Evidence &ev, Mode mode = Mode::sum) {
+  Results r;
+  const size_t k = ev.cases;
+  r.post.resize(c.p.n);
+  r.lnpe.assign(k, -7.0);
+  r.mpe.assign(k * static_cast<size_t>(c.p.n), -7.0);
+  r.status = propagate(c.p, c.prior.data(), ev, mode, [&](PropagateOut *out) {
+    out->lnpe = r.lnpe.data();
+    out->mpe = r.mpe.data();
+    for (int32_t v = 0; v < c.p.n; ++v) {
+      r.post[v].assign(k * static_cast<size_t>(c.p.sizes[v]), -7.0);
+      out->post[v] = r.post[v].data();
+    }
+    return true;
+  });
+  return r;
+}
+
+// The brute-force answers for one case.
+struct Brute {
+  std::vector<std::vector<double>> post;
+  double pe = 0, best = 0;
+};
+
+// Every joint state weighed by the factors and the evidence of one case:
+// states[v] 0 for none, else 1-based; lik[v] empty for none.
+Brute brute(const Net &net, const std::vector<double> &states, const std::vector<std::vector<double>> &lik = {}) {
+  const size_t n = net.sizes.size();
+  Brute b;
+  b.post.resize(n);
+  for (size_t v = 0; v < n; ++v) b.post[v].assign(static_cast<size_t>(net.sizes[v]), 0.0);
+  std::vector<int32_t> x(n, 0);
+  for (;;) {
+    double p = 1;
+    for (size_t f = 0; f < net.scopes.size(); ++f) p *= net.value(f, x);
+    for (size_t v = 0; v < n; ++v) {
+      if (states[v] > 0 && x[v] != states[v] - 1) p = 0;
+      if (!lik.empty() && !lik[v].empty()) p *= lik[v][static_cast<size_t>(x[v])];
+    }
+    b.pe += p;
+    b.best = std::max(b.best, p);
+    for (size_t v = 0; v < n; ++v) b.post[v][static_cast<size_t>(x[v])] += p;
+    size_t i = 0;
+    for (; i < n; ++i) {
+      if (++x[i] < net.sizes[i]) break;
+      x[i] = 0;
+    }
+    if (i == n) break;
+  }
+  for (auto &p : b.post)
+    for (double &c : p) c /= b.pe;
+  return b;
+}
+
+// The product of the factors at the joint state x (1-based, as mpe).
+double joint_at(const Net &net, const double *x, size_t stride) {
+  std::vector<int32_t> s(net.sizes.size());
+  for (size_t v = 0; v < s.size(); ++v) s[v] = static_cast<int32_t>(x[v * stride]) - 1;
+  double p = 1;
+  for (size_t f = 0; f < net.scopes.size(); ++f) p *= net.value(f, s);
+  return p;
+}
+
+// Random evidence on about a fifth of the variables, consistent with a
+// sampled joint state so that it is possible for a Bayesian network.
+std::vector<double> some_evidence(std::mt19937 &rng, const Net &net, double share = 0.2) {
+  std::vector<double> e(net.sizes.size(), 0.0);
+  std::uniform_real_distribution<double> u(0, 1);
+  for (size_t v = 0; v < e.size(); ++v)
+    if (u(rng) < share) e[v] = 1 + std::uniform_int_distribution<int>(0, net.sizes[v] - 1)(rng);
+  return e;
+}
+
+// The running intersection property: a variable's cliques form a
+// connected subtree (exactly one of them has its parent outside the set).
+void expect_junction_tree(const Compiled &c, const Net &net) {
+  const Plan &p = c.p;
+  auto holds = [&p](int32_t k, int32_t v) {
+    for (int32_t j = p.start[k]; j < p.start[k + 1]; ++j)
+      if (p.vars[j] == v) return true;
+    return false;
+  };
+  for (int32_t v = 0; v < p.n; ++v) {
+    int tops = 0;
+    for (int32_t k = 0; k < p.c; ++k)
+      if (holds(k, v) && (p.parent[k] < 0 || !holds(p.parent[k], v))) ++tops;
+    EXPECT_EQ(tops, 1) << "variable " << v << " lies in a clique set that is not one subtree";
+  }
+  for (size_t f = 0; f < net.scopes.size(); ++f) {
+    bool found = false;
+    for (int32_t k = 0; k < p.c && !found; ++k) {
+      bool all = true;
+      for (int32_t v : net.scopes[f]) all = all && holds(k, v);
+      found = all;
+    }
+    EXPECT_TRUE(found) << "no clique holds factor " << f;
+  }
+  // maximal: no clique inside another
+  for (int32_t a = 0; a < p.c; ++a)
+    for (int32_t b = 0; b < p.c; ++b) {
+      if (a == b) continue;
+      bool inside = true;
+      for (int32_t j = p.start[a]; j < p.start[a + 1] && inside; ++j) inside = holds(b, p.vars[j]);
+      EXPECT_FALSE(inside) << "clique " << a << " lies inside clique " << b;
+    }
+  int64_t total = 0, largest = 0;
+  int32_t width = 0;
+  for (int32_t k = 0; k < p.c; ++k) {
+    total += clique_cells(p, k);
+    largest = std::max(largest, clique_cells(p, k));
+    width = std::max(width, p.start[k + 1] - p.start[k] - 1);
+  }
+  EXPECT_EQ(c.summary.total_cells, total);
+  EXPECT_EQ(c.summary.largest_clique, largest);
+  EXPECT_EQ(c.summary.treewidth, width);
+}
+
+void expect_close(double got, double want, double tol, const std::string &what) {
+  EXPECT_LE(std::fabs(got - want), tol) << what << ": got " << got << ", want " << want;
+}
+
+const Heuristic every_heuristic[] = {Heuristic::minfill, Heuristic::wminfill, Heuristic::minweight, Heuristic::minsize,
+                                     Heuristic::best};
+
+// ---- the kernels against brute force --------------------------------------
+
+TEST(JtreeKernel, PosteriorsAndEvidenceProbabilityMatchBruteForce) {
+  std::mt19937 rng(29);
+  for (int trial = 0; trial < 40; ++trial) {
+    const bool markov = trial % 3 == 2;
+    const Net net = markov ? random_markov(rng, 9, 12, 3) : random_bayes(rng, 10, 3, 3);
+    const Heuristic h = every_heuristic[trial % 5];
+    const Compiled c = compile(net, h);
+    ASSERT_EQ(c.status.code, CompileStatus::ok);
+    expect_junction_tree(c, net);
+    const std::vector<double> e = some_evidence(rng, net);
+    const Brute b = brute(net, e);
+    Evidence ev;
+    ev.states = e.data();
+    const Results r = run(c, ev);
+    if (b.pe == 0) {
+      EXPECT_EQ(r.status.code, PropagateStatus::impossible);
+      continue;
+    }
+    ASSERT_EQ(r.status.code, PropagateStatus::ok) << "trial " << trial;
+    expect_close(r.lnpe[0], std::log(b.pe), 1e-12, "ln P(e)");
+    for (size_t v = 0; v < net.sizes.size(); ++v)
+      for (size_t s = 0; s < b.post[v].size(); ++s)
+        expect_close(r.post[v][s], b.post[v][s], 1e-12, "posterior of variable " + std::to_string(v));
+  }
+}
+
+TEST(JtreeKernel, SoftEvidenceWeighsStates) {
+  std::mt19937 rng(7);
+  for (int trial = 0; trial < 10; ++trial) {
+    const Net net = random_bayes(rng, 8, 3, 2);
+    const Compiled c = compile(net);
+    std::vector<double> e = some_evidence(rng, net, 0.15);
+    std::vector<std::vector<double>> lik(net.sizes.size());
+    std::vector<const double *> lp(net.sizes.size(), nullptr);
+    std::uniform_real_distribution<double> u(0, 3);
+    for (size_t v = 0; v < lik.size(); v += 2) {
+      for (int s = 0; s < net.sizes[v]; ++s) lik[v].push_back(u(rng));
+      lp[v] = lik[v].data();
+    }
+    const Brute b = brute(net, e, lik);
+    Evidence ev;
+    ev.states = e.data();
+    ev.likelihood = lp.data();
+    const Results r = run(c, ev);
+    ASSERT_EQ(r.status.code, PropagateStatus::ok);
+    expect_close(r.lnpe[0], std::log(b.pe), 1e-12, "ln P(e)");
+    for (size_t v = 0; v < net.sizes.size(); ++v)
+      for (size_t s = 0; s < b.post[v].size(); ++s) expect_close(r.post[v][s], b.post[v][s], 1e-12, "posterior");
+  }
+}
+
+TEST(JtreeKernel, MaxGivesAJointMaximumAndItsProbability) {
+  std::mt19937 rng(11);
+  for (int trial = 0; trial < 30; ++trial) {
+    const Net net = trial % 2 ? random_markov(rng, 9, 11, 3) : random_bayes(rng, 10, 3, 3);
+    const Compiled c = compile(net, every_heuristic[trial % 5]);
+    const std::vector<double> e = some_evidence(rng, net);
+    const Brute b = brute(net, e);
+    Evidence ev;
+    ev.states = e.data();
+    const Results r = run(c, ev, Mode::max);
+    if (b.pe == 0) {
+      EXPECT_EQ(r.status.code, PropagateStatus::impossible);
+      continue;
+    }
+    ASSERT_EQ(r.status.code, PropagateStatus::ok);
+    expect_close(r.lnpe[0], std::log(b.best), 1e-12, "ln P(mpe, e)");
+    // the explanation is consistent with the evidence and reaches the maximum
+    for (size_t v = 0; v < e.size(); ++v) {
+      if (e[v] > 0) {
+        EXPECT_EQ(r.mpe[v], e[v]);
+      }
+    }
+    expect_close(std::log(joint_at(net, r.mpe.data(), 1)), std::log(b.best), 1e-12, "P at the mpe");
+  }
+}
+
+// Equal maxima: every state of the flat network is a maximum, and the
+// lowest state index of every variable is the one chosen.
+TEST(JtreeKernel, MaxTiesGoToTheLowestStates) {
+  Net net;
+  net.sizes = {3, 2, 4, 2};
+  net.scopes = {{0, 1}, {2, 1}, {3, 2}};
+  for (auto &s : net.scopes) {
+    size_t cells = 1;
+    for (int32_t v : s) cells *= static_cast<size_t>(net.sizes[v]);
+    net.tables.push_back(std::vector<double>(cells, 0.5));
+  }
+  const Compiled c = compile(net);
+  Evidence ev;
+  Results r = run(c, ev, Mode::max);
+  EXPECT_EQ(r.mpe, (std::vector<double>{1, 1, 1, 1}));
+  // ties among the free variables beside an observed one
+  const std::vector<double> e = {0, 2, 0, 0};
+  ev.states = e.data();
+  r = run(c, ev, Mode::max);
+  EXPECT_EQ(r.mpe, (std::vector<double>{1, 2, 1, 1}));
+}
+
+// P(e) far below the smallest double: a chain of 3000 binary variables,
+// every one observed, against the sum of the logs of the CPT entries.
+TEST(JtreeKernel, LogEvidenceStaysAccurateFarBelowTheSmallestDouble) {
+  const int n = 3000;
+  Net net;
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<double> u(0.01, 0.99);
+  net.sizes.assign(n, 2);
+  for (int v = 0; v < n; ++v) {
+    if (v == 0) {
+      const double a = u(rng);
+      net.scopes.push_back({0});
+      net.tables.push_back({a, 1 - a});
+    } else {
+      const double a = u(rng), b = u(rng);
+      net.scopes.push_back({v - 1, v});  // parent first: the table's own order
+      net.tables.push_back({a, b, 1 - a, 1 - b});
+    }
+  }
+  std::vector<double> e(n);
+  for (int v = 0; v < n; ++v) e[v] = 1 + (v * 7 % 3 == 0);
+  double want = 0;
+  for (int v = 0; v < n; ++v) {
+    std::vector<int32_t> x(static_cast<size_t>(n));
+    for (int w = 0; w < n; ++w) x[w] = static_cast<int32_t>(e[w]) - 1;
+    want += std::log(net.value(static_cast<size_t>(v), x));
+  }
+  ASSERT_LT(want, -800);  // P(e) itself underflows
+  const Compiled c = compile(net);
+  Evidence ev;
+  ev.states = e.data();
+  const Results r = run(c, ev);
+  ASSERT_EQ(r.status.code, PropagateStatus::ok);
+  expect_close(r.lnpe[0], want, 1e-12 * std::fabs(want), "ln P(e)");
+  const Results m = run(c, ev, Mode::max);
+  expect_close(m.lnpe[0], want, 1e-12 * std::fabs(want), "ln P(mpe, e)");
+  EXPECT_DOUBLE_EQ(r.post[5][static_cast<size_t>(e[5]) - 1], 1.0);
+}
+
+// A batch gives each case exactly what a call of its own gives; a case of
+// probability 0 gets NaN and is counted, the others stand.
+TEST(JtreeKernel, BatchesEqualSingleCallsAndFlagImpossibleCases) {
+  std::mt19937 rng(5);
+  Net net = random_bayes(rng, 9, 3, 2);
+  // one more variable, which can never take its first state
+  net.sizes.push_back(2);
+  net.scopes.push_back({9, 3});
+  net.tables.push_back(std::vector<double>(2 * static_cast<size_t>(net.sizes[3]), 0.0));
+  for (size_t c = 1; c < net.tables.back().size(); c += 2) net.tables.back()[c] = 1;
+  const Compiled c = compile(net);
+  const size_t k = 6, n = net.sizes.size();
+  std::vector<double> batch(k * n, 0.0);
+  std::vector<std::vector<double>> cases;
+  for (size_t i = 0; i < k; ++i) {
+    std::vector<double> e = some_evidence(rng, net, 0.3);
+    e[9] = i == 2 || i == 4 ? 1 : nan;  // NaN: unobserved
+    cases.push_back(e);
+    for (size_t v = 0; v < n; ++v) batch[i + k * v] = e[v];
+  }
+  Evidence ev;
+  ev.cases = k;
+  ev.states = batch.data();
+  for (Mode mode : {Mode::sum, Mode::max}) {
+    const Results all = run(c, ev, mode);
+    EXPECT_EQ(all.status.code, PropagateStatus::impossible);
+    EXPECT_EQ(all.status.impossible_cases, 2u);
+    EXPECT_EQ(all.status.first_impossible, 2u);
+    for (size_t i = 0; i < k; ++i) {
+      Evidence one;
+      one.states = cases[i].data();
+      const Results r = run(c, one, mode);
+      EXPECT_TRUE(harness::same_bits(all.lnpe[i], r.lnpe[0])) << "case " << i;
+      for (size_t v = 0; v < n; ++v) {
+        if (mode == Mode::max) {
+          EXPECT_TRUE(harness::same_bits(all.mpe[i + k * v], r.mpe[v]));
+          continue;
+        }
+        for (size_t s = 0; s < static_cast<size_t>(net.sizes[v]); ++s)
+          EXPECT_TRUE(harness::same_bits(all.post[v][i + k * s], r.post[v][s])) << "case " << i;
+      }
+      EXPECT_EQ(std::isnan(r.lnpe[0]), i == 2 || i == 4);
+    }
+  }
+}
+
+// ---- the tree ---------------------------------------------------------------
+
+TEST(JtreeKernel, NetworksInSeveralPartsCompileToAForest) {
+  Net net;
+  net.sizes = {2, 3, 2, 2, 2};
+  net.scopes = {{0}, {1, 0}, {2}, {3, 2}, {4}};
+  net.tables = {{0.3, 0.7}, {0.2, 0.5, 0.3, 0.1, 0.1, 0.8}, {0.6, 0.4}, {0.9, 0.2, 0.1, 0.8}, {0.5, 0.5}};
+  const Compiled c = compile(net);
+  ASSERT_EQ(c.status.code, CompileStatus::ok);
+  int roots = 0;
+  for (int32_t k = 0; k < c.p.c; ++k) roots += c.p.parent[k] < 0;
+  EXPECT_EQ(roots, 3);
+  expect_junction_tree(c, net);
+  const std::vector<double> e = {0, 3, 0, 2, 0};
+  Evidence ev;
+  ev.states = e.data();
+  const Results r = run(c, ev);
+  const Brute b = brute(net, e);
+  expect_close(r.lnpe[0], std::log(b.pe), 1e-14, "ln P(e)");
+  for (size_t v = 0; v < 5; ++v)
+    for (size_t s = 0; s < b.post[v].size(); ++s) expect_close(r.post[v][s], b.post[v][s], 1e-14, "posterior");
+}
+
+TEST(JtreeKernel, HeuristicsAndOrdersShapeTheTree) {
+  std::mt19937 rng(13);
+  for (int trial = 0; trial < 8; ++trial) {
+    const Net net = random_bayes(rng, 14, 4, 3);
+    int64_t smallest = std::numeric_limits<int64_t>::max();
+    for (Heuristic h : {Heuristic::minfill, Heuristic::wminfill, Heuristic::minweight, Heuristic::minsize}) {
+      const Compiled c = compile(net, h);
+      EXPECT_EQ(c.summary.used, h);
+      smallest = std::min(smallest, c.summary.total_cells);
+    }
+    const Compiled best = compile(net, Heuristic::best);
+    EXPECT_EQ(best.summary.total_cells, smallest);
+    EXPECT_NE(best.summary.used, Heuristic::best);
+  }
+  // a chain eliminated from its middle outwards makes larger cliques than
+  // one eliminated from an end, which min-fill finds
+  Net chain;
+  chain.sizes.assign(6, 2);
+  for (int v = 0; v < 6; ++v) {
+    chain.scopes.push_back(v ? std::vector<int32_t>{v, v - 1} : std::vector<int32_t>{0});
+    chain.tables.push_back(v ? std::vector<double>{0.5, 0.5, 0.5, 0.5} : std::vector<double>{0.5, 0.5});
+  }
+  EXPECT_EQ(compile(chain).summary.treewidth, 1);
+  const Compiled middle = compile(chain, Heuristic::order, {2, 3, 1, 4, 0, 5});
+  EXPECT_EQ(middle.summary.used, Heuristic::order);
+  EXPECT_EQ(middle.summary.treewidth, 2);
+  expect_junction_tree(middle, chain);
+}
+
+TEST(JtreeKernel, ABudgetTooSmallIsRefusedBeforeAllocating) {
+  std::mt19937 rng(17);
+  const Net net = random_bayes(rng, 12, 3, 3);
+  const Compiled fits = compile(net);
+  int makes = 0;
+  Kernel k(net);
+  CompileOptions opt;
+  opt.budget = fits.summary.need - 1;
+  TreeSummary s;
+  const CompileStatus st = compile_tree(k.net, opt, &s, [&makes](size_t, size_t) {
+    ++makes;
+    return TreeOut{nullptr, nullptr};
+  });
+  EXPECT_EQ(st.code, CompileStatus::budget);
+  EXPECT_EQ(makes, 0);
+  EXPECT_EQ(s.need, fits.summary.need);
+  EXPECT_GE(s.need, 16.0 * static_cast<double>(fits.summary.total_cells));
+  EXPECT_EQ(compile(net, Heuristic::minfill, {}, fits.summary.need).status.code, CompileStatus::ok);
+}
+
+// The check of a schedule catches an edited one before it is used.
+TEST(JtreeKernel, EditedSchedulesAreRefused) {
+  std::mt19937 rng(19);
+  const Net net = random_bayes(rng, 8, 3, 2);
+  const Compiled c = compile(net);
+  struct Edit {
+    const char *name;
+    size_t at;
+    int32_t value;
+  };
+  const size_t n = net.sizes.size(), cl = static_cast<size_t>(c.p.c);
+  const size_t vars = plan_header + n + cl + 1, parents = vars + static_cast<size_t>(c.p.start[cl]);
+  const Edit edits[] = {{"tag", 0, 1},
+                        {"variable count", 1, static_cast<int32_t>(n + 1)},
+                        {"size", plan_header, 0},
+                        {"clique variable beyond n", vars, static_cast<int32_t>(n)},
+                        {"parent after its child", parents + 1, 5},
+                        {"home clique not holding", parents + cl, static_cast<int32_t>(cl - 1)}};
+  for (const Edit &e : edits) {
+    std::vector<int32_t> plan = c.plan;
+    if (plan[e.at] == e.value) continue;
+    plan[e.at] = e.value;
+    Plan p;
+    const PlanCheck pc = read_plan(plan.data(), plan.size(), c.prior.size(), &p);
+    // a changed size may still give a well-formed tree, only of other cells
+    EXPECT_NE(pc.code, PlanCheck::ok) << e.name;
+  }
+  Plan p;
+  EXPECT_EQ(read_plan(c.plan.data(), c.plan.size(), c.prior.size() + 1, &p).code, PlanCheck::prior_size);
+  EXPECT_EQ(read_plan(c.plan.data(), c.plan.size() - 1, c.prior.size(), &p).code, PlanCheck::malformed);
+}
+
+}  // namespace
