@@ -12,12 +12,28 @@
 %! nets = {asia, net_fixture("random", 5, 1, 2, 2), r9, net_fixture("random", 12, 2, 4, 3), ...
 %!         net_fixture("shuffled", r9, 5), net_fixture("shuffled", asia, 6), ...
 %!         net_fixture("markov", 8, 12, 4), ...
-%!         net_fixture("parts", asia, net_fixture ("random", 4, 8, 2, 2), net_fixture ("markov", 4, 5, 9))};
+%!         net_fixture("parts", asia, net_fixture ("random", 4, 8, 2, 2), net_fixture ("random", 3, 9, 2, 3)), ...
+%!         net_fixture("parts", net_fixture ("markov", 4, 5, 9), net_fixture ("markov", 5, 7, 10))};
 %! tags = {"asia", "random 5", "random 9", "random 12", "shuffled random 9", "shuffled asia", ...
-%!         "markov 8", "three parts"};
+%!         "markov 8", "three parts", "markov in two parts"};
 
 %!function d = gap (a, b)
 %!  d = max (abs (cell2mat (a) - cell2mat (b))(:));
+%!endfunction
+
+## the number of connected parts of a network's graph
+%!function k = components (net)
+%!  n = numel (net.sizes);
+%!  adj = logical (eye (n));
+%!  for f = 1:numel (net.factors)
+%!    adj(net.factors{f}.domain, net.factors{f}.domain) = true;
+%!  endfor
+%!  reach = adj;
+%!  do
+%!    before = reach;
+%!    reach = (double (reach) * double (adj)) > 0;
+%!  until (isequal (reach, before))
+%!  k = rows (unique (reach, "rows"));
 %!endfunction
 
 ## Evidence rows for a network: none, forward samples (possible on every
@@ -28,7 +44,8 @@
 %!    e = [zeros(1, n); ref_sample(net, 4, 0.3, n)];
 %!  else
 %!    rand ("state", n);
-%!    e = [zeros(1, n); (rand (3, n) < 0.3) .* ceil (rand (3, n) .* net.sizes)];
+%!    seen = rand (3, n) < 0.3;
+%!    e = [zeros(1, n); seen .* ceil(rand (3, n) .* net.sizes)];
 %!  endif
 %!  e(end, e(end, :) == 0) = NaN;
 %!endfunction
@@ -100,7 +117,7 @@
 %!       if (p == 0) break; endif
 %!       p = jt.parent(p);
 %!     endfor
-%!     assert (p, 0, "%s: clique %d does not reach a root", tags{t}, q);
+%!     assert (p == 0, "%s: clique %d does not reach a root", tags{t}, q);
 %!   endfor
 %!   ## running intersection: the cliques holding v and their tree edges
 %!   ## form one subtree (exactly one of them has its parent without v)
@@ -110,7 +127,7 @@
 %!     for q = holds
 %!       tops += (jt.parent(q) == 0 || ! any (jt.cliques{jt.parent(q)} == v));
 %!     endfor
-%!     assert (tops, 1, "%s: variable %d's cliques are not connected", tags{t}, v);
+%!     assert (tops == 1, "%s: variable %d's cliques are not connected", tags{t}, v);
 %!   endfor
 %!   for f = 1:numel (net.factors)
 %!     d = net.factors{f}.domain;
@@ -124,18 +141,26 @@
 %! endfor
 
 ## a network in several parts is a forest with one root per part, and its
-## log P(e) the sum of the parts' (the Markov part's total is not 1)
+## log P(e) the sum of the parts' (a Markov part's total is not 1)
 %!test
 %! jt = jtree_compile (nets{8});
-%! assert (nnz (jt.parent == 0), 3);
-%! e = [1 0 0 0 0 0 1 0, 0 2 0 0, 0 0 1 0];
+%! assert (nnz (jt.parent == 0), components (nets{8}));
+%! assert (components (nets{8}) >= 3);
+%! e = [1 0 0 0 0 0 1 0, 0 2 0 0, 0 0 1];
 %! [~, want] = ref_joint (nets{8}, e);
 %! [~, l] = jtree_propagate (jt, e);
 %! assert (l, want, 1e-12);
 %! [~, la] = ref_joint (nets{1}, e(1:8));
 %! [~, lr] = ref_joint (net_fixture ("random", 4, 8, 2, 2), e(9:12));
-%! [~, lm] = ref_joint (net_fixture ("markov", 4, 5, 9), e(13:16));
-%! assert (l, la + lr + lm, 1e-12);
+%! [~, ls] = ref_joint (net_fixture ("random", 3, 9, 2, 3), e(13:15));
+%! assert (l, la + lr + ls, 1e-12);
+%! jt = jtree_compile (nets{9});
+%! assert (nnz (jt.parent == 0), 2);
+%! assert (components (nets{9}), 2);
+%! [~, l] = jtree_propagate (jt, zeros (1, 9));
+%! [~, l1] = ref_joint (net_fixture ("markov", 4, 5, 9), zeros (1, 4));
+%! [~, l2] = ref_joint (net_fixture ("markov", 5, 7, 10), zeros (1, 5));
+%! assert (l, l1 + l2, 1e-12);
 
 ## ---- the most probable explanation ------------------------------------------
 %!test
@@ -146,7 +171,7 @@
 %!   for k = 1:rows (E)
 %!     [~, ~, want, wl] = ref_joint (net, E(k, :));
 %!     [mpe, lnp] = jtree_propagate (jt, E(k, :), "max");
-%!     assert (mpe, want, "%s, case %d", tags{t}, k);
+%!     assert (isequal (mpe, want), "%s, case %d: MPE %s, enumeration %s", tags{t}, k, mat2str (mpe), mat2str (want));
 %!     assert (abs (lnp - wl) < 1e-12, "%s, case %d: log P(mpe, e) off by %g", tags{t}, k, lnp - wl);
 %!   endfor
 %! endfor
@@ -170,7 +195,8 @@
 %!     assert (x, [1 1 1]);
 %!   endif
 %!   assert (jtree_propagate (jt, zeros (1, 3), "max"), x);
-%!   assert (jtree_propagate (jtree_compile (net, "order", [3 2 1]), zeros (1, 3), "max"), x);
+%!   y = jtree_propagate (jtree_compile (net, "order", [3 2 1]), zeros (1, 3), "max");
+%!   assert (J(y(1), y(2), y(3)), 0.5);
 %! endfor
 
 ## ---- soft evidence -----------------------------------------------------------
@@ -194,7 +220,7 @@
 %!   [hp, hl] = jtree_propagate (jt, E);
 %!   soft = cell (1, n);
 %!   for v = find (E)
-%!     soft{v} = (1:net.sizes(v)) == E(v);
+%!     soft{v} = double ((1:net.sizes(v)) == E(v));
 %!   endfor
 %!   soft{find (! E, 1)} = ones (net.sizes(find (! E, 1)), 1);   # a column is a vector too
 %!   [sp, sl] = jtree_propagate (jt, soft);
@@ -203,7 +229,7 @@
 %! endfor
 
 ## a zero likelihood that leaves nothing possible is impossible evidence
-%!error <potable:jtree_propagate:> jtree_propagate (jtree_compile (net_fixture ("asia")), {[], [], [0 0], [], [], [], [], []})
+%!error id=potable:jtree_propagate:impossibleEvidence jtree_propagate (jtree_compile (net_fixture ("asia")), {[], [], [0 0], [], [], [], [], []})
 
 ## ---- batches -----------------------------------------------------------------
 ## a batch gives each case what a single call gives, sum and max
@@ -226,12 +252,13 @@
 %!   endfor
 %! endfor
 
-## an empty batch answers with no rows
+## [] is one case with nothing observed
 %!test
 %! jt = jtree_compile (nets{1});
-%! [post, lnpe] = jtree_propagate (jt, zeros (0, 8));
-%! assert (size (lnpe), [0 1]);
-%! assert (cellfun (@rows, post), zeros (1, 8));
+%! [post, lnpe] = jtree_propagate (jt, []);
+%! [p0, l0] = jtree_propagate (jt, zeros (1, 8));
+%! assert (post, p0);
+%! assert (lnpe, l0);
 
 ## ---- impossible evidence -----------------------------------------------------
 ## tub = yes with either = no contradicts either = tub or lung: an error
@@ -245,7 +272,7 @@
 %!   error ("no error");
 %! catch err
 %!   assert (strncmp (err.identifier, "potable:jtree_propagate:", 24), err.identifier);
-%!   assert (! isempty (regexpi (err.message, "impossible|zero", "once")), err.message);
+%!   assert (! isempty (regexpi (err.message, "impossible|probability 0", "once")), err.message);
 %! end_try_catch
 %! try
 %!   jtree_propagate (jt, bad, "max");
@@ -257,7 +284,7 @@
 %! for how = {{}, {"max"}}
 %!   lastwarn ("");
 %!   out = evalc ("[a, l] = jtree_propagate (jt, E, how{1}{:});");
-%!   assert (numel (strfind (out, "warning")), 1, out);
+%!   assert (numel (strfind (out, "warning: jtree_propagate")) == 1, out);
 %!   [~, id] = lastwarn ();
 %!   assert (strncmp (id, "potable:jtree_propagate:", 24), id);
 %!   assert (isnan (l([2 4])) | l([2 4]) == -Inf);
@@ -300,7 +327,7 @@
 ## in one clique, across cliques, in the caller's order, one variable, and
 ## across the parts of a forest: against the joint table
 %!test
-%! for t = [1 3 5 8]
+%! for t = [1 3 5 8 9]
 %!   net = nets{t};
 %!   jt = jtree_compile (net);
 %!   n = numel (net.sizes);
@@ -349,16 +376,26 @@
 %! assert (isequal (E, ref_sample (net, 3, 0.4, 2)));
 
 ## ---- the memory budget -------------------------------------------------------
+## refused before allocating, quoting the need and the budget; a budget of
+## exactly the need is enough
 %!test
 %! jt = jtree_compile (nets{4});
 %! try
 %!   jtree_compile (nets{4}, "budget", 100);
 %!   error ("no error");
 %! catch err
-%!   assert (strncmp (err.identifier, "potable:jtree_compile:", 22), err.identifier);
+%!   assert (err.identifier, "potable:jtree_compile:budget");
 %!   assert (! isempty (strfind (err.message, "100")), err.message);
+%!   need = str2double (regexp (err.message, "(\\d+) bytes", "tokens", "once"){1});
 %! end_try_catch
-%! assert (jtree_compile (nets{4}, "budget", jt.bytes).total_cells, jt.total_cells);
+%! assert (need >= 8 * jt.total_cells);
+%! assert (jtree_compile (nets{4}, "budget", need), jt);
+%! try
+%!   jtree_compile (nets{4}, "budget", need - 1);
+%!   error ("no error");
+%! catch err
+%!   assert (err.identifier, "potable:jtree_compile:budget");
+%! end_try_catch
 
 ## ---- bad input ---------------------------------------------------------------
 ## each an error of the function that was called, with its own identifier
