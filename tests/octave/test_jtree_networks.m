@@ -57,34 +57,60 @@
 %!   endfor
 %! endif
 
-## Much evidence: P(e) far below the smallest double on pigs (441 variables,
-## a third of them observed) stays exact in log form
+## Much evidence: P(e) far below the smallest double stays exact in log
+## form.  Three copies of pigs (441 variables each) side by side, each with
+## the same 90 % of its variables observed, against three times pigs'
+## elimination; and with every variable observed, against the tables read
+## at that assignment.
 %!test
 %! if (have)
-%!   net = network_read (fullfile (dir, "bif", "pigs.bif"));
+%!   pigs = network_read (fullfile (dir, "bif", "pigs.bif"));
+%!   net = net_fixture ("parts", pigs, pigs, pigs);
 %!   jt = jtree_compile (net);
-%!   e = ref_sample (net, 1, 1 / 3, 5);
-%!   [~, lnpe] = jtree_propagate (jt, e);
-%!   wl = ref_eliminate (net, e, [], ref_eliminate (net));
+%!   e = ref_sample (pigs, 1, 0.9, 5);
+%!   [~, lnpe] = jtree_propagate (jt, [e e e]);
+%!   wl = 3 * ref_eliminate (pigs, e, [], ref_eliminate (pigs));
 %!   assert (wl < log (realmin));
 %!   assert (abs (lnpe - wl) < 1e-12 * abs (wl), "log P(e) %.17g, elimination %.17g", lnpe, wl);
+%!   x = [ref_sample(pigs, 1, 1, 6), ref_sample(pigs, 1, 1, 7), ref_sample(pigs, 1, 1, 8)];
+%!   [~, lnpe] = jtree_propagate (jt, x);
+%!   [mpe, lnp] = jtree_propagate (jt, x, "max");
+%!   want = log_at (net, x);
+%!   assert (want < log (realmin));
+%!   assert (abs (lnpe - want) < 1e-12 * abs (want), "log P(x) %.17g, from the tables %.17g", lnpe, want);
+%!   assert (mpe, x);
+%!   assert (lnp, lnpe, 1e-12 * abs (want));
 %! endif
 
 ## "best" is no larger than the README's best heuristic on any network (its
 ## figures have three digits: no larger than the largest number they round
-## from), and never larger than min-fill alone
+## from).  Above 10^6 cells the tables are not made: a budget of one byte
+## stops the compile before it allocates, and its message quotes the cells.
 %!test
 %! if (have)
 %!   text = fileread (fullfile (dir, "README.md"));
 %!   part = text(strfind (text, "## Heuristics differ"):end);
 %!   rows_ = regexp (part, '\n\| *([a-z0-9]+) *\| *[0-9]+ *\|[^|]*\|[^|]*\| *[a-z]+ *\| *([0-9.e+]+) *\|', "tokens");
 %!   assert (numel (rows_) >= 20);
+%!   misses = {};
 %!   for r = 1:numel (rows_)
 %!     [name, cells] = rows_{r}{:};
 %!     cells = str2double (cells);
 %!     limit = cells + 0.5 * 10 ^ (floor (log10 (cells)) - 2);
 %!     net = network_read (fullfile (dir, "bif", [name ".bif"]));
-%!     jt = jtree_compile (net, "heuristic", "best");
-%!     assert (jt.total_cells <= limit, "%s: %d cells with \"best\", the README's best %s", name, jt.total_cells, rows_{r}{2});
+%!     if (cells < 1e6)
+%!       got = jtree_compile (net, "heuristic", "best").total_cells;
+%!     else
+%!       try
+%!         jtree_compile (net, "heuristic", "best", "budget", 1);
+%!       catch err
+%!         assert (err.identifier, "potable:jtree_compile:budget");
+%!         got = str2double (regexp (err.message, "(\\d+) clique cells", "tokens", "once"){1});
+%!       end_try_catch
+%!     endif
+%!     if (! (got <= limit))
+%!       misses{end + 1} = sprintf ("%s: %d cells, the README's best %s", name, got, rows_{r}{2});
+%!     endif
 %!   endfor
+%!   assert (isempty (misses), "\"best\" larger than the README's on %s", strjoin (misses, "; "));
 %! endif
