@@ -47,6 +47,9 @@ modules = {
   'omegadown_exparg',   'omega'
   'jtree_compile',      'jtree'
   'jtree_propagate',    'jtree'
+  'network_read',       'network'
+  'network_write',      'network'
+  'network_sample',     'network'
 };
 
 inc = {['-I' root], ['-I' fullfile(root, 'host')]};

@@ -49,3 +49,10 @@
 %   jtree_compile      - Compile a network into a junction tree with its prior clique tables.
 %   jtree_propagate    - Posteriors and log P(evidence), or the most probable explanation, in one call.
 %   jtree_marginal     - Joint posterior of a set of variables given evidence, as a record.
+%
+% Networks
+%   network_create     - A Bayesian network built in code from names, states, parents and CPTs.
+%   network_write      - Write a network as a BIF or UAI file.
+%   network_sample     - Complete cases of a Bayesian network by forward sampling.
+%   network_evidence   - Evidence rows of 1-based states from name/state pairs or a UAI evidence file.
+%   network_dot        - Draw a network or a compiled junction tree as Graphviz DOT, PNG or SVG.

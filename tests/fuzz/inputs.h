@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -157,6 +158,58 @@ inline mxArray *map_values(Bytes &in, size_t m, size_t n, int32_t below) {
   return a;
 }
 
+// A small network value, mostly well formed: variables after their
+// parents, CPTs child first, now and then a wrong part.
+inline mxArray *network_value(Bytes &in) {
+  const size_t n = in.below(5);
+  std::vector<std::vector<double>> parents(n);
+  std::vector<double> sizes(n), cpt(n);
+  mxArray *names = mxCreateCellMatrix(1, n), *states = mxCreateCellMatrix(1, n), *factors = mxCreateCellMatrix(1, n),
+          *pcell = mxCreateCellMatrix(1, n);
+  for (size_t i = 0; i < n; ++i) {
+    sizes[i] = static_cast<double>(1 + in.below(3));
+    cpt[i] = static_cast<double>(i + 1);
+    const std::string name = in.below(16) == 0 ? "a b" : "v" + std::to_string(i);
+    mxSetCell(names, i, mxCreateString(name.c_str()));
+    mxArray *st = mxCreateCellMatrix(1, static_cast<size_t>(sizes[i]));
+    for (size_t k = 0; k < static_cast<size_t>(sizes[i]); ++k) mxSetCell(st, k, mxCreateString(("s" + std::to_string(k)).c_str()));
+    mxSetCell(states, i, st);
+    std::vector<double> dom = {static_cast<double>(i + 1)}, ks = {sizes[i]};
+    for (size_t j = 0; j < i; ++j)
+      if (in.below(2)) parents[i].push_back(static_cast<double>(j + 1)), dom.push_back(j + 1.0), ks.push_back(sizes[j]);
+    const char *fields[] = {"domain", "sizes", "T"};
+    mxArray *r = mxCreateStructMatrix(1, 1, 3, fields);
+    size_t cells = 1;
+    for (double k : ks) cells *= static_cast<size_t>(k);
+    mxArray *t = mxCreateDoubleMatrix(cells, 1, mxREAL);
+    for (size_t c = 0; c < cells; ++c) mxGetPr(t)[c] = in.below(24) == 0 ? in.number() : 0.125 * static_cast<double>(in.below(9));
+    mxSetField(r, 0, "domain", row_of(in, dom));
+    mxSetField(r, 0, "sizes", row_of(in, ks));
+    mxSetField(r, 0, "T", t);
+    mxSetCell(factors, i, r);
+    mxSetCell(pcell, i, row_of(in, parents[i]));
+  }
+  const char *fields[] = {"kind", "name", "names", "states", "sizes", "factors", "parents", "cpt"};
+  mxArray *net = mxCreateStructMatrix(1, 1, 8, fields);
+  mxSetField(net, 0, "kind", mxCreateString(in.below(8) == 0 ? "markov" : "bayes"));
+  mxSetField(net, 0, "name", mxCreateString(""));
+  mxSetField(net, 0, "names", names);
+  mxSetField(net, 0, "states", states);
+  mxSetField(net, 0, "sizes", row_of(in, sizes));
+  mxSetField(net, 0, "factors", factors);
+  mxSetField(net, 0, "parents", pcell);
+  mxSetField(net, 0, "cpt", row_of(in, cpt));
+  if (in.below(8) == 0) mxSetField(net, 0, fields[in.below(8)], argument(in));
+  return net;
+}
+
+// A scratch file for the writers, in the system's temporary folder.
+inline std::string scratch_file(const char *ext) {
+  const char *dir = std::getenv("TMPDIR");
+  if (!dir) dir = std::getenv("TEMP");
+  return std::string(dir ? dir : "/tmp") + "/potable_fuzz" + ext;
+}
+
 inline Call plausible(Bytes &in, const std::string &module) {
   Call c;
   c.nlhs = in.below(6) == 0 ? 0 : (module == "factor_normalize" || module == "factor_argmax") ? 1 + in.below(2) : 1;
@@ -251,6 +304,19 @@ inline Call plausible(Bytes &in, const std::string &module) {
         for (size_t r = 0; r < rows; ++r)
           mxGetPr(sub)[r + rows * j] = maybe(in, 1.0 + in.below(j < sizes.size() ? static_cast<size_t>(sizes[j]) : 3));
       add(sub);
+    }
+  } else if (module == "network_sample" || module == "network_write") {
+    add(network_value(in));
+    if (module == "network_sample") {
+      add(mxCreateDoubleScalar(in.below(8) ? static_cast<double>(in.below(40)) : in.number()));
+      if (in.below(2)) add(mxCreateDoubleScalar(in.below(8) ? static_cast<double>(in.byte()) : in.number()));
+    } else {
+      static const char *const exts[] = {".bif", ".uai", ".UAI", ".txt"};
+      add(mxCreateString(scratch_file(exts[in.below(4)]).c_str()));
+      if (in.below(4) == 0) {
+        add(mxCreateString(in.below(4) ? "format" : "form"));
+        add(mxCreateString(in.below(2) ? "uai" : in.below(2) ? "bif" : "xml"));
+      }
     }
   } else {
     add(numbers(in, in.below(3), 1 + in.below(4)));
