@@ -58,7 +58,8 @@
 ## Then one propagation of the inference example's junction tree with every
 ## map kind, against plain Octave, in each build.  Last it prints the table
 ## of goals: per goal the worst ratio over every size and layout, for each
-## build, and whether the oct-files meet it.
+## build, and whether the oct-files meet it.  Then the inference engine's
+## table (@code{bench_jtree}, the oct-files) on the repository's networks.
 ##
 ## With @qcode{"quick"} it runs at small sizes in a few seconds and checks
 ## every result of both builds against its peer: a smoke run, its ratios
@@ -139,6 +140,7 @@ function bench_host (mode = "full")
   tree = tree_table (o, H, root, quick);
   goal_table (goals, ratio, call, coords, tree, o);
   record_goal_table (records);
+  bench_jtree (mode);       # the inference engine on the networks, its own goals
   if (quick)
     printf ("quick run: sizes too small for the ratios to mean anything\n");
   endif

@@ -71,10 +71,10 @@ function goals = bench_jtree (varargin)
   endif
 
   printf ("\ninference engine, one propagation, evidence on 10 %% of the variables (best of %d)\n", o.trials);
-  printf ("%-11s %10s %9s %9s %9s %9s %8s %8s %8s %8s %7s %7s\n", "network", "cells", "sum us", "max us", ...
-          "peer us", "compile", "sum/peer", "max/sum", "comp/sum", "best/RM", "bytes", "kind");
+  printf ("%-11s %10s %9s %9s %9s %9s %8s %8s %8s %8s %7s %7s %7s\n", "network", "cells", "sum us", "max us", ...
+          "peer us", "compile", "sum/peer", "max/sum", "comp/sum", "best/RM", "bytes", "ns/cell", "kind");
   R = struct ("name", {}, "cells", {}, "sum", {}, "max", {}, "peer", {}, "peerkind", {}, "compile", {}, ...
-              "best", {}, "readme", {}, "mem", {});
+              "best", {}, "readme", {}, "mem", {}, "visits", {});
   for name = [small, middle, large]
     name = name{1};
     t0 = tic;
@@ -85,15 +85,20 @@ function goals = bench_jtree (varargin)
       r.readme = readme.(name);
     endif
     R(end + 1) = r;
-    printf ("%-11s %10.3g %9.1f %9.1f %9.1f %9.1f %8.4f %8.2f %8.1f %8.3f %7.2f %7s  (%.0f s)\n", name, r.cells, ...
+    printf ("%-11s %10.3g %9.1f %9.1f %9.1f %9.1f %8.4f %8.2f %8.1f %8.3f %7.2f %7.2f %7s  (%.0f s)\n", name, r.cells, ...
             1e6 * [r.sum, r.max, r.peer, r.compile], r.sum / r.peer, r.max / r.sum, r.compile / r.sum, ...
-            r.best / r.readme, r.mem, r.peerkind, toc (t0));
+            r.best / r.readme, r.mem, 1e9 * r.sum / r.visits, r.peerkind, toc (t0));
     fflush (stdout);
   endfor
   printf ("peer: plain = the examples' plain-Octave junction tree on the same tree;\n");
   printf ("      copy = Octave copying as many doubles as the clique tables hold\n");
   printf ("best/RM: total cells of \"best\" / the README's best heuristic (three digits)\n");
   printf ("bytes: whos of the compiled tree / its clique and separator tables' bytes\n");
+  printf ("ns/cell: sum-propagation time per cell that the Hugin schedule walks (the\n");
+  printf ("      priors copied, each edge's two marginals and two products, each\n");
+  printf ("      variable's posterior from its smallest clique)\n");
+  fixed = call_cost (o);
+  printf ("one call on a network of one variable (the host's share of every call): %.1f us\n", 1e6 * fixed);
 
   batch = batch_ratio (dir, o, nbatch);
 
@@ -171,6 +176,29 @@ function r = one_network (net, name, o, small, quick)
   endfor
   w = whos ("jt");
   r.mem = w.bytes / (8 * (jt.total_cells + sep));
+  r.visits = cells_walked (net, jt);
+endfunction
+
+## The cells a Hugin propagation touches: the priors copied, for every edge
+## the child's and the parent's table once in the collect and once in the
+## distribute, and every variable's smallest clique for its posterior.
+function v = cells_walked (net, jt)
+  cells = cellfun (@(c) prod (net.sizes(c)), jt.cliques);
+  edges = find (jt.parent);
+  v = sum (cells) + 2 * sum (cells(edges) + cells(jt.parent(edges)));
+  for x = 1:numel (net.sizes)
+    v += min (cells(cellfun (@(c) any (c == x), jt.cliques)));
+  endfor
+endfunction
+
+## What a call costs beyond its arithmetic: a network of one two-state
+## variable, no evidence.
+function t = call_cost (o)
+  f = struct ("domain", 1, "sizes", 2, "T", [0.3; 0.7]);
+  net = struct ("kind", "bayes", "name", "", "names", {{"x"}}, "states", {{{"a", "b"}}}, "sizes", 2, ...
+                "factors", {{f}}, "parents", {{zeros(1, 0)}}, "cpt", 1);
+  jt = jtree_compile (net);
+  t = race ({@() jtree_propagate(jt, 0)}, o);
 endfunction
 
 function cycle (f, k)
@@ -187,10 +215,11 @@ endfunction
 
 ## The examples' network and tree from the engine's: sorted records and the
 ## engine's cliques and parents, cliques ordered from the root outwards.
+## The examples propagate one tree: a forest's other roots hang from the
+## first through empty separators, whose messages are the parts' totals.
 function [pnet, pjt] = plain_tree (net, jt)
-  if (nnz (jt.parent == 0) != 1)
-    error ("bench_jtree: the plain-Octave tree propagates a single tree, not a forest");
-  endif
+  roots = find (jt.parent == 0);
+  jt.parent(roots(2:end)) = roots(1);
   pnet.names = net.names;
   pnet.sizes = net.sizes;
   pnet.cpts = cell (numel (net.factors), 1);

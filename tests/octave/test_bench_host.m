@@ -14,3 +14,6 @@
 %! assert (! isempty (regexp (out, "factor_argmax +NaN first", "once")));
 %! assert (! isempty (strfind (out, "factor_marginal logsumexp")));
 %! assert (! isempty (regexp (out, "any of them +times \\(a, b\\), 12 cells", "once")));
+%! ## the inference engine against the plain-Octave tree, and its goals
+%! assert (! isempty (regexp (out, "alarm +[0-9.e+]+ +[0-9.]+", "once")));
+%! assert (! isempty (strfind (out, "inference engine goals")));
