@@ -47,6 +47,7 @@ modules = {
   'omegadown_exparg',   'omega'
   'jtree_compile',      'jtree'
   'jtree_propagate',    'jtree'
+  'jtree_marginal',     'jtree'
   'network_read',       'network'
   'network_write',      'network'
   'network_sample',     'network'

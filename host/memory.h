@@ -7,8 +7,12 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <sys/mman.h>
 #include <unistd.h>
 #endif
+
+#include <cstddef>
+#include <cstdint>
 
 namespace potable {
 
@@ -33,6 +37,24 @@ inline double default_budget() {
   if (b <= 0) b = 1073741824.0;
   if (sizeof(void *) == 4 && b > 1073741824.0) b = 1073741824.0;
   return b;
+}
+
+// Memory written once, straight after it is had, costs mostly the kernel's
+// faulting in and zeroing of fresh 4 KiB pages (a first pass over 32 MiB of
+// work tables took 8 times a pass over warm memory).  Where the kernel
+// hands out huge pages only on request, ask for them over the block's
+// 2 MiB-aligned interior; a refusal changes nothing.
+inline void ask_huge_pages(void *data, size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr uintptr_t huge = uintptr_t{1} << 21;
+  if (bytes < 2 * huge) return;
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + huge - 1) & ~(huge - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(huge - 1);
+  if (end > begin) madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)bytes;
+#endif
 }
 
 }  // namespace potable

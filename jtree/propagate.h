@@ -10,6 +10,7 @@
 #ifndef POTABLE_JTREE_PROPAGATE_H
 #define POTABLE_JTREE_PROPAGATE_H
 
+#include "host/memory.h"
 #include "jtree/plan.h"
 #include "tables/cellops.h"
 #include "tables/odometer.h"
@@ -63,28 +64,43 @@ inline OdometerShape sub_shape(const Plan &p, int32_t k, const bool *in_small, i
   return odometer_shape(ext, sub, static_cast<size_t>(d));
 }
 
-// out (zeroed or at its start) takes every cell of t folded onto its cell.
+// out (zeroed or at its start) takes every cell of t folded onto its cell,
+// a block of the walk at a time: a period of sa = 1 cells onto as many
+// result cells, or runs of a cells each onto one.
 template <class Op>
 inline void fold_onto(const OdometerShape &s, const double *t, double *out, Op op) {
-  odometer_runs(s, [t, out, op](int64_t c, int64_t r, int64_t len, int64_t step) {
-    if (step) {
-      for (int64_t x = 0; x < len; ++x) out[r + x] = op(out[r + x], t[c + x]);
+  odometer_blocks(s, [t, out, op](int64_t c, int64_t r, int64_t a, int64_t sa, int64_t b, int64_t sb) {
+    const double *__restrict src = t + c;
+    if (sa) {
+      double *__restrict dst = out + r;
+      for (int64_t j = 0; j < b; ++j, src += a, dst += sb)
+        for (int64_t i = 0; i < a; ++i) dst[i] = op(dst[i], src[i]);
+    } else if (a == 2) {
+      for (int64_t j = 0; j < b; ++j) out[r + j * sb] = op(op(out[r + j * sb], src[2 * j]), src[2 * j + 1]);
     } else {
-      double acc = out[r];
-      for (int64_t x = 0; x < len; ++x) acc = op(acc, t[c + x]);
-      out[r] = acc;
+      for (int64_t j = 0; j < b; ++j, src += a) {
+        double acc = out[r + j * sb];
+        for (int64_t i = 0; i < a; ++i) acc = op(acc, src[i]);
+        out[r + j * sb] = acc;
+      }
     }
   });
 }
 
 // t's every cell times its cell of m.
 inline void multiply_by(const OdometerShape &s, double *t, const double *m) {
-  odometer_runs(s, [t, m](int64_t c, int64_t r, int64_t len, int64_t step) {
-    if (step) {
-      for (int64_t x = 0; x < len; ++x) t[c + x] *= m[r + x];
+  odometer_blocks(s, [t, m](int64_t c, int64_t r, int64_t a, int64_t sa, int64_t b, int64_t sb) {
+    double *__restrict dst = t + c;
+    if (sa) {
+      for (int64_t j = 0; j < b; ++j, dst += a) {
+        const double *__restrict f = m + r + j * sb;
+        for (int64_t i = 0; i < a; ++i) dst[i] *= f[i];
+      }
     } else {
-      const double f = m[r];
-      for (int64_t x = 0; x < len; ++x) t[c + x] *= f;
+      for (int64_t j = 0; j < b; ++j, dst += a) {
+        const double f = m[r + j * sb];
+        for (int64_t i = 0; i < a; ++i) dst[i] *= f;
+      }
     }
   });
 }
@@ -164,6 +180,7 @@ struct Workspace {
     const size_t bytes = small + static_cast<size_t>(p.total + sep_total + widest) * sizeof(double) + 64;
     block = std::malloc(bytes);
     if (!block) return false;
+    ask_huge_pages(block, bytes);
     offset = static_cast<int64_t *>(block);
     sep_offset = offset + p.c + 1;
     work = reinterpret_cast<double *>(sep_offset + p.c + 1);

@@ -98,6 +98,38 @@ inline bool odometer_runs(const OdometerShape &s, Run &&run) {
   }
 }
 
+// The walk two dimensions at a time: calls block(c, r, a, sa, b, sb) for
+// big cells c .. c + a*b - 1, cell c + i + a*j paired with small cell r +
+// i*sa + j*sb (sa 0 or 1).  Dimensions of one kind are merged, so the two
+// innermost alternate: a block holds a whole period of the first, which
+// keeps short runs (a variable of two or three states) from paying the
+// carry of every run.
+template <class Block>
+inline void odometer_blocks(const OdometerShape &s, Block &&block) {
+  if (s.n < 2) {
+    const int64_t a = s.n ? s.extent[0] : 1, sa = s.n ? s.stride[0] : 0;
+    block(int64_t{0}, int64_t{0}, a, sa, int64_t{1}, int64_t{0});
+    return;
+  }
+  const int64_t a = s.extent[0], sa = s.stride[0], b = s.extent[1], sb = s.stride[1], ab = a * b;
+  int32_t counter[odometer_max_dims] = {};
+  int64_t c = 0, r = 0;
+  for (;;) {
+    block(c, r, a, sa, b, sb);
+    c += ab;
+    int i = 2;
+    for (; i < s.n; ++i) {
+      if (++counter[i] < s.extent[i]) {
+        r += s.stride[i];
+        break;
+      }
+      counter[i] = 0;
+      r -= static_cast<int64_t>(s.extent[i] - 1) * s.stride[i];
+    }
+    if (i >= s.n) return;
+  }
+}
+
 // Calls visit(c, r) for big cells c = 0, 1, ... in storage order, r being
 // the small cell of c.
 template <class Visit>

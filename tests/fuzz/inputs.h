@@ -4,6 +4,7 @@
 #ifndef POTABLE_FUZZ_INPUTS_H
 #define POTABLE_FUZZ_INPUTS_H
 
+#include "jtree/compile.h"
 #include "loader.h"
 #include "potable_modules.h"
 
@@ -150,6 +151,91 @@ inline mxArray *potential(Bytes &in, const std::vector<double> &dom, const std::
   return s;
 }
 
+// A small network value and, beside it, the clean parts it was made from:
+// n variables of 1 to 3 states, each with a factor over itself and up to
+// two other variables.
+struct NetParts {
+  std::vector<int32_t> sizes, start{0}, scope;
+  std::vector<std::vector<double>> tables;
+};
+
+inline mxArray *network_value(Bytes &in, NetParts *parts) {
+  const size_t n = 1 + in.below(5);
+  mxArray *names = mxCreateCellMatrix(1, n), *states = mxCreateCellMatrix(1, n), *factors = mxCreateCellMatrix(1, n);
+  std::vector<double> sizes;
+  for (size_t v = 0; v < n; ++v) {
+    sizes.push_back(static_cast<double>(1 + in.below(3)));
+    parts->sizes.push_back(static_cast<int32_t>(sizes.back()));
+    const std::string name = "v" + std::to_string(v);
+    mxSetCell(names, v, mxCreateString(name.c_str()));
+    mxArray *st = mxCreateCellMatrix(1, static_cast<size_t>(sizes.back()));
+    for (size_t k = 0; k < static_cast<size_t>(sizes.back()); ++k)
+      mxSetCell(st, k, mxCreateString(("s" + std::to_string(k)).c_str()));
+    mxSetCell(states, v, st);
+  }
+  for (size_t v = 0; v < n; ++v) {
+    std::vector<double> dom = {static_cast<double>(v + 1)}, ds = {sizes[v]};
+    for (size_t k = 0, w = in.below(3); k < w; ++k) {
+      const size_t u = in.below(n);
+      bool have = false;
+      for (double d : dom) have = have || d == u + 1.0;
+      if (have) continue;
+      dom.push_back(static_cast<double>(u + 1));
+      ds.push_back(sizes[u]);
+    }
+    std::vector<double> t;
+    size_t cells = 1;
+    for (double d : ds) cells *= static_cast<size_t>(d);
+    for (size_t c = 0; c < cells; ++c) t.push_back(static_cast<double>(in.below(4)));
+    for (double d : dom) parts->scope.push_back(static_cast<int32_t>(d) - 1);
+    parts->start.push_back(static_cast<int32_t>(parts->scope.size()));
+    parts->tables.push_back(t);
+    mxArray *rec = potential(in, dom, ds);
+    mxArray *T = mxGetField(rec, 0, "T");
+    if (in.below(8) && mxGetNumberOfElements(T) == t.size()) std::memcpy(mxGetPr(T), t.data(), t.size() * sizeof(double));
+    mxSetCell(factors, v, rec);
+  }
+  const char *fields[] = {"kind", "name", "names", "states", "sizes", "factors"};
+  mxArray *net = mxCreateStructMatrix(1, 1, 6, fields);
+  mxSetField(net, 0, "kind", mxCreateString(in.below(2) ? "bayes" : "markov"));
+  mxSetField(net, 0, "name", mxCreateString("fuzz"));
+  mxSetField(net, 0, "names", names);
+  mxSetField(net, 0, "states", states);
+  mxSetField(net, 0, "sizes", row_of(in, sizes));
+  mxSetField(net, 0, "factors", factors);
+  return net;
+}
+
+// A compiled tree of such a network, made by the compiler itself, its
+// schedule now and then edited.
+inline mxArray *compiled_tree(Bytes &in, mxArray *net, const NetParts &parts) {
+  std::vector<const double *> tables;
+  for (const auto &t : parts.tables) tables.push_back(t.data());
+  potable::jtree::Network kn;
+  kn.n = static_cast<int32_t>(parts.sizes.size());
+  kn.sizes = parts.sizes.data();
+  kn.m = static_cast<int32_t>(tables.size());
+  kn.scope_start = parts.start.data();
+  kn.scope = parts.scope.data();
+  kn.table = tables.data();
+  potable::jtree::TreeSummary sum;
+  mxArray *schedule = nullptr, *prior = nullptr;
+  potable::jtree::compile_tree(kn, potable::jtree::CompileOptions(), &sum, [&](size_t len, size_t cells) {
+    schedule = mxCreateNumericMatrix(1, len, mxINT32_CLASS, mxREAL);
+    prior = mxCreateDoubleMatrix(cells, 1, mxREAL);
+    return potable::jtree::TreeOut{static_cast<int32_t *>(mxGetData(schedule)), mxGetPr(prior)};
+  });
+  if (in.below(8) == 0 && mxGetNumberOfElements(schedule))
+    static_cast<int32_t *>(mxGetData(schedule))[in.below(mxGetNumberOfElements(schedule))] = in.integer();
+  const char *fields[] = {"names", "states", "sizes", "schedule", "prior"};
+  mxArray *jt = mxCreateStructMatrix(1, 1, 5, fields);
+  for (const char *f : {"names", "states", "sizes"}) mxSetField(jt, 0, f, mxDuplicateArray(mxGetField(net, 0, f)));
+  mxSetField(jt, 0, "schedule", schedule);
+  mxSetField(jt, 0, "prior", prior);
+  mxDestroyArray(net);
+  return jt;
+}
+
 inline mxArray *map_values(Bytes &in, size_t m, size_t n, int32_t below) {
   mxArray *a = mxCreateNumericMatrix(m, n, mxINT32_CLASS, mxREAL);
   int32_t *p = static_cast<int32_t *>(mxGetData(a));
@@ -212,7 +298,7 @@ inline std::string scratch_file(const char *ext) {
 
 inline Call plausible(Bytes &in, const std::string &module) {
   Call c;
-  c.nlhs = in.below(6) == 0 ? 0 : (module == "factor_normalize" || module == "factor_argmax") ? 1 + in.below(2) : 1;
+  c.nlhs = in.below(6) == 0 ? 0 : (module == "factor_normalize" || module == "factor_argmax" || module == "jtree_propagate") ? 1 + in.below(2) : 1;
   auto add = [&](mxArray *a) { c.inputs.emplace_back(a); };
   const size_t n = 1 + in.below(24), m = 1 + in.below(6);
   if (module.rfind("build_", 0) == 0) {  // the map builders, whose names hold _full, _pattern, _split
@@ -267,6 +353,53 @@ inline Call plausible(Bytes &in, const std::string &module) {
         std::swap(ssizes[i - 1], ssizes[j]);
       }
       add(potential(in, sdom, ssizes));
+    }
+  } else if (module.rfind("jtree_", 0) == 0) {
+    NetParts parts;
+    mxArray *net = network_value(in, &parts);
+    if (module == "jtree_compile") {
+      add(net);
+      if (in.below(2)) {
+        static const char *const opts[] = {"heuristic", "order", "budget", "other"};
+        static const char *const hs[] = {"minfill", "wminfill", "minweight", "minsize", "best", "x"};
+        const char *o = opts[in.below(4)];
+        add(mxCreateString(o));
+        if (std::strcmp(o, "heuristic") == 0) {
+          add(mxCreateString(hs[in.below(6)]));
+        } else if (std::strcmp(o, "order") == 0) {
+          std::vector<double> order;
+          for (size_t v = 0; v < parts.sizes.size(); ++v) order.push_back(static_cast<double>(v + 1));
+          for (size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[in.below(i)]);
+          add(row_of(in, order));
+        } else {
+          add(numbers(in, 1, 1));
+        }
+      }
+    } else {
+      add(compiled_tree(in, net, parts));
+      const size_t nv = parts.sizes.size();
+      if (in.below(4) == 0) {
+        mxArray *cell = mxCreateCellMatrix(1, nv + (in.below(12) == 0));
+        for (size_t v = 0; v < nv; ++v) {
+          const size_t what = in.below(4);
+          if (what == 1) mxSetCell(cell, v, mxCreateString(in.below(6) ? "s0" : "s7"));
+          if (what == 2) mxSetCell(cell, v, numbers(in, 1, static_cast<size_t>(parts.sizes[v]) + (in.below(8) == 0)));
+        }
+        add(cell);
+      } else {
+        const size_t k = 1 + in.below(3);
+        mxArray *ev = mxCreateDoubleMatrix(k, nv + (in.below(12) == 0), mxREAL);
+        for (size_t i = 0; i < mxGetNumberOfElements(ev); ++i)
+          mxGetPr(ev)[i] = in.below(2) ? 0.0 : maybe(in, static_cast<double>(1 + in.below(3)));
+        add(ev);
+      }
+      if (module == "jtree_marginal") {
+        std::vector<double> vars;
+        for (size_t i = 0, q = 1 + in.below(3); i < q; ++i) vars.push_back(static_cast<double>(1 + in.below(nv)));
+        add(row_of(in, vars));
+      } else if (in.below(2)) {
+        add(mxCreateString(in.below(4) ? "max" : "sum"));
+      }
     }
   } else if (module.find("_full") != std::string::npos) {
     add(numbers(in, 1, n));

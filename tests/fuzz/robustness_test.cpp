@@ -39,7 +39,8 @@ TEST_P(Robustness, EveryCallEndsInAResultOrItsOwnError) {
   EXPECT_GT(errors, 0);
 }
 
-// Every module returns one result (factor_normalize and factor_argmax two):
+// Every module returns one result (factor_normalize, factor_argmax and
+// jtree_propagate two):
 // asking for more is its own error, before any argument is looked at, not
 // the host's complaint about a missing one.
 TEST_P(Robustness, ExtraOutputsAreRejected) {
@@ -47,7 +48,7 @@ TEST_P(Robustness, ExtraOutputsAreRejected) {
   harness::Array x = harness::scalar(1);
   const std::vector<const mxArray *> one = {x.get()}, three = {x.get(), x.get(), x.get()};
   const bool omega = name.rfind("omega", 0) == 0;  // exactly one input there
-  const int outputs = name == "factor_normalize" || name == "factor_argmax" ? 2 : 1;
+  const int outputs = name == "factor_normalize" || name == "factor_argmax" || name == "jtree_propagate" ? 2 : 1;
   EXPECT_TRUE(harness::raised(harness::call(name, omega ? one : three, outputs + 1), "potable:" + name + ":nargout"));
 }
 

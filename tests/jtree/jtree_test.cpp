@@ -5,6 +5,7 @@
 // and the tree's own properties (running intersection, a forest for a
 // network in parts); then the modules' checks through the embedded host.
 #include "jtree/compile.h"
+#include "jtree/marginal.h"
 #include "jtree/propagate.h"
 
 #include "harness.h"
@@ -489,6 +490,72 @@ TEST(JtreeKernel, BatchesEqualSingleCallsAndFlagImpossibleCases) {
   }
 }
 
+// The joint posterior of random sets of variables, in the caller's order,
+// whether one clique holds them or they span the tree or the forest.
+TEST(JtreeKernel, JointPosteriorsMatchBruteForce) {
+  std::mt19937 rng(23);
+  int spanning = 0;
+  for (int trial = 0; trial < 30; ++trial) {
+    Net net = trial % 3 == 2 ? random_markov(rng, 9, 7, 3) : random_bayes(rng, 9, 3, 2);
+    const Compiled c = compile(net, every_heuristic[trial % 5]);
+    const size_t n = net.sizes.size();
+    std::vector<double> e = some_evidence(rng, net, 0.2);
+    std::vector<int32_t> vars(n);
+    std::iota(vars.begin(), vars.end(), 0);
+    std::shuffle(vars.begin(), vars.end(), rng);
+    const size_t nq = 1 + trial % 4;
+    std::vector<int32_t> q(vars.begin(), vars.begin() + static_cast<std::ptrdiff_t>(nq));
+    Evidence ev;
+    ev.states = e.data();
+    std::vector<double> got;
+    const MarginalStatus st = marginal(c.p, c.prior.data(), ev, q.data(), static_cast<int32_t>(nq), [&got](size_t cells) {
+      got.assign(cells, -7.0);
+      return got.data();
+    });
+    // brute force over the joint, q's states column-major in q's order
+    std::vector<double> want(got.size(), 0.0);
+    double total = 0;
+    std::vector<int32_t> x(n, 0);
+    for (;;) {
+      double pr = 1;
+      for (size_t f = 0; f < net.scopes.size(); ++f) pr *= net.value(f, x);
+      for (size_t v = 0; v < n; ++v)
+        if (e[v] > 0 && x[v] != e[v] - 1) pr = 0;
+      size_t cell = 0, stride = 1;
+      for (int32_t v : q) {
+        cell += static_cast<size_t>(x[v]) * stride;
+        stride *= static_cast<size_t>(net.sizes[v]);
+      }
+      if (cell < want.size()) want[cell] += pr;
+      total += pr;
+      size_t i = 0;
+      for (; i < n; ++i) {
+        if (++x[i] < net.sizes[i]) break;
+        x[i] = 0;
+      }
+      if (i == n) break;
+    }
+    if (total == 0) {
+      EXPECT_EQ(st.code, MarginalStatus::impossible);
+      continue;
+    }
+    ASSERT_EQ(st.code, MarginalStatus::ok);
+    size_t cells = 1;
+    for (int32_t v : q) cells *= static_cast<size_t>(net.sizes[v]);
+    ASSERT_EQ(got.size(), cells);
+    for (size_t i = 0; i < cells; ++i) expect_close(got[i], want[i] / total, 1e-12, "joint posterior");
+    bool one = false;
+    for (int32_t k = 0; k < c.p.c && !one; ++k) {
+      size_t held = 0;
+      for (int32_t j = c.p.start[k]; j < c.p.start[k + 1]; ++j)
+        held += std::find(q.begin(), q.end(), c.p.vars[j]) != q.end();
+      one = held == nq;
+    }
+    spanning += !one;
+  }
+  EXPECT_GE(spanning, 8);  // the elimination over the tree was exercised
+}
+
 // ---- the tree ---------------------------------------------------------------
 
 TEST(JtreeKernel, NetworksInSeveralPartsCompileToAForest) {
@@ -592,5 +659,135 @@ TEST(JtreeKernel, EditedSchedulesAreRefused) {
   EXPECT_EQ(read_plan(c.plan.data(), c.plan.size(), c.prior.size() + 1, &p).code, PlanCheck::prior_size);
   EXPECT_EQ(read_plan(c.plan.data(), c.plan.size() - 1, c.prior.size(), &p).code, PlanCheck::malformed);
 }
+
+// ---- the modules through the embedded host ----------------------------------
+
+namespace modules {
+
+using harness::Array;
+
+// The network value of a test network, variables "v1", "v2", ... with
+// states "s1", "s2", ...
+Array network_value(const Net &net, const char *kind = "bayes") {
+  const size_t n = net.sizes.size(), m = net.scopes.size();
+  Array names = harness::cell(1, n), states = harness::cell(1, n), factors = harness::cell(1, m);
+  std::vector<double> sizes;
+  for (size_t v = 0; v < n; ++v) {
+    mxSetCell(names.get(), v, mxCreateString(("v" + std::to_string(v + 1)).c_str()));
+    mxArray *st = mxCreateCellMatrix(1, static_cast<size_t>(net.sizes[v]));
+    for (int32_t s = 0; s < net.sizes[v]; ++s) mxSetCell(st, static_cast<size_t>(s), mxCreateString(("s" + std::to_string(s + 1)).c_str()));
+    mxSetCell(states.get(), v, st);
+    sizes.push_back(net.sizes[v]);
+  }
+  for (size_t f = 0; f < m; ++f) {
+    std::vector<double> dom, sz;
+    for (int32_t v : net.scopes[f]) dom.push_back(v + 1.0), sz.push_back(net.sizes[v]);
+    Array d = harness::row(dom), s = harness::row(sz), t = harness::col(net.tables[f]);
+    Array rec = harness::record({{"domain", d.get()}, {"sizes", s.get()}, {"T", t.get()}});
+    mxSetCell(factors.get(), f, mxDuplicateArray(rec.get()));
+  }
+  Array k = harness::text(kind), sizes_row = harness::row(sizes);
+  return harness::record({{"kind", k.get()}, {"names", names.get()}, {"states", states.get()},
+                          {"sizes", sizes_row.get()}, {"factors", factors.get()}});
+}
+
+struct Fixture {
+  Net net;
+  Array value;
+  mexhost::CallResult compiled;
+  Fixture() {
+    std::mt19937 rng(31);
+    net = random_bayes(rng, 7, 3, 2);
+    value = network_value(net);
+    compiled = harness::call("jtree_compile", {value.get()});
+  }
+  const mxArray *jt() const { return compiled.result(); }
+};
+
+// Compile and propagate through the host give the kernels' answers, and the
+// compiled value reports what the tree is.
+TEST(JtreeModules, CompileAndPropagateGiveTheKernelsAnswers) {
+  Fixture f;
+  ASSERT_TRUE(harness::succeeded(f.compiled));
+  const Compiled c = compile(f.net);
+  EXPECT_EQ(harness::values(mxGetField(f.jt(), 0, "total_cells")), std::vector<double>{double(c.summary.total_cells)});
+  EXPECT_EQ(harness::values(mxGetField(f.jt(), 0, "treewidth")), std::vector<double>{double(c.summary.treewidth)});
+  const mxArray *cliques = mxGetField(f.jt(), 0, "cliques");
+  ASSERT_EQ(mxGetNumberOfElements(cliques), static_cast<size_t>(c.p.c));
+  for (int32_t k = 0; k < c.p.c; ++k) {
+    std::vector<double> want;
+    for (int32_t j = c.p.start[k]; j < c.p.start[k + 1]; ++j) want.push_back(c.p.vars[j] + 1.0);
+    EXPECT_EQ(harness::values(mxGetCell(cliques, static_cast<size_t>(k))), want);
+  }
+  std::vector<double> e(f.net.sizes.size(), 0.0);
+  e[2] = 1;
+  const Brute b = brute(f.net, e);
+  Array ev = harness::row(e);
+  const mexhost::CallResult r = harness::call("jtree_propagate", {f.jt(), ev.get()}, 2);
+  ASSERT_TRUE(harness::succeeded(r));
+  for (size_t v = 0; v < e.size(); ++v) {
+    const std::vector<double> got = harness::values(mxGetCell(r.result(), v));
+    ASSERT_EQ(got.size(), b.post[v].size());
+    for (size_t s = 0; s < got.size(); ++s) expect_close(got[s], b.post[v][s], 1e-12, "posterior");
+  }
+  expect_close(harness::values(r.outputs[1].get())[0], std::log(b.pe), 1e-12, "ln P(e)");
+  // by state name, as a cell
+  Array cellev = harness::cell(1, e.size());
+  mxSetCell(cellev.get(), 2, mxCreateString("s1"));
+  const mexhost::CallResult named = harness::call("jtree_propagate", {f.jt(), cellev.get()}, 2);
+  ASSERT_TRUE(harness::succeeded(named));
+  EXPECT_TRUE(harness::same_doubles(harness::values(mxGetCell(named.result(), 0)), harness::values(mxGetCell(r.result(), 0))));
+}
+
+// Each bad argument ends in its own error, the culprit named; a batch with
+// an impossible case warns once and goes on.
+TEST(JtreeModules, BadArgumentsEndInTheirOwnErrors) {
+  Fixture f;
+  ASSERT_TRUE(harness::succeeded(f.compiled));
+  const size_t n = f.net.sizes.size();
+  Array none = harness::row(std::vector<double>(n, 0.0));
+  // an edited schedule, a shortened prior
+  Array edited(mxDuplicateArray(f.jt()));
+  static_cast<int32_t *>(mxGetData(mxGetField(edited.get(), 0, "schedule")))[plan_header + n + 1] = 1000;
+  Array shorter(mxDuplicateArray(f.jt()));
+  mxSetField(shorter.get(), 0, "prior", mxCreateDoubleMatrix(3, 1, mxREAL));
+  std::vector<double> bad_state(n, 0.0), fraction(n, 0.0);
+  bad_state[1] = f.net.sizes[1] + 1.0;
+  fraction[1] = 0.5;
+  Array bs = harness::row(bad_state), fr = harness::row(fraction), short_row = harness::row({0, 0});
+  Array unknown = harness::cell(1, n), wrong_len = harness::cell(1, n), negative = harness::cell(1, n);
+  mxSetCell(unknown.get(), 0, mxCreateString("nosuch"));
+  mxSetCell(wrong_len.get(), 0, mxCreateDoubleMatrix(1, static_cast<size_t>(f.net.sizes[0]) + 1, mxREAL));
+  Array neg_lik = harness::row(std::vector<double>(static_cast<size_t>(f.net.sizes[0]), -1.0));
+  mxSetCell(negative.get(), 0, mxDuplicateArray(neg_lik.get()));
+  Array mode = harness::text("median"), vars_bad = harness::row({0}), vars_twice = harness::row({1, 1});
+  struct Case {
+    const char *module;
+    std::vector<const mxArray *> in;
+    const char *id;
+  };
+  const Case cases[] = {
+      {"jtree_propagate", {f.value.get(), none.get()}, "potable:jtree_propagate:badTree"},
+      {"jtree_propagate", {edited.get(), none.get()}, "potable:jtree_propagate:badTree"},
+      {"jtree_propagate", {shorter.get(), none.get()}, "potable:jtree_propagate:badTree"},
+      {"jtree_propagate", {f.jt(), short_row.get()}, "potable:jtree_propagate:badEvidence"},
+      {"jtree_propagate", {f.jt(), bs.get()}, "potable:jtree_propagate:badState"},
+      {"jtree_propagate", {f.jt(), fr.get()}, "potable:jtree_propagate:badState"},
+      {"jtree_propagate", {f.jt(), unknown.get()}, "potable:jtree_propagate:unknownState"},
+      {"jtree_propagate", {f.jt(), wrong_len.get()}, "potable:jtree_propagate:badLikelihood"},
+      {"jtree_propagate", {f.jt(), negative.get()}, "potable:jtree_propagate:badLikelihood"},
+      {"jtree_propagate", {f.jt(), none.get(), mode.get()}, "potable:jtree_propagate:badMode"},
+      {"jtree_marginal", {f.jt(), none.get(), vars_bad.get()}, "potable:jtree_marginal:unknownVariable"},
+      {"jtree_marginal", {f.jt(), none.get(), vars_twice.get()}, "potable:jtree_marginal:badVars"},
+      {"jtree_compile", {none.get()}, "potable:jtree_compile:badNetwork"},
+  };
+  for (const Case &c : cases) EXPECT_TRUE(harness::raised(harness::call(c.module, c.in), c.id)) << c.id;
+  // impossible evidence: a zero likelihood everywhere on one variable
+  Array zero = harness::cell(1, n);
+  mxSetCell(zero.get(), 0, mxCreateDoubleMatrix(1, static_cast<size_t>(f.net.sizes[0]), mxREAL));
+  EXPECT_TRUE(harness::raised(harness::call("jtree_propagate", {f.jt(), zero.get()}), "potable:jtree_propagate:impossibleEvidence"));
+}
+
+}  // namespace modules
 
 }  // namespace
