@@ -61,12 +61,10 @@ endfor
 printf ("P(e) = %.4g, P(explanation, e) = %.4g, P(explanation | e) = %.4f\n", ...
         exp (lnpe), exp (lnp), exp (lnp - lnpe));
 
-## The joint posterior of two variables as a record (domain, sizes, T).
-p = jtree_marginal (jt, e, [3 4]);
+## The joint posterior of two variables as a record (domain, sizes, T),
+## its domain in the order asked for: tub down, lung across.
+p = jtree_marginal (jt, e, {"tub", "lung"});
 P = reshape (p.T, p.sizes);
-if (isequal (p.domain, [4 3]))
-  P = P.';
-endif
 printf ("\nP(tub, lung | e)   lung = yes   lung = no\n");
 printf ("  tub = yes %12.4f %11.4f\n  tub = no  %12.4f %11.4f\n", P.');
 

@@ -337,7 +337,7 @@
 %!   for vars = {jt.cliques{1}, fliplr(jt.cliques{1}), far, 2, [n 1 3], [1 n]}
 %!     v = unique (vars{1}, "stable");
 %!     p = jtree_marginal (jt, e, v);
-%!     assert (isempty (setxor (p.domain, v)));
+%!     assert (p.domain, v);
 %!     assert (p.sizes, net.sizes(p.domain));
 %!     want = J;
 %!     for d = setdiff (1:n, v)
@@ -353,6 +353,7 @@
 %!   endfor
 %!   p = jtree_marginal (jt, e, 2);
 %!   assert (p.T(:), post{2}(:), 1e-14);
+%!   assert (jtree_marginal (jt, e, net.names([n 1])), jtree_marginal (jt, e, [n 1]));
 %! endfor
 
 ## ---- queries change neither the tree nor the network -------------------------
