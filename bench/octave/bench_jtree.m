@@ -57,7 +57,7 @@ function goals = bench_jtree (varargin)
   if (quick)
     small = {"asia", "alarm"};  large = {};  o.trials = 2;  o.mintime = 1e-3;  nbatch = 100;
   else
-    small = {"asia", "sachs", "child", "alarm", "win95pts", "hailfinder", "hepar2"};
+    small = {"cancer", "earthquake", "survey", "asia", "sachs", "child", "alarm", "win95pts", "hailfinder", "hepar2"};
     large = {"water", "mildew", "andes", "diabetes", "barley", "munin", "link", "munin1"};
     o.trials = 5;  o.mintime = 0.05;  nbatch = 1e4;
   endif
@@ -71,8 +71,8 @@ function goals = bench_jtree (varargin)
   endif
 
   printf ("\ninference engine, one propagation, evidence on 10 %% of the variables (best of %d)\n", o.trials);
-  printf ("%-11s %10s %9s %9s %9s %9s %8s %8s %8s %8s %7s %7s %7s\n", "network", "cells", "sum us", "max us", ...
-          "peer us", "compile", "sum/peer", "max/sum", "comp/sum", "best/RM", "bytes", "ns/cell", "kind");
+  printf ("%-11s %10s %9s %9s %9s %9s %8s %8s %8s %8s %7s %7s %5s %5s\n", "network", "cells", "sum us", "max us", ...
+          "peer us", "compile", "sum/peer", "max/sum", "comp/sum", "best/RM", "bytes", "ns/cell", "walk", "kind");
   R = struct ("name", {}, "cells", {}, "sum", {}, "max", {}, "peer", {}, "peerkind", {}, "compile", {}, ...
               "best", {}, "readme", {}, "mem", {}, "visits", {});
   for name = [small, middle, large]
@@ -85,18 +85,21 @@ function goals = bench_jtree (varargin)
       r.readme = readme.(name);
     endif
     R(end + 1) = r;
-    printf ("%-11s %10.3g %9.1f %9.1f %9.1f %9.1f %8.4f %8.2f %8.1f %8.3f %7.2f %7.2f %7s  (%.0f s)\n", name, r.cells, ...
+    printf ("%-11s %10.3g %9.1f %9.1f %9.1f %9.1f %8.4f %8.2f %8.1f %8.3f %7.2f %7.2f %5.1f %5s  (%.0f s)\n", name, r.cells, ...
             1e6 * [r.sum, r.max, r.peer, r.compile], r.sum / r.peer, r.max / r.sum, r.compile / r.sum, ...
-            r.best / r.readme, r.mem, 1e9 * r.sum / r.visits, r.peerkind, toc (t0));
+            r.best / r.readme, r.mem, 1e9 * r.sum / r.visits, r.visits / r.cells, r.peerkind, toc (t0));
     fflush (stdout);
   endfor
   printf ("peer: plain = the examples' plain-Octave junction tree on the same tree;\n");
-  printf ("      copy = Octave copying as many doubles as the clique tables hold\n");
+  printf ("      copy = Octave copying as many doubles as the clique tables hold (a fresh\n");
+  printf ("      array: below 32 MiB the C library reuses freed memory, above it maps new\n");
+  printf ("      pages, whose faults the copy then pays)\n");
   printf ("best/RM: total cells of \"best\" / the README's best heuristic (three digits)\n");
   printf ("bytes: whos of the compiled tree / its clique and separator tables' bytes\n");
   printf ("ns/cell: sum-propagation time per cell that the Hugin schedule walks (the\n");
   printf ("      priors copied, each edge's two marginals and two products, each\n");
-  printf ("      variable's posterior from its smallest clique)\n");
+  printf ("      variable's posterior from its smallest clique); walk: those cells over\n");
+  printf ("      the clique cells, the passes a propagation makes over its tables\n");
   fixed = call_cost (o);
   printf ("one call on a network of one variable (the host's share of every call): %.1f us\n", 1e6 * fixed);
 

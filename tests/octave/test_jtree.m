@@ -223,6 +223,10 @@
 %!     soft{v} = double ((1:net.sizes(v)) == E(v));
 %!   endfor
 %!   soft{find (! E, 1)} = ones (net.sizes(find (! E, 1)), 1);   # a column is a vector too
+%!   v = find (E, 1);
+%!   named = soft;
+%!   named{v} = net.states{v}{E(v)};                             # a state name is hard evidence
+%!   assert (jtree_propagate (jt, named), jtree_propagate (jt, soft));
 %!   [sp, sl] = jtree_propagate (jt, soft);
 %!   assert (gap (sp, hp) < 1e-14);
 %!   assert (sl, hl, 1e-14);
@@ -435,6 +439,7 @@
 %!   "jtree_propagate", {jt, [soft(1:2), {[1 -2]}, soft(4:8)]}
 %!   "jtree_propagate", {jt, [soft(1:2), {[1 NaN]}, soft(4:8)]}
 %!   "jtree_propagate", {jt, [soft(1:2), {{1, 2}}, soft(4:8)]}
+%!   "jtree_propagate", {jt, [soft(1:2), {"maybe"}, soft(4:8)]}
 %!   "jtree_marginal", {jt, zeros(1, 8)}
 %!   "jtree_marginal", {jt, zeros(1, 8), 9}
 %!   "jtree_marginal", {jt, zeros(1, 8), 0}
