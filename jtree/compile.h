@@ -49,6 +49,11 @@ struct Network {
   const double *const *table = nullptr;
 };
 
+// "best" tries each heuristic once, and on trees of best_restart_cells and
+// more again with ties broken best_restarts other ways.
+constexpr uint64_t best_restarts = 16;
+constexpr double best_restart_cells = 1e6;
+
 struct CompileOptions {
   Heuristic heuristic = Heuristic::minfill;
   const int32_t *order = nullptr;  // Heuristic::order: a permutation of the n variables, 0-based
@@ -191,8 +196,18 @@ struct Triangulation {
 // Eliminates every variable (by heuristic h, or in the given order) on a
 // fresh copy of the moral graph; the maximal cliques go to cliques
 // (n x W), their cells to cells.
+// A well-mixed 64-bit hash (splitmix64's finaliser), for tie-breaking.
+inline uint64_t mixed(uint64_t x) {
+  x += 0x9e3779b97f4a7c15ULL;
+  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+  return x ^ (x >> 31);
+}
+
+// seed 0 breaks a tie on the heuristic's score by its second key, then the
+// lower index; any other seed by a hash of the seed and the variable.
 inline Triangulation triangulate(Eliminator &e, const Word *moral, Heuristic h, const int32_t *order, Word *cliques,
-                                 double *cells, Word *cand) {
+                                 double *cells, Word *cand, uint64_t seed = 0) {
   const int32_t n = e.n;
   const size_t W = e.W;
   std::memcpy(e.adj, moral, static_cast<size_t>(n) * W * sizeof(Word));
@@ -205,6 +220,16 @@ inline Triangulation triangulate(Eliminator &e, const Word *moral, Heuristic h, 
     int32_t best = -1;
     if (order) {
       best = order[step];
+    } else if (seed) {
+      uint64_t best_hash = 0;
+      for (int32_t v = 0; v < n; ++v) {
+        if (!e.has(e.alive, v)) continue;
+        const uint64_t hv = mixed(seed * 1000003u + static_cast<uint64_t>(v));
+        if (best < 0 || e.key1[v] < e.key1[best] || (e.key1[v] == e.key1[best] && hv < best_hash)) {
+          best = v;
+          best_hash = hv;
+        }
+      }
     } else {
       for (int32_t v = 0; v < n; ++v)
         if (e.has(e.alive, v) &&
@@ -290,19 +315,27 @@ CompileStatus compile_tree(const Network &net, const CompileOptions &opt, TreeSu
     tri = triangulate(e, moral, opt.heuristic, nullptr, cl_a, cells_a, cand);
   } else {
     // each heuristic in turn, the smallest total kept (the first on a tie)
+    // each heuristic in turn, the smallest total kept (the first on a tie);
+    // where that is a tree of 10^6 cells or more, whose propagations cost
+    // far more than a compile, each heuristic again with its ties broken
+    // best_restarts other ways
     const Heuristic each[4] = {Heuristic::minfill, Heuristic::wminfill, Heuristic::minweight, Heuristic::minsize};
     bool have = false;
-    for (Heuristic h : each) {
-      const Triangulation t = triangulate(e, moral, h, nullptr, have ? cl_b : cl_a, have ? cells_b : cells_a, cand);
-      if (!have) {
-        tri = t;
-        used = h;
-        have = true;
-      } else if (t.total < tri.total) {
-        tri = t;
-        used = h;
-        std::swap(cl_a, cl_b);
-        std::swap(cells_a, cells_b);
+    for (uint64_t seed = 0; seed <= best_restarts; ++seed) {
+      if (seed == 1 && tri.total < best_restart_cells) break;
+      for (Heuristic h : each) {
+        const Triangulation t =
+            triangulate(e, moral, h, nullptr, have ? cl_b : cl_a, have ? cells_b : cells_a, cand, seed);
+        if (!have) {
+          tri = t;
+          used = h;
+          have = true;
+        } else if (t.total < tri.total) {
+          tri = t;
+          used = h;
+          std::swap(cl_a, cl_b);
+          std::swap(cells_a, cells_b);
+        }
       }
     }
   }
@@ -323,16 +356,50 @@ CompileStatus compile_tree(const Network &net, const CompileOptions &opt, TreeSu
   // The tree: Kruskal over the pairs that share a variable, heaviest first,
   // ties to the lower pair of indices; then, per part, the largest clique
   // as its root and the cliques renumbered in breadth-first order from it.
-  size_t pairs = 0;
-  for (int32_t a = 0; a < c; ++a)
-    for (int32_t b = a + 1; b < c; ++b) {
-      const Word *qa = cliques + static_cast<size_t>(a) * W, *qb = cliques + static_cast<size_t>(b) * W;
+  // the pairs that share a variable, found through each variable's list of
+  // cliques (a scan of all pairs grows with the square of the cliques)
+  size_t listed = 0;
+  for (size_t i = 0; i < static_cast<size_t>(c) * W; ++i) listed += static_cast<size_t>(popcount(cliques[i]));
+  int32_t *lists = static_cast<int32_t *>(std::malloc(sizeof(int32_t) * (listed + 2 * static_cast<size_t>(n) + static_cast<size_t>(c) + 2)));
+  if (!lists) {
+    std::free(block);
+    st.code = CompileStatus::out_of_memory;
+    return st;
+  }
+  int32_t *vstart = lists + listed, *stamp = vstart + n + 1;
+  for (int32_t v = 0; v <= n; ++v) vstart[v] = 0;
+  for (int32_t k = 0; k < c; ++k)
+    for (size_t j = 0; j < W; ++j)
+      for (Word b = cliques[static_cast<size_t>(k) * W + j]; b; b &= b - 1) ++vstart[j * 64 + __builtin_ctzll(b) + 1];
+  for (int32_t v = 0; v < n; ++v) vstart[v + 1] += vstart[v];
+  for (int32_t k = 0; k < c; ++k) {
+    stamp[k] = -1;
+    for (size_t j = 0; j < W; ++j)
+      for (Word b = cliques[static_cast<size_t>(k) * W + j]; b; b &= b - 1) {
+        const size_t v = j * 64 + __builtin_ctzll(b);
+        lists[vstart[v]++] = k;  // vstart[v] now ends v's list; rewound below
+      }
+  }
+  for (int32_t v = n; v > 0; --v) vstart[v] = vstart[v - 1];
+  vstart[0] = 0;
+  // each pair (a, b), a < b, once: visit(a, b)
+  auto each_pair = [&](auto &&visit) {
+    for (int32_t k = 0; k < c; ++k) stamp[k] = -1;
+    for (int32_t a = 0; a < c; ++a)
       for (size_t j = 0; j < W; ++j)
-        if (qa[j] & qb[j]) {
-          ++pairs;
-          break;
+        for (Word bits = cliques[static_cast<size_t>(a) * W + j]; bits; bits &= bits - 1) {
+          const size_t v = j * 64 + __builtin_ctzll(bits);
+          for (int32_t i = vstart[v]; i < vstart[v + 1]; ++i) {
+            const int32_t b = lists[i];
+            if (b > a && stamp[b] != a) {
+              stamp[b] = a;
+              visit(a, b);
+            }
+          }
         }
-    }
+  };
+  size_t pairs = 0;
+  each_pair([&pairs](int32_t, int32_t) { ++pairs; });
   // edges, union-find, tree adjacency, order, new numbers, parents, homes,
   // vars, factor clique
   const size_t tree_bytes = pairs * sizeof(Edge) + static_cast<size_t>(c) * 8 * sizeof(int32_t) +
@@ -340,19 +407,20 @@ CompileStatus compile_tree(const Network &net, const CompileOptions &opt, TreeSu
                             static_cast<size_t>(net.m) * sizeof(int32_t) + 64;
   void *tblock = std::malloc(tree_bytes);
   if (!tblock) {
+    std::free(lists);
     std::free(block);
     st.code = CompileStatus::out_of_memory;
     return st;
   }
   Edge *edges = static_cast<Edge *>(tblock);
   size_t ne = 0;
-  for (int32_t a = 0; a < c; ++a)
-    for (int32_t b = a + 1; b < c; ++b) {
-      const Word *qa = cliques + static_cast<size_t>(a) * W, *qb = cliques + static_cast<size_t>(b) * W;
-      int32_t w = 0;
-      for (size_t j = 0; j < W; ++j) w += popcount(qa[j] & qb[j]);
-      if (w > 0) edges[ne++] = {w, a, b};
-    }
+  each_pair([&](int32_t a, int32_t b) {
+    const Word *qa = cliques + static_cast<size_t>(a) * W, *qb = cliques + static_cast<size_t>(b) * W;
+    int32_t w = 0;
+    for (size_t j = 0; j < W; ++j) w += popcount(qa[j] & qb[j]);
+    edges[ne++] = {w, a, b};
+  });
+  std::free(lists);
   std::sort(edges, edges + ne, [](const Edge &x, const Edge &y) {
     return x.weight != y.weight ? x.weight > y.weight : (x.a != y.a ? x.a < y.a : x.b < y.b);
   });

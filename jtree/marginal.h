@@ -166,7 +166,7 @@ MarginalStatus marginal(const Plan &p, const double *prior, const Evidence &ev, 
     return st;
   };
 
-  std::memcpy(w.work, prior, static_cast<size_t>(p.total) * sizeof(double));
+  w.start_case(prior);
   enter_evidence(p, ev, 0, w);
   const double ln = collect(p, w, Sum{});
   if (ln != ln) return finish(MarginalStatus::impossible);
@@ -180,7 +180,7 @@ MarginalStatus marginal(const Plan &p, const double *prior, const Evidence &ev, 
     t.nv = p.start[k + 1] - p.start[k];
     t.vars = const_cast<int32_t *>(p.vars + p.start[k]);
     t.cells = w.offset[k + 1] - w.offset[k];
-    t.t = w.work + w.offset[k];
+    t.t = const_cast<double *>(w.table(k));  // read, never written
     return t;
   };
   // a copy of it, scaled to total 1

@@ -87,19 +87,20 @@ inline void fold_onto(const OdometerShape &s, const double *t, double *out, Op o
   });
 }
 
-// t's every cell times its cell of m.
-inline void multiply_by(const OdometerShape &s, double *t, const double *m) {
-  odometer_blocks(s, [t, m](int64_t c, int64_t r, int64_t a, int64_t sa, int64_t b, int64_t sb) {
-    double *__restrict dst = t + c;
+// dst's every cell is src's times its cell of m (dst may be src).
+inline void multiply_by(const OdometerShape &s, const double *src, double *dst, const double *m) {
+  odometer_blocks(s, [src, dst, m](int64_t c, int64_t r, int64_t a, int64_t sa, int64_t b, int64_t sb) {
+    const double *from = src + c;
+    double *to = dst + c;
     if (sa) {
-      for (int64_t j = 0; j < b; ++j, dst += a) {
-        const double *__restrict f = m + r + j * sb;
-        for (int64_t i = 0; i < a; ++i) dst[i] *= f[i];
+      for (int64_t j = 0; j < b; ++j, from += a, to += a) {
+        const double *f = m + r + j * sb;
+        for (int64_t i = 0; i < a; ++i) to[i] = from[i] * f[i];
       }
     } else {
-      for (int64_t j = 0; j < b; ++j, dst += a) {
+      for (int64_t j = 0; j < b; ++j, from += a, to += a) {
         const double f = m[r + j * sb];
-        for (int64_t i = 0; i < a; ++i) dst[i] *= f;
+        for (int64_t i = 0; i < a; ++i) to[i] = from[i] * f;
       }
     }
   });
@@ -155,15 +156,27 @@ struct Workspace {
   int64_t *offset = nullptr;     // c + 1 cell offsets of the clique tables
   int64_t *sep_offset = nullptr; // c + 1 offsets of the separators (by child)
   double *work = nullptr;        // the clique tables
-  double *raw = nullptr;         // each separator's collect message, unscaled
+  double *raw = nullptr;         // each separator's collect message, scaled by its scale
+  double *fresh_sep = nullptr;   // each separator's marginal of the parent, in distribute
+  double *scale = nullptr;       // c: each collect message's scale
+  double *post = nullptr;        // every variable's posterior
+  int64_t *post_offset = nullptr;  // n + 1
+  int32_t *child_start = nullptr, *children = nullptr;  // c + 1, c: each clique's children
   double *tmp = nullptr;         // one separator's or variable's cells
   bool *in = nullptr;            // n flags
+  bool *fresh = nullptr;         // c flags: the table is still the prior's
+  const double *prior = nullptr;
+  int32_t cliques = 0;
   int32_t *ext = nullptr, *sub = nullptr, *state = nullptr;  // n each
 
   bool make(const Plan &p) {
     int64_t sep_total = 0, widest = 1;
     for (int32_t v = 0; v < p.n; ++v) widest = std::max<int64_t>(widest, p.sizes[v]);
-    const size_t small = static_cast<size_t>(p.c + 1) * 2 * sizeof(int64_t) + static_cast<size_t>(p.n) * 16;
+    int64_t post_cells = 0;
+    for (int32_t v = 0; v < p.n; ++v) post_cells += p.sizes[v];
+    const size_t c1 = static_cast<size_t>(p.c + 1), n = static_cast<size_t>(p.n);
+    const size_t small = c1 * 2 * sizeof(int64_t) + n * 16 + static_cast<size_t>(p.c) +
+                         (c1 + n + 1) * sizeof(int64_t) + (2 * c1) * sizeof(int32_t);
     int64_t sep_cells_max = 1;
     for (int32_t k = 0; k < p.c; ++k) {
       if (p.parent[k] < 0) continue;
@@ -177,7 +190,8 @@ struct Workspace {
       sep_cells_max = std::max(sep_cells_max, s);
     }
     widest = std::max(widest, sep_cells_max);
-    const size_t bytes = small + static_cast<size_t>(p.total + sep_total + widest) * sizeof(double) + 64;
+    const size_t bytes =
+        small + static_cast<size_t>(p.total + 2 * sep_total + widest + post_cells) * sizeof(double) + 64;
     block = std::malloc(bytes);
     if (!block) return false;
     ask_huge_pages(block, bytes);
@@ -185,11 +199,19 @@ struct Workspace {
     sep_offset = offset + p.c + 1;
     work = reinterpret_cast<double *>(sep_offset + p.c + 1);
     raw = work + p.total;
-    tmp = raw + sep_total;
-    ext = reinterpret_cast<int32_t *>(tmp + widest);
+    fresh_sep = raw + sep_total;
+    tmp = fresh_sep + sep_total;
+    post = tmp + widest;
+    scale = post + post_cells;
+    post_offset = reinterpret_cast<int64_t *>(scale + c1);
+    child_start = reinterpret_cast<int32_t *>(post_offset + n + 1);
+    children = child_start + c1;
+    ext = children + c1;
     sub = ext + p.n;
     state = sub + p.n;
     in = reinterpret_cast<bool *>(state + p.n);
+    fresh = in + p.n;
+    cliques = p.c;
     offset[0] = sep_offset[0] = 0;
     for (int32_t k = 0; k < p.c; ++k) {
       offset[k + 1] = offset[k] + clique_cells(p, k);
@@ -197,7 +219,32 @@ struct Workspace {
       if (p.parent[k] >= 0) s = detail::mark_shared(p, k, p.parent[k], in);
       sep_offset[k + 1] = sep_offset[k] + s;
     }
+    // each clique's children, as lists
+    for (int32_t k = 0; k <= p.c; ++k) child_start[k] = 0;
+    for (int32_t k = 0; k < p.c; ++k)
+      if (p.parent[k] >= 0) ++child_start[p.parent[k] + 1];
+    for (int32_t k = 0; k < p.c; ++k) child_start[k + 1] += child_start[k];
+    for (int32_t k = 0; k < p.c; ++k) ext[k] = child_start[k];  // running counts (c <= n)
+    for (int32_t k = 0; k < p.c; ++k)
+      if (p.parent[k] >= 0) children[ext[p.parent[k]]++] = k;
+    post_offset[0] = 0;
+    for (int32_t v = 0; v < p.n; ++v) post_offset[v + 1] = post_offset[v] + p.sizes[v];
     return true;
+  }
+  // A case starts from the prior tables, read in place: a clique's table is
+  // copied only when something is first written to it, and then by the
+  // operation that writes it.
+  void start_case(const double *p) {
+    prior = p;
+    std::memset(fresh, 1, static_cast<size_t>(cliques));
+  }
+  const double *table(int32_t k) const { return (fresh[k] ? prior : work) + offset[k]; }
+  double *own(int32_t k) {
+    if (fresh[k]) {
+      std::memcpy(work + offset[k], prior + offset[k], static_cast<size_t>(offset[k + 1] - offset[k]) * sizeof(double));
+      fresh[k] = false;
+    }
+    return work + offset[k];
   }
   ~Workspace() { std::free(block); }
 };
@@ -209,34 +256,45 @@ namespace detail {
 inline void enter_evidence(const Plan &p, const Evidence &ev, size_t i, Workspace &w) {
   for (int32_t v = 0; v < p.n; ++v) {
     const int32_t h = p.home[v];
-    double *t = w.work + w.offset[h];
     const int64_t cells = w.offset[h + 1] - w.offset[h];
     if (ev.states) {
       const double s = ev.states[i + ev.cases * static_cast<size_t>(v)];
       if (s == s && s != 0.0) {
         const int32_t x = static_cast<int32_t>(s) - 1;
-        weigh_states(p, h, v, cells, t, [x](int32_t y) { return y == x ? 1.0 : 0.0; });
+        weigh_states(p, h, v, cells, w.own(h), [x](int32_t y) { return y == x ? 1.0 : 0.0; });
       }
     }
     if (ev.likelihood && ev.likelihood[v]) {
       const double *l = ev.likelihood[v];
-      weigh_states(p, h, v, cells, t, [l](int32_t y) { return l[y]; });
+      weigh_states(p, h, v, cells, w.own(h), [l](int32_t y) { return l[y]; });
     }
   }
 }
 
-// The collect pass: every clique's message to its parent, scaled by its
-// total (its maximum for Op Max), the parent multiplied by the scaled
-// message; then each root's total.  Returns ln of the product of the
-// scales, or NaN when some message or root is all zeros.
+// Clique k times the messages of its children, the first of them read
+// from the prior where k is still fresh.
+inline void take_messages(const Plan &p, Workspace &w, int32_t k) {
+  for (int32_t g = w.child_start[k]; g < w.child_start[k + 1]; ++g) {
+    mark_shared(p, k, w.children[g], w.in);
+    multiply_by(sub_shape(p, k, w.in, w.ext, w.sub), w.table(k), w.work + w.offset[k],
+                w.raw + w.sep_offset[w.children[g]]);
+    w.fresh[k] = false;
+  }
+}
+
+// The collect pass: every clique takes its children's messages and sends
+// its own to its parent, scaled by its total (its maximum for Op Max); each
+// root's total ends it.  Returns ln of the product of the scales, or NaN
+// when some message or root is all zeros.
 template <class Op>
 inline double collect(const Plan &p, Workspace &w, Op op) {
   double ln = 0;
   for (int32_t k = p.c - 1; k >= 0; --k) {
-    double *t = w.work + w.offset[k];
+    take_messages(p, w, k);
+    const double *t = w.table(k);
     const int32_t q = p.parent[k];
+    double z = 0;
     if (q < 0) {
-      double z = 0;
       const int64_t cells = w.offset[k + 1] - w.offset[k];
       for (int64_t x = 0; x < cells; ++x) z = op(z, t[x]);
       if (!(z > 0)) return std::nan("");
@@ -248,13 +306,11 @@ inline double collect(const Plan &p, Workspace &w, Op op) {
     const int64_t m = w.sep_offset[k + 1] - w.sep_offset[k];
     std::fill(raw, raw + m, 0.0);
     fold_onto(sub_shape(p, k, w.in, w.ext, w.sub), t, raw, op);
-    double z = 0;
     for (int64_t x = 0; x < m; ++x) z = op(z, raw[x]);
     if (!(z > 0)) return std::nan("");
     ln += std::log(z);
-    for (int64_t x = 0; x < m; ++x) w.tmp[x] = raw[x] / z;
-    mark_shared(p, q, k, w.in);
-    multiply_by(sub_shape(p, q, w.in, w.ext, w.sub), w.work + w.offset[q], w.tmp);
+    w.scale[k] = z;
+    for (int64_t x = 0; x < m; ++x) raw[x] /= z;
   }
   return ln;
 }
@@ -265,32 +321,40 @@ inline void distribute(const Plan &p, Workspace &w) {
   for (int32_t k = 1; k < p.c; ++k) {
     const int32_t q = p.parent[k];
     if (q < 0) continue;
-    const double *raw = w.raw + w.sep_offset[k];
+    const double *msg = w.raw + w.sep_offset[k];
     const int64_t m = w.sep_offset[k + 1] - w.sep_offset[k];
+    double *t = w.fresh_sep + w.sep_offset[k];
     mark_shared(p, q, k, w.in);
-    std::fill(w.tmp, w.tmp + m, 0.0);
-    fold_onto(sub_shape(p, q, w.in, w.ext, w.sub), w.work + w.offset[q], w.tmp, Sum{});
+    std::fill(t, t + m, 0.0);
+    fold_onto(sub_shape(p, q, w.in, w.ext, w.sub), w.table(q), t, Sum{});
     double z = 0;
-    for (int64_t x = 0; x < m; ++x) z += w.tmp[x];
-    // a separator cell whose collect message is 0 has only zero cells
-    // beneath it in the child, which any factor leaves as they are
-    for (int64_t x = 0; x < m; ++x) w.tmp[x] = raw[x] > 0 ? w.tmp[x] / (z * raw[x]) : 0.0;
+    for (int64_t x = 0; x < m; ++x) z += t[x];
+    // the collect message was scaled by scale[k]; a separator cell whose
+    // message is 0 has only zero cells beneath it in the child, which any
+    // factor leaves as they are
+    const double div = z * w.scale[k];
+    for (int64_t x = 0; x < m; ++x) t[x] = msg[x] > 0 ? t[x] / (div * msg[x]) : 0.0;
     mark_shared(p, k, q, w.in);
-    multiply_by(sub_shape(p, k, w.in, w.ext, w.sub), w.work + w.offset[k], w.tmp);
+    multiply_by(sub_shape(p, k, w.in, w.ext, w.sub), w.table(k), w.work + w.offset[k], t);
+    w.fresh[k] = false;
   }
 }
 
-// Variable v's posterior from its home clique into w.tmp, scaled to total 1.
-inline void posterior(const Plan &p, Workspace &w, int32_t v) {
-  const int32_t h = p.home[v];
-  const int32_t d = p.start[h + 1] - p.start[h];
-  for (int32_t j = 0; j < d; ++j) w.in[j] = p.vars[p.start[h] + j] == v;
-  const int32_t e = p.sizes[v];
-  std::fill(w.tmp, w.tmp + e, 0.0);
-  fold_onto(sub_shape(p, h, w.in, w.ext, w.sub), w.work + w.offset[h], w.tmp, Sum{});
-  double z = 0;
-  for (int32_t x = 0; x < e; ++x) z += w.tmp[x];
-  for (int32_t x = 0; x < e; ++x) w.tmp[x] /= z;
+// Every variable's posterior into w.post, from its home clique, scaled to
+// total 1.
+inline void posteriors(const Plan &p, Workspace &w) {
+  for (int32_t v = 0; v < p.n; ++v) {
+    const int32_t h = p.home[v];
+    const int32_t d = p.start[h + 1] - p.start[h];
+    for (int32_t j = 0; j < d; ++j) w.in[j] = p.vars[p.start[h] + j] == v;
+    double *out = w.post + w.post_offset[v];
+    const int32_t e = p.sizes[v];
+    std::fill(out, out + e, 0.0);
+    fold_onto(sub_shape(p, h, w.in, w.ext, w.sub), w.table(h), out, Sum{});
+    double z = 0;
+    for (int32_t x = 0; x < e; ++x) z += out[x];
+    for (int32_t x = 0; x < e; ++x) out[x] /= z;
+  }
 }
 
 // The most probable explanation after a max collect: from each root, the
@@ -299,7 +363,7 @@ inline void posterior(const Plan &p, Workspace &w, int32_t v) {
 inline void trace_back(const Plan &p, Workspace &w) {
   for (int32_t v = 0; v < p.n; ++v) w.state[v] = -1;
   for (int32_t k = 0; k < p.c; ++k) {
-    const double *t = w.work + w.offset[k];
+    const double *t = w.table(k);
     const int32_t d = p.start[k + 1] - p.start[k];
     const int32_t *vars = p.vars + p.start[k];
     // the fixed variables' offset, and the free ones' extents and strides
@@ -373,7 +437,7 @@ PropagateStatus propagate(const Plan &p, const double *prior, const Evidence &ev
   const size_t k = ev.cases;
   const double nan = std::nan("");
   for (size_t i = 0; i < k; ++i) {
-    std::memcpy(w.work, prior, static_cast<size_t>(p.total) * sizeof(double));
+    w.start_case(prior);
     detail::enter_evidence(p, ev, i, w);
     const double ln = mode == Mode::sum ? detail::collect(p, w, Sum{}) : detail::collect(p, w, Max{});
     const bool possible = ln == ln;
@@ -382,13 +446,16 @@ PropagateStatus propagate(const Plan &p, const double *prior, const Evidence &ev
     }
     out.lnpe[i] = ln;
     if (mode == Mode::sum) {
-      if (possible) detail::distribute(p, w);
+      if (possible) {
+        detail::distribute(p, w);
+        detail::posteriors(p, w);
+      }
       for (int32_t v = 0; v < p.n; ++v) {
         const int32_t e = p.sizes[v];
         double *col = out.post[v] + i;
         if (possible) {
-          detail::posterior(p, w, v);
-          for (int32_t x = 0; x < e; ++x) col[k * static_cast<size_t>(x)] = w.tmp[x];
+          const double *got = w.post + w.post_offset[v];
+          for (int32_t x = 0; x < e; ++x) col[k * static_cast<size_t>(x)] = got[x];
         } else {
           for (int32_t x = 0; x < e; ++x) col[k * static_cast<size_t>(x)] = nan;
         }

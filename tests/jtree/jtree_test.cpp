@@ -9,11 +9,13 @@
 #include "jtree/propagate.h"
 
 #include "harness.h"
+#include "real_network.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <numeric>
@@ -554,6 +556,52 @@ TEST(JtreeKernel, JointPosteriorsMatchBruteForce) {
     spanning += !one;
   }
   EXPECT_GE(spanning, 8);  // the elimination over the tree was exercised
+}
+
+// The repository's networks (small and mid-sized: the heavy ones are the
+// benchmark's): trees of different shapes give the same posteriors and
+// ln P(e), for evidence at the states of the prior's most probable
+// explanation (so that it is possible).
+TEST(JtreeKernel, RealNetworksAgreeAcrossTrees) {
+  if (!jtree_testing::have_networks()) {
+    if (std::getenv("CI")) FAIL() << "no networks in " << jtree_testing::networks_dir();
+    GTEST_SKIP() << "no networks in " << jtree_testing::networks_dir();
+  }
+  std::mt19937 rng(37);
+  for (const char *name : {"asia", "child", "alarm", "insurance", "hailfinder", "win95pts"}) {
+    jtree_testing::RealNetwork r;
+    jtree_testing::read_network(name, &r);
+    ASSERT_TRUE(r.ok) << name;
+    Net net;
+    net.sizes = r.sizes;
+    for (int32_t f = 0; f < r.net.m; ++f) {
+      net.scopes.emplace_back(r.scope.begin() + r.start[f], r.scope.begin() + r.start[f + 1]);
+      net.tables.emplace_back(r.tables[f], r.tables[f] + r.parsed.table_size(static_cast<size_t>(f)));
+    }
+    // (an arbitrary order would do, but may make cliques of 10^8 cells)
+    const Compiled a = compile(net, Heuristic::minfill), b = compile(net, Heuristic::minsize),
+                   o = compile(net, Heuristic::wminfill);
+    expect_junction_tree(a, net);
+    expect_junction_tree(o, net);
+    Evidence none;
+    const Results mpe = run(a, none, Mode::max);
+    std::vector<double> e(net.sizes.size(), 0.0);
+    for (size_t v = 0; v < e.size(); ++v)
+      if (std::uniform_int_distribution<int>(0, 9)(rng) == 0) e[v] = mpe.mpe[v];
+    Evidence ev;
+    ev.states = e.data();
+    const Results ra = run(a, ev), rb = run(b, ev), ro = run(o, ev);
+    ASSERT_EQ(ra.status.code, PropagateStatus::ok) << name;
+    expect_close(rb.lnpe[0], ra.lnpe[0], 1e-12, std::string(name) + " ln P(e)");
+    expect_close(ro.lnpe[0], ra.lnpe[0], 1e-12, std::string(name) + " ln P(e)");
+    for (size_t v = 0; v < e.size(); ++v)
+      for (size_t s = 0; s < ra.post[v].size(); ++s) {
+        expect_close(rb.post[v][s], ra.post[v][s], 1e-12, std::string(name) + " posterior");
+        expect_close(ro.post[v][s], ra.post[v][s], 1e-12, std::string(name) + " posterior");
+      }
+    EXPECT_EQ(run(b, ev, Mode::max).lnpe[0], run(b, ev, Mode::max).lnpe[0]);
+    expect_close(run(b, ev, Mode::max).lnpe[0], run(a, ev, Mode::max).lnpe[0], 1e-12, std::string(name) + " ln P(mpe, e)");
+  }
 }
 
 // ---- the tree ---------------------------------------------------------------
