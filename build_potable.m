@@ -45,6 +45,7 @@ modules = {
   'omegaup_exparg',     'omega'
   'omegadown',          'omega'
   'omegadown_exparg',   'omega'
+  'network_read',       'network'
   'jtree_compile',      'jtree'
   'jtree_propagate',    'jtree'
   'jtree_marginal',     'jtree'

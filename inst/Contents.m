@@ -45,6 +45,9 @@
 %   omegadown          - Lower branch W-1 of the Lambert W function, element by element.
 %   omegadown_exparg   - Negated lower branch of the Lambert W function at -exp(-a), element by element.
 %
+% Networks
+%   network_read       - A network read from a BIF, XMLBIF, Hugin NET or UAI file.
+%
 % Exact inference (junction tree)
 %   jtree_compile      - Compile a network into a junction tree with its prior clique tables.
 %   jtree_propagate    - Posteriors and log P(evidence), or the most probable explanation, in one call.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // Propagation over a compiled junction tree, host-free: the prior tables
-// copied into work tables, evidence entered into one clique per observed
+// read in place (a clique's copied by the first operation that writes it),
+// evidence entered into one clique per observed
 // variable, a collect pass towards the roots and (for the sum) a
 // distribute pass back, every message scaled by its own total (or
 // maximum) with the logarithm of the scale added to ln P(e), so that
@@ -162,7 +163,6 @@ struct Workspace {
   double *post = nullptr;        // every variable's posterior
   int64_t *post_offset = nullptr;  // n + 1
   int32_t *child_start = nullptr, *children = nullptr;  // c + 1, c: each clique's children
-  double *tmp = nullptr;         // one separator's or variable's cells
   bool *in = nullptr;            // n flags
   bool *fresh = nullptr;         // c flags: the table is still the prior's
   const double *prior = nullptr;
@@ -170,14 +170,11 @@ struct Workspace {
   int32_t *ext = nullptr, *sub = nullptr, *state = nullptr;  // n each
 
   bool make(const Plan &p) {
-    int64_t sep_total = 0, widest = 1;
-    for (int32_t v = 0; v < p.n; ++v) widest = std::max<int64_t>(widest, p.sizes[v]);
-    int64_t post_cells = 0;
+    int64_t sep_total = 0, post_cells = 0;
     for (int32_t v = 0; v < p.n; ++v) post_cells += p.sizes[v];
     const size_t c1 = static_cast<size_t>(p.c + 1), n = static_cast<size_t>(p.n);
     const size_t small = c1 * 2 * sizeof(int64_t) + n * 16 + static_cast<size_t>(p.c) +
                          (c1 + n + 1) * sizeof(int64_t) + (2 * c1) * sizeof(int32_t);
-    int64_t sep_cells_max = 1;
     for (int32_t k = 0; k < p.c; ++k) {
       if (p.parent[k] < 0) continue;
       int64_t s = 1;
@@ -187,11 +184,9 @@ struct Workspace {
         if (b < p.start[p.parent[k] + 1] && p.vars[b] == p.vars[a]) s *= p.sizes[p.vars[a]];
       }
       sep_total += s;
-      sep_cells_max = std::max(sep_cells_max, s);
     }
-    widest = std::max(widest, sep_cells_max);
     const size_t bytes =
-        small + static_cast<size_t>(p.total + 2 * sep_total + widest + post_cells) * sizeof(double) + 64;
+        small + static_cast<size_t>(p.total + 2 * sep_total + post_cells) * sizeof(double) + 64;
     block = std::malloc(bytes);
     if (!block) return false;
     ask_huge_pages(block, bytes);
@@ -200,8 +195,7 @@ struct Workspace {
     work = reinterpret_cast<double *>(sep_offset + p.c + 1);
     raw = work + p.total;
     fresh_sep = raw + sep_total;
-    tmp = fresh_sep + sep_total;
-    post = tmp + widest;
+    post = fresh_sep + sep_total;
     scale = post + post_cells;
     post_offset = reinterpret_cast<int64_t *>(scale + c1);
     child_start = reinterpret_cast<int32_t *>(post_offset + n + 1);

@@ -15,9 +15,11 @@
 #include "network/parse_buffer.h"
 
 #include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 
 namespace potable {
 namespace net {
@@ -91,14 +93,84 @@ inline Quoted quoted(Span s) {
   return q;
 }
 
+// Whether s is a decimal number: [+-] digits [. digits] [e [+-] digits]
+// (digits on at least one side of the point), or inf, infinity or nan in
+// any case, with a sign.  The same text is a number on every build.
+inline bool number_syntax(Span s) {
+  size_t i = 0;
+  if (i < s.n && (s.p[i] == '+' || s.p[i] == '-')) ++i;
+  auto letters = [&](const char *w) {
+    const size_t k = std::strlen(w);
+    if (s.n - i != k) return false;
+    for (size_t j = 0; j < k; ++j)
+      if ((s.p[i + j] | 0x20) != w[j]) return false;
+    return true;
+  };
+  if (letters("inf") || letters("infinity") || letters("nan")) return true;
+  size_t digits = 0;
+  while (i < s.n && s.p[i] >= '0' && s.p[i] <= '9') ++i, ++digits;
+  if (i < s.n && s.p[i] == '.') {
+    ++i;
+    while (i < s.n && s.p[i] >= '0' && s.p[i] <= '9') ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < s.n && (s.p[i] == 'e' || s.p[i] == 'E')) {
+    ++i;
+    if (i < s.n && (s.p[i] == '+' || s.p[i] == '-')) ++i;
+    size_t e = 0;
+    while (i < s.n && s.p[i] >= '0' && s.p[i] <= '9') ++i, ++e;
+    if (e == 0) return false;
+  }
+  return i == s.n;
+}
+
 // A number as every reader takes it: the whole of s, correctly rounded, in
-// any locale; a leading '+' is allowed.
+// any locale.  The 32-bit Linux modules convert with the C library's
+// strtod (correctly rounded too, the point swapped for the locale's), as
+// the C++ library's conversion there would bring in the dynamic loader's
+// thread-local storage, which that host's modules must not need.
 inline bool parse_number(Span s, double *v) {
+  if (!number_syntax(s)) return false;
   const char *p = s.p, *end = s.p + s.n;
-  if (p < end && *p == '+') ++p;
-  if (p == end || *p == '+' || (*p == '-' && end - p > 1 && p[1] == '+')) return false;
+  if (*p == '+') ++p;
+#if defined(POTABLE_LEGACY_HOST) && !defined(_WIN32)
+  char local[128];
+  char *buf = s.n < sizeof local ? local : static_cast<char *>(std::malloc(s.n + 1));
+  if (!buf) return false;
+  const char point = *std::localeconv()->decimal_point;
+  const size_t n = static_cast<size_t>(end - p);
+  for (size_t i = 0; i < n; ++i) buf[i] = p[i] == '.' ? point : p[i];
+  buf[n] = '\0';
+  char *stop = nullptr;
+  *v = std::strtod(buf, &stop);
+  const bool whole = stop == buf + n;
+  if (buf != local) std::free(buf);
+  return whole;
+#else
   const std::from_chars_result r = std::from_chars(p, end, *v);
+  if (r.ec == std::errc::result_out_of_range) {
+    // beyond the doubles: to infinity or zero, with the sign, as strtod
+    // gives it; the leading digit's power of ten tells which
+    long e10 = 0, lead = 0;
+    bool seen = false, point = false;
+    const char *q = p + (*p == '-');
+    for (; q < end && *q != 'e' && *q != 'E'; ++q) {
+      if (*q == '.') {
+        point = true;
+      } else if (!seen) {
+        seen = *q != '0';
+        lead -= point;  // 0.001: the 1 is at 10^-3
+      } else if (!point) {
+        ++lead;  // 123: the 1 is at 10^2
+      }
+    }
+    if (q < end) e10 = std::strtol(q + 1, nullptr, 10);
+    const double big = e10 + lead > 0 ? HUGE_VAL : 0.0;
+    *v = *p == '-' ? -big : big;
+    return true;
+  }
   return r.ec == std::errc() && r.ptr == end;
+#endif
 }
 
 // A non-negative integer below 2^31, the whole of s.
@@ -183,6 +255,12 @@ class Builder {
   }
   bool out_of_memory() { return fail("outOfMemory", len_ + 1, "out of memory while reading the network"); }
   size_t offset(const char *p) const { return static_cast<size_t>(p - bytes_); }
+  // The offset of p where it lies in the file; else none (a name a reader
+  // decoded into its own memory).
+  size_t place(const char *p) const {
+    const uintptr_t a = reinterpret_cast<uintptr_t>(p), b = reinterpret_cast<uintptr_t>(bytes_);
+    return a >= b && a - b <= len_ ? static_cast<size_t>(a - b) : len_ + 1;
+  }
   // The most numbers the bytes from p on can hold.
   size_t values_after(const char *p) const { return (len_ - offset(p)) / 2 + 1; }
 
@@ -194,7 +272,8 @@ class Builder {
 
   // A string into the text pool; its offset in *at.
   bool text(Span s, uint32_t *at) {
-    if (net_.text.size() + s.n + 1 > UINT32_MAX) return fail("tooLarge", offset(s.p), "the file's names exceed 4 GB");
+    if (std::memchr(s.p, '\0', s.n)) return fail("syntax", place(s.p), "a name holds a NUL byte");
+    if (net_.text.size() + s.n + 1 > UINT32_MAX) return fail("tooLarge", place(s.p), "the file's names exceed 4 GB");
     *at = static_cast<uint32_t>(net_.text.size());
     char *p = net_.text.extend(s.n + 1);
     if (!p) return out_of_memory();
@@ -226,7 +305,7 @@ class Builder {
     if (s.n == 0) return fail("syntax", at, "empty state name of variable '%s'; expected a name", net_.variable_name(v));
     for (uint32_t i = net_.var_first[v]; i < net_.state_name.size(); ++i) {
       const char *t = net_.text.data() + net_.state_name[i];
-      if (std::strncmp(t, s.p, s.n) == 0 && t[s.n] == '\0')
+      if (same_name(t, s))
         return fail("duplicateName", at, "variable '%s' has state '%s' twice", net_.variable_name(v), quoted(s).text);
     }
     if (net_.state_name.size() - net_.var_first[v] >= INT32_MAX)
@@ -259,7 +338,7 @@ class Builder {
       int32_t i = hint + j;
       if (i >= k) i -= k;
       const char *t = net_.text.data() + net_.state_name[first + static_cast<uint32_t>(i)];
-      if (std::strncmp(t, s.p, s.n) == 0 && t[s.n] == '\0') {
+      if (same_name(t, s)) {
         *out = i;
         return true;
       }
@@ -274,7 +353,7 @@ class Builder {
   // the most values the file gives it (a table is never made larger than
   // the file could fill).
   bool add_factor(const int32_t *dom, size_t d, size_t at, size_t given, double **cells, size_t *n) {
-    size_t count = 1;
+    uint64_t count = 1;  // in 64 bits, so that no product wraps on a 32-bit build
     for (size_t i = 0; i < d; ++i) {
       for (size_t j = 0; j < i; ++j)
         if (dom[j] == dom[i])
@@ -291,7 +370,8 @@ class Builder {
       if (moving > 31) return fail("tooLarge", at, "a table of more than 2^31-1 cells");
     }
     if (count > given)
-      return fail("tableLength", at, "a table of %zu cells; the file gives it %zu values", count, given);
+      return fail("tableLength", at, "a table of %zu cells; the file gives it %zu values", static_cast<size_t>(count),
+                  given);
     if (count > limits_.max_cells - net_.cells.size())
       return fail("tooLarge", at, "the tables exceed the reader's limit of %zu cells", limits_.max_cells);
     if (net_.kind == Kind::bayes) {
@@ -304,11 +384,11 @@ class Builder {
     int32_t *dp = net_.dom.extend(d);
     if (!dp) return out_of_memory();
     std::memcpy(dp, dom, d * sizeof *dom);
-    *cells = net_.cells.extend(count);
+    *cells = net_.cells.extend(static_cast<size_t>(count));
     if (!*cells || !net_.fac_first.push(static_cast<uint32_t>(net_.dom.size())) ||
         !net_.cell_first.push(net_.cells.size()) || !net_.fac_at.push(at))
       return out_of_memory();
-    *n = count;
+    *n = static_cast<size_t>(count);
     return true;
   }
   // The table of the last factor, after add_factor (its cells may move as
@@ -323,7 +403,9 @@ class Builder {
 
   // The checks of the whole network: every variable has its CPT, the
   // parents have no cycle; CPT columns that do not sum to 1 within 1e-6
-  // are listed in net.unnormalized (kept as written).
+  // are listed in net.unnormalized (kept as written).  The bound allows
+  // for the rounding of the sum and of the values' decimals, so that
+  // 0.333333 three times, 1e-6 short in decimal, passes.
   bool finish() {
     if (net_.kind == Kind::markov) return true;
     const size_t n = net_.variables();
@@ -335,10 +417,11 @@ class Builder {
       const size_t f = static_cast<size_t>(net_.cpt[v]);
       const size_t k = net_.states(v), cells = net_.table_size(f);
       const double *t = net_.table(f);
+      const double bound = 1e-6 + static_cast<double>(k + 1) * 2.220446049250313e-16;
       for (size_t c = 0; c < cells; c += k) {
         double s = 0.0;
         for (size_t i = 0; i < k; ++i) s += t[c + i];
-        if (!(std::fabs(s - 1.0) <= 1e-6)) {
+        if (!(std::fabs(s - 1.0) <= bound)) {
           if (!net_.unnormalized.push(static_cast<int32_t>(v))) return out_of_memory();
           break;
         }

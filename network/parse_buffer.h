@@ -48,14 +48,17 @@ class Grow {
     cap_ = cap;
     return true;
   }
-  bool push(const T &v) {
+  // (v is taken by value: it may be one of this array's own, which growing
+  // moves)
+  bool push(T v) {
     if (n_ == cap_ && !room(1)) return false;
     p_[n_++] = v;
     return true;
   }
-  // n more values, uninitialised; null when there is no room.
+  // n more values, uninitialised; null when there is no room (never for
+  // n = 0, so a check of the pointer holds for every n).
   T *extend(size_t n) {
-    if (!room(n)) return nullptr;
+    if (!room(n ? n : 1)) return nullptr;
     T *at = p_ + n_;
     n_ += n;
     return at;
@@ -76,6 +79,13 @@ struct Span {
   }
 };
 
+// Whether the 0-terminated t is the name s.
+inline bool same_name(const char *t, Span s) {
+  for (size_t i = 0; i < s.n; ++i)
+    if (t[i] != s.p[i] || t[i] == '\0') return false;
+  return t[s.n] == '\0';
+}
+
 inline uint32_t hash_bytes(const char *p, size_t n) {
   uint32_t h = 2166136261u;  // FNV-1a
   for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(p[i])) * 16777619u;
@@ -95,7 +105,7 @@ class NameTable {
       const int32_t v = slots_[s];
       if (v < 0) return -1;
       const char *t = text + offsets[v];
-      if (std::strncmp(t, name.p, name.n) == 0 && t[name.n] == '\0') return v;
+      if (same_name(t, name)) return v;
     }
   }
   // Enters number v, whose name is not in the table yet; false when memory

@@ -35,24 +35,25 @@ class UaiReader {
     int32_t n = 0;
     if (!count(&n, "the number of variables")) return false;
     Grow<int32_t> cards;
-    size_t total = 0;
+    Grow<size_t> card_at;
+    uint64_t total = 0;
     for (int32_t v = 0; v < n; ++v) {
       int32_t k = 0;
       const size_t at = b_.offset(tok_.p);
       if (!count(&k, "a state count")) return false;
       if (k == 0) return b_.fail("syntax", at, "variable v%d has 0 states; expected 1 or more", static_cast<int>(v));
-      if (!cards.push(k)) return b_.out_of_memory();
-      total += static_cast<size_t>(k);
+      if (!cards.push(k) || !card_at.push(at)) return b_.out_of_memory();
+      total += static_cast<uint64_t>(k);
       // every state is given values by some table: more than the file could
       // hold is a fault, found before the names are made
-      if (total > static_cast<size_t>(end_ - base_) + 2 * static_cast<size_t>(n))
+      if (total > static_cast<uint64_t>(end_ - base_) + 2 * static_cast<uint64_t>(n))
         return b_.fail("tooLarge", at, "variable v%d's %d states are more than the file gives values for", static_cast<int>(v),
                        static_cast<int>(k));
     }
     for (int32_t v = 0; v < n; ++v) {
       char name[16];
       const int w = std::snprintf(name, sizeof name, "v%d", static_cast<int>(v));
-      if (!b_.add_variable({name, static_cast<size_t>(w)}, 0)) return false;
+      if (!b_.add_variable({name, static_cast<size_t>(w)}, card_at[static_cast<size_t>(v)])) return false;
       for (int32_t s = 0; s < cards[static_cast<size_t>(v)]; ++s) {
         const int ws = std::snprintf(name, sizeof name, "s%d", static_cast<int>(s));
         if (!b_.add_state({name, static_cast<size_t>(ws)}, 0)) return false;
@@ -62,7 +63,6 @@ class UaiReader {
     if (!count(&m, "the number of factors")) return false;
     Grow<uint32_t> first;
     Grow<int32_t> scopes;
-    Grow<size_t> scope_at;
     if (!first.push(0)) return b_.out_of_memory();
     for (int32_t f = 0; f < m; ++f) {
       int32_t d = 0;
@@ -77,9 +77,12 @@ class UaiReader {
         if (v >= n)
           return b_.fail("unknownVariable", vat, "variable number %d; expected 0 to %d", static_cast<int>(v),
                          static_cast<int>(n) - 1);
+        for (int32_t j = 0; j < i; ++j)
+          if (scopes[scopes.size() - 1 - static_cast<size_t>(j)] == v)
+            return b_.fail("duplicateName", vat, "variable v%d twice in one scope", static_cast<int>(v));
         if (!scopes.push(v)) return b_.out_of_memory();
       }
-      if (!first.push(static_cast<uint32_t>(scopes.size())) || !scope_at.push(at)) return b_.out_of_memory();
+      if (!first.push(static_cast<uint32_t>(scopes.size()))) return b_.out_of_memory();
     }
     Grow<int32_t> dom;
     Grow<double> vals;

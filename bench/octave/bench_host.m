@@ -141,6 +141,7 @@ function bench_host (mode = "full")
   goal_table (goals, ratio, call, coords, tree, o);
   record_goal_table (records);
   bench_jtree (mode);       # the inference engine on the networks, its own goals
+  bench_network_read (mode);  # network files against fileread and strsplit
   if (quick)
     printf ("quick run: sizes too small for the ratios to mean anything\n");
   endif

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -296,6 +297,49 @@ inline std::string scratch_file(const char *ext) {
   return std::string(dir ? dir : "/tmp") + "/potable_fuzz" + ext;
 }
 
+// A small network file in one of the formats network_read reads, with a
+// few bytes changed, written to a file of its own; its name, and the
+// format's option name.
+inline std::string network_file(Bytes &in, const char **format) {
+  static const char *const texts[] = {
+      "network n { property p = 1; }\nvariable a { type discrete [ 2 ] { x, y }; }\n"
+      "variable \"b c\" { type discrete [ 3 ] { u, v, w }; }\nprobability ( a ) { table 0.5, 0.5; }\n"
+      "probability ( \"b c\" | a ) { (x) 0.2, 0.3, 0.5; default 1, 0, 0; }\n",
+      "// old\nvariable a { type discrete[2] { x y }; }\nvariable b { type discrete[2] { x, y }; }\n"
+      "probability ( a ) { table 0.5 0.5 ; }\nprobability ( b | a ) { table 0.9 0.2 0.1 0.8 ; }\n",
+      "<?xml version=\"1.0\"?>\n<BIF VERSION=\"0.3\"><NETWORK><NAME>n</NAME>\n"
+      "<VARIABLE TYPE=\"nature\"><NAME>a</NAME><OUTCOME>x</OUTCOME><OUTCOME>y</OUTCOME></VARIABLE>\n"
+      "<VARIABLE TYPE=\"nature\"><NAME>b</NAME><OUTCOME>x</OUTCOME><OUTCOME>y</OUTCOME></VARIABLE>\n"
+      "<DEFINITION><FOR>a</FOR><TABLE>0.5 0.5</TABLE></DEFINITION>\n"
+      "<DEFINITION><FOR>b</FOR><GIVEN>a</GIVEN><TABLE>0.9 0.1 0.2 0.8</TABLE></DEFINITION></NETWORK></BIF>\n",
+      "net { }\nnode a { states = ( \"x\" \"y\" ); }\nnode b { states = ( \"x\" \"y\" ); label = \"b\"; }\n"
+      "potential ( a ) { data = ( 0.5 0.5 ); }\npotential ( b | a ) { data = ((0.9 0.1)(0.2 0.8)); }\n",
+      "BAYES\n3\n2 2 3\n3\n1 0\n2 0 1\n3 0 1 2\n2 0.5 0.5\n4 0.9 0.1 0.2 0.8\n12\n"
+      "0.2 0.3 0.5 1 0 0 0 1 0 0 0 1\n",
+      "MARKOV\n2\n2 3\n2\n2 0 1\n1 1\n6 1 2 3 4 5 6\n3 0.5 1e-3 2\n",
+  };
+  static const char *const formats[] = {"bif", "bif", "xmlbif", "net", "uai", "uai"};
+  static const char marks[] = "{}()[];,|=\"<>/ \n0123456789.e-+#%&abxy";
+  const size_t which = in.below(6);
+  std::string text = texts[which];
+  for (size_t k = 0, n = in.below(5); k < n && !text.empty(); ++k) {
+    const size_t at = in.below(text.size());
+    switch (in.below(3)) {
+      case 0: text[at] = marks[in.below(sizeof marks - 1)]; break;
+      case 1: text.erase(at, 1 + in.below(4)); break;
+      default: text.insert(at, 1, marks[in.below(sizeof marks - 1)]); break;
+    }
+  }
+  *format = formats[which];
+  static const char *const names[] = {"fuzz_network_read.bif", "fuzz_network_read.bif", "fuzz_network_read.xml",
+                                      "fuzz_network_read.net", "fuzz_network_read.uai", "fuzz_network_read.uai"};
+  if (std::FILE *f = std::fopen(names[which], "wb")) {
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+  }
+  return names[which];
+}
+
 inline Call plausible(Bytes &in, const std::string &module) {
   Call c;
   c.nlhs = in.below(6) == 0 ? 0 : (module == "factor_normalize" || module == "factor_argmax" || module == "jtree_propagate") ? 1 + in.below(2) : 1;
@@ -450,6 +494,13 @@ inline Call plausible(Bytes &in, const std::string &module) {
         add(mxCreateString(in.below(4) ? "format" : "form"));
         add(mxCreateString(in.below(2) ? "uai" : in.below(2) ? "bif" : "xml"));
       }
+    }
+  } else if (module == "network_read") {
+    const char *format = "";
+    add(mxCreateString(network_file(in, &format).c_str()));
+    if (in.below(3) == 0) {
+      add(mxCreateString(in.below(4) ? "format" : "evidence"));
+      add(mxCreateString(in.below(4) ? format : "dsl"));
     }
   } else {
     add(numbers(in, in.below(3), 1 + in.below(4)));

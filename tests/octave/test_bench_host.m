@@ -10,6 +10,7 @@
 %! assert (! isempty (strfind (out, "collapse_split max")));
 %! assert (! isempty (strfind (out, "coords_to_offset")));
 %! assert (! isempty (strfind (out, "omegadown_exparg")));
+%! assert (! isempty (strfind (out, "worst read ratio")));
 %! ## every record function, checked against its peer, and its goals
 %! assert (! isempty (regexp (out, "factor_argmax +NaN first", "once")));
 %! assert (! isempty (strfind (out, "factor_marginal logsumexp")));
