@@ -46,12 +46,11 @@ modules = {
   'omegadown',          'omega'
   'omegadown_exparg',   'omega'
   'network_read',       'network'
+  'network_write',      'network'
+  'network_sample',     'network'
   'jtree_compile',      'jtree'
   'jtree_propagate',    'jtree'
   'jtree_marginal',     'jtree'
-  'network_read',       'network'
-  'network_write',      'network'
-  'network_sample',     'network'
 };
 
 inc = {['-I' root], ['-I' fullfile(root, 'host')]};
