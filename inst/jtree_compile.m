@@ -31,7 +31,11 @@
 % weighted by the product of their ends' state counts),
 % @qcode{"minweight"} (the smallest clique, in cells), @qcode{"minsize"}
 % (fewest neighbours), or @qcode{"best"}: each of these in turn, keeping
-% the smallest total of clique cells (the first of them on a tie).
+% the smallest total of clique cells (the first of them on a tie); where
+% that total reaches 10^6 cells, each heuristic again with its ties broken
+% 128 other fixed ways (a second or so on networks of a thousand
+% variables, and often a much smaller tree), so the result is the same on
+% every run and machine.
 % @item @qcode{"order"}
 % an elimination order: every variable index once.
 % @item @qcode{"budget"}

@@ -51,7 +51,7 @@ struct Network {
 
 // "best" tries each heuristic once, and on trees of best_restart_cells and
 // more again with ties broken best_restarts other ways.
-constexpr uint64_t best_restarts = 16;
+constexpr uint64_t best_restarts = 128;
 constexpr double best_restart_cells = 1e6;
 
 struct CompileOptions {
@@ -85,7 +85,14 @@ namespace detail {
 
 using Word = uint64_t;
 
-inline int popcount(Word w) { return __builtin_popcountll(w); }
+// Bits set in w, in plain arithmetic: the builtin is a library call
+// wherever the build may not assume the processor's instruction.
+inline int popcount(Word w) {
+  w -= (w >> 1) & 0x5555555555555555ULL;
+  w = (w & 0x3333333333333333ULL) + ((w >> 2) & 0x3333333333333333ULL);
+  w = (w + (w >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
+  return static_cast<int>((w * 0x0101010101010101ULL) >> 56);
+}
 
 // A greedy elimination over the moral graph's bitsets.  adj holds n rows
 // of W words; it is consumed.
@@ -97,6 +104,55 @@ struct Eliminator {
   Word *alive = nullptr;    // W
   Word *dirty = nullptr;    // W
   double *key1 = nullptr, *key2 = nullptr;  // n scores
+  uint64_t *rank = nullptr;                  // n tie-breaking ranks of a restart
+  bool ranked = false;                       // ties by rank (a restart), else by key2 and index
+  int32_t *heap = nullptr, *pos = nullptr;   // the live variables by score, each one's place
+  int32_t size = 0;
+
+  bool before(int32_t a, int32_t b) const {
+    if (key1[a] != key1[b]) return key1[a] < key1[b];
+    if (ranked) return rank[a] != rank[b] ? rank[a] < rank[b] : a < b;
+    if (key2[a] != key2[b]) return key2[a] < key2[b];
+    return a < b;
+  }
+  void place(int32_t i, int32_t v) {
+    heap[i] = v;
+    pos[v] = i;
+  }
+  void sift_up(int32_t i) {
+    const int32_t v = heap[i];
+    while (i > 0 && before(v, heap[(i - 1) / 2])) {
+      place(i, heap[(i - 1) / 2]);
+      i = (i - 1) / 2;
+    }
+    place(i, v);
+  }
+  void sift_down(int32_t i) {
+    const int32_t v = heap[i];
+    for (;;) {
+      int32_t c = 2 * i + 1;
+      if (c >= size) break;
+      if (c + 1 < size && before(heap[c + 1], heap[c])) ++c;
+      if (!before(heap[c], v)) break;
+      place(i, heap[c]);
+      i = c;
+    }
+    place(i, v);
+  }
+  // v's score changed: its place again
+  void rescored(int32_t v) {
+    sift_up(pos[v]);
+    sift_down(pos[v]);
+  }
+  int32_t pop() {
+    const int32_t v = heap[0];
+    --size;
+    if (size > 0) {
+      place(0, heap[size]);
+      sift_down(0);
+    }
+    return v;
+  }
 
   bool has(const Word *row, int32_t v) const { return (row[v >> 6] >> (v & 63)) & 1; }
 
@@ -213,36 +269,28 @@ inline Triangulation triangulate(Eliminator &e, const Word *moral, Heuristic h, 
   std::memcpy(e.adj, moral, static_cast<size_t>(n) * W * sizeof(Word));
   std::memset(e.alive, 0, W * sizeof(Word));
   for (int32_t v = 0; v < n; ++v) e.alive[v >> 6] |= Word{1} << (v & 63);
-  if (!order)
+  if (!order) {
     for (int32_t v = 0; v < n; ++v) e.score(v, h);
+    e.ranked = seed != 0;
+    if (seed)
+      for (int32_t v = 0; v < n; ++v) e.rank[v] = mixed(seed * 1000003u + static_cast<uint64_t>(v));
+    e.size = n;
+    for (int32_t v = 0; v < n; ++v) e.place(v, v);
+    for (int32_t i = n / 2 - 1; i >= 0; --i) e.sift_down(i);
+  }
   Triangulation t;
   for (int32_t step = 0; step < n; ++step) {
-    int32_t best = -1;
-    if (order) {
-      best = order[step];
-    } else if (seed) {
-      uint64_t best_hash = 0;
-      for (int32_t v = 0; v < n; ++v) {
-        if (!e.has(e.alive, v)) continue;
-        const uint64_t hv = mixed(seed * 1000003u + static_cast<uint64_t>(v));
-        if (best < 0 || e.key1[v] < e.key1[best] || (e.key1[v] == e.key1[best] && hv < best_hash)) {
-          best = v;
-          best_hash = hv;
-        }
-      }
-    } else {
-      for (int32_t v = 0; v < n; ++v)
-        if (e.has(e.alive, v) &&
-            (best < 0 || e.key1[v] < e.key1[best] || (e.key1[v] == e.key1[best] && e.key2[v] < e.key2[best])))
-          best = v;
-    }
+    const int32_t best = order ? order[step] : e.pop();
     // the candidate clique: best and its neighbours left
     const Word *row = e.adj + static_cast<size_t>(best) * W;
     std::memcpy(cand, row, W * sizeof(Word));
     cand[best >> 6] |= Word{1} << (best & 63);
     bool maximal = true;
+    const size_t bw = static_cast<size_t>(best >> 6);
+    const Word bb = Word{1} << (best & 63);
     for (int32_t k = 0; k < t.c && maximal; ++k) {
       const Word *q = cliques + static_cast<size_t>(k) * W;
+      if (!(q[bw] & bb)) continue;  // a clique without best holds no candidate
       bool subset = true;
       for (size_t j = 0; j < W && subset; ++j) subset = (cand[j] & ~q[j]) == 0;
       maximal = !subset;
@@ -257,7 +305,11 @@ inline Triangulation triangulate(Eliminator &e, const Word *moral, Heuristic h, 
     e.eliminate(best);
     if (!order)
       for (size_t j = 0; j < W; ++j)
-        for (Word b = e.dirty[j]; b; b &= b - 1) e.score(static_cast<int32_t>(j * 64 + __builtin_ctzll(b)), h);
+        for (Word b = e.dirty[j]; b; b &= b - 1) {
+          const int32_t v = static_cast<int32_t>(j * 64 + __builtin_ctzll(b));
+          e.score(v, h);
+          e.rescored(v);
+        }
   }
   return t;
 }
@@ -286,7 +338,8 @@ CompileStatus compile_tree(const Network &net, const CompileOptions &opt, TreeSu
   const size_t nW = static_cast<size_t>(n) * W;
   // bitsets: moral, adj, two clique sets, candidate, alive, dirty; doubles:
   // key1, key2, two cell lists
-  const size_t bytes = (4 * nW + 3 * W) * sizeof(Word) + 4 * static_cast<size_t>(n) * sizeof(double);
+  const size_t bytes = (4 * nW + 3 * W) * sizeof(Word) + 4 * static_cast<size_t>(n) * sizeof(double) +
+                       static_cast<size_t>(n) * (sizeof(uint64_t) + 2 * sizeof(int32_t));
   void *block = std::malloc(bytes);
   if (!block) {
     st.code = CompileStatus::out_of_memory;
@@ -305,6 +358,9 @@ CompileStatus compile_tree(const Network &net, const CompileOptions &opt, TreeSu
   e.key1 = reinterpret_cast<double *>(e.dirty + W);
   e.key2 = e.key1 + n;
   double *cells_a = e.key2 + n, *cells_b = cells_a + n;
+  e.rank = reinterpret_cast<uint64_t *>(cells_b + n);
+  e.heap = reinterpret_cast<int32_t *>(e.rank + n);
+  e.pos = e.heap + n;
   moral_graph(net, W, moral);
 
   Triangulation tri;

@@ -13,6 +13,7 @@
 
 #include "host/memory.h"
 #include "jtree/plan.h"
+#include "tables/blocks.h"
 #include "tables/cellops.h"
 #include "tables/odometer.h"
 
@@ -72,12 +73,21 @@ template <class Op>
 inline void fold_onto(const OdometerShape &s, const double *t, double *out, Op op) {
   odometer_blocks(s, [t, out, op](int64_t c, int64_t r, int64_t a, int64_t sa, int64_t b, int64_t sb) {
     const double *__restrict src = t + c;
-    if (sa) {
+    if (sa && sb == 0) {
+      // b periods of a cells onto the same a cells, in registers where a is short
+      fold_periods(src, static_cast<size_t>(a), static_cast<size_t>(b), out + r, op);
+    } else if (sa) {
       double *__restrict dst = out + r;
       for (int64_t j = 0; j < b; ++j, src += a, dst += sb)
         for (int64_t i = 0; i < a; ++i) dst[i] = op(dst[i], src[i]);
     } else if (a == 2) {
       for (int64_t j = 0; j < b; ++j) out[r + j * sb] = op(op(out[r + j * sb], src[2 * j]), src[2 * j + 1]);
+    } else if (a == 3) {
+      for (int64_t j = 0; j < b; ++j)
+        out[r + j * sb] = op(op(op(out[r + j * sb], src[3 * j]), src[3 * j + 1]), src[3 * j + 2]);
+    } else if (a == 4) {
+      for (int64_t j = 0; j < b; ++j)
+        out[r + j * sb] = op(op(op(op(out[r + j * sb], src[4 * j]), src[4 * j + 1]), src[4 * j + 2]), src[4 * j + 3]);
     } else {
       for (int64_t j = 0; j < b; ++j, src += a) {
         double acc = out[r + j * sb];
@@ -433,7 +443,10 @@ PropagateStatus propagate(const Plan &p, const double *prior, const Evidence &ev
   for (size_t i = 0; i < k; ++i) {
     w.start_case(prior);
     detail::enter_evidence(p, ev, i, w);
-    const double ln = mode == Mode::sum ? detail::collect(p, w, Sum{}) : detail::collect(p, w, Max{});
+    // every cell is finite and >= 0 (the compile and the evidence check
+    // it), where the fast maximum differs from Max at most in a zero's sign,
+    // on which no scale, test or choice of the trace back depends
+    const double ln = mode == Mode::sum ? detail::collect(p, w, Sum{}) : detail::collect(p, w, MaxFast{});
     const bool possible = ln == ln;
     if (!possible) {
       if (st.impossible_cases++ == 0) st.first_impossible = i;
