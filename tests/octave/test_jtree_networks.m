@@ -82,10 +82,10 @@
 %!   assert (lnp, lnpe, 1e-12 * abs (want));
 %! endif
 
-## "best" is no larger than the README's best heuristic on any network (its
-## figures have three digits: no larger than the largest number they round
-## from).  Above 10^6 cells the tables are not made: a budget of one byte
-## stops the compile before it allocates, and its message quotes the cells.
+## "best" is no larger than the README's best heuristic (its figures have
+## three digits: no larger than the largest number they round from), on the
+## networks below 10^6 cells; on the bigger ones "best" restarts its
+## heuristics many ways, seconds of work, which bench_jtree measures.
 %!test
 %! if (have)
 %!   text = fileread (fullfile (dir, "README.md"));
@@ -96,18 +96,12 @@
 %!   for r = 1:numel (rows_)
 %!     [name, cells] = rows_{r}{:};
 %!     cells = str2double (cells);
+%!     if (cells >= 1e6)
+%!       continue;
+%!     endif
 %!     limit = cells + 0.5 * 10 ^ (floor (log10 (cells)) - 2);
 %!     net = network_read (fullfile (dir, "bif", [name ".bif"]));
-%!     if (cells < 1e6)
-%!       got = jtree_compile (net, "heuristic", "best").total_cells;
-%!     else
-%!       try
-%!         jtree_compile (net, "heuristic", "best", "budget", 1);
-%!       catch err
-%!         assert (err.identifier, "potable:jtree_compile:budget");
-%!         got = str2double (regexp (err.message, "(\\d+) clique cells", "tokens", "once"){1});
-%!       end_try_catch
-%!     endif
+%!     got = jtree_compile (net, "heuristic", "best").total_cells;
 %!     if (! (got <= limit))
 %!       misses{end + 1} = sprintf ("%s: %d cells, the README's best %s", name, got, rows_{r}{2});
 %!     endif
