@@ -176,27 +176,74 @@
 %!   endfor
 %! endfor
 
-## Ties: b copies a fair a and c copies b, so every clique has two best
-## cells; the answer is a joint maximum, the lowest states, on every call.
-## With b = not a the two maxima are (1, 2, 1) and (2, 1, 2).
+## The documented rule for equal maxima, from the joint table: clique by
+## clique from each root outwards, the first largest cell in storage order
+## (the clique's variables sorted, the first fastest) of the clique's
+## max-marginal among the cells that agree with the states already chosen.
+%!function x = tie_rule (jt, J, n)
+%!  x = zeros (1, n);
+%!  todo = find (jt.parent == 0);
+%!  while (! isempty (todo))
+%!    c = todo(1);
+%!    todo(1) = [];
+%!    q = jt.cliques{c};
+%!    m = J;
+%!    for d = setdiff (1:n, q)
+%!      m = max (m, [], d);
+%!    endfor
+%!    m = reshape (m, [jt.sizes(q) 1]);
+%!    for j = find (x(q))
+%!      idx = repmat ({':'}, 1, numel (q));
+%!      idx{j} = setdiff (1:jt.sizes(q(j)), x(q(j)));
+%!      m(idx{:}) = -Inf;
+%!    endfor
+%!    [~, at] = max (m(:));
+%!    sub = cell (1, max (2, numel (q)));
+%!    [sub{:}] = ind2sub ([jt.sizes(q) 1], at);
+%!    x(q) = [sub{1:numel(q)}];
+%!    todo = [todo, find(jt.parent == c)];
+%!  endwhile
+%!endfunction
+
+## Ties: b copies (or negates) a fair a and c copies b, so every clique has
+## two best cells; then random networks whose CPT columns are fair or
+## certain (every cell 0, 1/2 or 1: products exact), full of equal maxima.
+## The answer is a joint maximum, the one the rule picks, on every tree.
 %!test
 %! st = repmat ({{"s0", "s1"}}, 1, 3);
+%! tied = {};
 %! for flip = {eye(2), [0 1; 1 0]}
 %!   T = {[0.5; 0.5], flip{1}, flip{1}};
 %!   f = cellfun (@(d, t) struct ("domain", d, "sizes", [2 2](1:numel (d)), "T", t), {1, [2 1], [3 2]}, T, "uniformoutput", false);
-%!   net = struct ("kind", "bayes", "name", "", "names", {{"a", "b", "c"}}, "states", {st}, "sizes", [2 2 2], ...
-%!                 "factors", {f}, "parents", {{zeros(1, 0), 1, 2}}, "cpt", 1:3);
-%!   [~, ~, ~, wl, J] = ref_joint (net, zeros (1, 3));
-%!   jt = jtree_compile (net);
-%!   [x, lnp] = jtree_propagate (jt, zeros (1, 3), "max");
-%!   assert (lnp, log (0.5), 1e-15);
-%!   assert (J(x(1), x(2), x(3)), 0.5);
-%!   if (isequal (flip{1}, eye (2)))
-%!     assert (x, [1 1 1]);
-%!   endif
-%!   assert (jtree_propagate (jt, zeros (1, 3), "max"), x);
-%!   y = jtree_propagate (jtree_compile (net, "order", [3 2 1]), zeros (1, 3), "max");
-%!   assert (J(y(1), y(2), y(3)), 0.5);
+%!   tied{end + 1} = struct ("kind", "bayes", "name", "", "names", {{"a", "b", "c"}}, "states", {st}, "sizes", [2 2 2], ...
+%!                           "factors", {f}, "parents", {{zeros(1, 0), 1, 2}}, "cpt", 1:3);
+%! endfor
+%! for seed = 1:4
+%!   net = net_fixture ("random", 9, 30 + seed, 2, 2);
+%!   rand ("state", seed);
+%!   for v = 1:9
+%!     r = net.factors{net.cpt(v)};
+%!     T = reshape (r.T, 2, []);
+%!     for j = 1:columns (T)
+%!       T(:, j) = {[0.5; 0.5], [0.5; 0.5], [1; 0], [0; 1]}{randi(4)};
+%!     endfor
+%!     net.factors{net.cpt(v)}.T = reshape (T, size (r.T));
+%!   endfor
+%!   tied{end + 1} = net_fixture ("shuffled", net, seed);
+%! endfor
+%! for t = 1:numel (tied)
+%!   net = tied{t};
+%!   n = numel (net.sizes);
+%!   [~, ~, ~, wl, J] = ref_joint (net, zeros (1, n));
+%!   for o = {{}, {"order", n:-1:1}, {"heuristic", "minsize"}}
+%!     jt = jtree_compile (net, o{1}{:});
+%!     [x, lnp] = jtree_propagate (jt, zeros (1, n), "max");
+%!     assert (lnp, wl, 1e-15);
+%!     assert (log (J(num2cell (x){:})), wl, 1e-15);
+%!     want = tie_rule (jt, J, n);
+%!     assert (isequal (x, want), "network %d: %s, the rule gives %s", t, mat2str (x), mat2str (want));
+%!     assert (jtree_propagate (jt, zeros (1, n), "max"), x);
+%!   endfor
 %! endfor
 
 ## ---- soft evidence -----------------------------------------------------------
