@@ -70,7 +70,7 @@
 ## clinic: P(asia = yes) = 0.01
 %!test
 %! jt = jtree_compile (nets{1});
-%! [post, lnpe] = jtree_propagate (jt, [1 0 0 0 0 0 0 2]);
+%! post = jtree_propagate (jt, [1 0 0 0 0 0 0 2]);
 %! assert (post{1}, [1 0]);
 %! assert (post{8}, [0 1]);
 %! [~, lnpe] = jtree_propagate (jt, [1 0 0 0 0 0 0 0]);
@@ -84,6 +84,7 @@
 %!   E = cases_of (net);
 %!   [want, wl] = ref_joint (net, E(2, :));
 %!   n = numel (net.sizes);
+%!   rand ("state", t);
 %!   opts = {{"heuristic", "minfill"}, {"heuristic", "wminfill"}, {"heuristic", "minweight"}, ...
 %!           {"heuristic", "minsize"}, {"heuristic", "best"}, {"order", n:-1:1}, {"order", randperm(n)}};
 %!   for o = 1:numel (opts)
