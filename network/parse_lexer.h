@@ -28,8 +28,14 @@ inline Quoted described(const Token &t) {
   if (t.kind == Tok::end) {
     std::snprintf(q.text, sizeof q.text, "end of file");
   } else {
+    // quoted() keeps 63 bytes at most, so the marks fit
     const Quoted inner = quoted(t.s);
-    std::snprintf(q.text, sizeof q.text, t.kind == Tok::string ? "\"%s\"" : "'%s'", inner.text);
+    const char mark = t.kind == Tok::string ? '"' : '\'';
+    const size_t n = std::strlen(inner.text);
+    q.text[0] = mark;
+    std::memcpy(q.text + 1, inner.text, n);
+    q.text[n + 1] = mark;
+    q.text[n + 2] = '\0';
   }
   return q;
 }

@@ -8,10 +8,16 @@
 #include "loader.h"
 #include "potable_modules.h"
 
+#if defined(_WIN32)
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -297,6 +303,29 @@ inline std::string scratch_file(const char *ext) {
   return std::string(dir ? dir : "/tmp") + "/potable_fuzz" + ext;
 }
 
+inline long process_id() {
+#if defined(_WIN32)
+  return static_cast<long>(_getpid());
+#else
+  return static_cast<long>(getpid());
+#endif
+}
+
+// The file network_file writes for template `which` (0 to 5): in the
+// temporary folder, one per process and extension, so that runs side by
+// side keep apart.
+inline std::string network_file_name(size_t which) {
+  static const char *const exts[] = {".bif", ".bif", ".xml", ".net", ".uai", ".uai"};
+#if defined(_WIN32)
+  const char *tmp = std::getenv("TEMP");
+  const std::string dir = tmp ? tmp : ".";
+#else
+  const char *tmp = std::getenv("TMPDIR");
+  const std::string dir = tmp ? tmp : "/tmp";
+#endif
+  return dir + "/potable_fuzz_" + std::to_string(process_id()) + exts[which % 6];
+}
+
 // A small network file in one of the formats network_read reads, with a
 // few bytes changed, written to a file of its own; its name, and the
 // format's option name.
@@ -331,13 +360,12 @@ inline std::string network_file(Bytes &in, const char **format) {
     }
   }
   *format = formats[which];
-  static const char *const names[] = {"fuzz_network_read.bif", "fuzz_network_read.bif", "fuzz_network_read.xml",
-                                      "fuzz_network_read.net", "fuzz_network_read.uai", "fuzz_network_read.uai"};
-  if (std::FILE *f = std::fopen(names[which], "wb")) {
+  const std::string name = network_file_name(which);
+  if (std::FILE *f = std::fopen(name.c_str(), "wb")) {
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
   }
-  return names[which];
+  return name;
 }
 
 inline Call plausible(Bytes &in, const std::string &module) {

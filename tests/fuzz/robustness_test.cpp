@@ -6,6 +6,7 @@
 #include "harness.h"
 #include "inputs.h"
 
+#include <cstdio>
 #include <fstream>
 #include <random>
 
@@ -33,6 +34,7 @@ TEST_P(Robustness, EveryCallEndsInAResultOrItsOwnError) {
     ASSERT_TRUE(fuzz::acceptable(name, r, &why)) << "trial " << trial << ": " << why;
     (r.failed ? errors : results) += 1;
   }
+  for (size_t which = 0; which < 6; ++which) std::remove(fuzz::network_file_name(which).c_str());
   RecordProperty("results", results);
   // Both kinds of outcome must be reached, or the generator tests nothing.
   EXPECT_GT(results, 0);
