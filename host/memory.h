@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: BSD-3-Clause
-// The machine's physical memory, for the default memory budget of the
-// functions that allocate tables sized by their input (a compiled tree).
+// The machine's memory as the modules see it: its physical size, for the
+// default budget of the functions that allocate tables sized by their input
+// (a compiled tree), and huge pages for big blocks written once.
 #ifndef POTABLE_MEMORY_H
 #define POTABLE_MEMORY_H
 
 #if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX  // std::min and std::max stay functions in the kernels that include this
+#endif
 #include <windows.h>
 #else
 #include <sys/mman.h>
@@ -39,11 +43,12 @@ inline double default_budget() {
   return b;
 }
 
-// Memory written once, straight after it is had, costs mostly the kernel's
-// faulting in and zeroing of fresh 4 KiB pages (a first pass over 32 MiB of
-// work tables took 8 times a pass over warm memory).  Where the kernel
-// hands out huge pages only on request, ask for them over the block's
-// 2 MiB-aligned interior; a refusal changes nothing.
+// Memory written once, straight after it is had (a big result, a
+// propagation's work tables), costs mostly the kernel's faulting in and
+// zeroing of fresh 4 KiB pages (about 80 % of a spread into 32 MiB; a first
+// pass over 32 MiB of work tables took 8 times a pass over warm memory).
+// Where the kernel hands out huge pages only on request, ask for them over
+// the block's 2 MiB-aligned interior; a refusal changes nothing.
 inline void ask_huge_pages(void *data, size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   constexpr uintptr_t huge = uintptr_t{1} << 21;

@@ -338,6 +338,13 @@ CompileStatus compile_tree(const Network &net, const CompileOptions &opt, TreeSu
   const size_t nW = static_cast<size_t>(n) * W;
   // bitsets: moral, adj, two clique sets, candidate, alive, dirty; doubles:
   // key1, key2, two cell lists
+  // the bitsets grow with the square of the variables: counted in doubles
+  // first, so that no size arithmetic wraps in a 32-bit process
+  if ((4.0 * static_cast<double>(n) * static_cast<double>(W) + 3.0 * static_cast<double>(W)) * sizeof(Word) + 64.0 * n >
+      static_cast<double>(SIZE_MAX) / 4) {
+    st.code = CompileStatus::out_of_memory;
+    return st;
+  }
   const size_t bytes = (4 * nW + 3 * W) * sizeof(Word) + 4 * static_cast<size_t>(n) * sizeof(double) +
                        static_cast<size_t>(n) * (sizeof(uint64_t) + 2 * sizeof(int32_t));
   void *block = std::malloc(bytes);
@@ -458,6 +465,12 @@ CompileStatus compile_tree(const Network &net, const CompileOptions &opt, TreeSu
   each_pair([&pairs](int32_t, int32_t) { ++pairs; });
   // edges, union-find, tree adjacency, order, new numbers, parents, homes,
   // vars, factor clique
+  if (static_cast<double>(pairs) * sizeof(Edge) + 64.0 * c + 16.0 * n + 4.0 * net.m > static_cast<double>(SIZE_MAX) / 4) {
+    std::free(lists);
+    std::free(block);
+    st.code = CompileStatus::out_of_memory;
+    return st;
+  }
   const size_t tree_bytes = pairs * sizeof(Edge) + static_cast<size_t>(c) * 8 * sizeof(int32_t) +
                             static_cast<size_t>(n) * (sizeof(int32_t) * 2 + 1) +
                             static_cast<size_t>(net.m) * sizeof(int32_t) + 64;

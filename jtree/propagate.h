@@ -66,6 +66,28 @@ inline OdometerShape sub_shape(const Plan &p, int32_t k, const bool *in_small, i
   return odometer_shape(ext, sub, static_cast<size_t>(d));
 }
 
+// acc folded with the n cells of src: a long run in four chains side by
+// side (one chain waits on its own latency, a cell per four cycles), joined
+// at the end, always in the same order.
+template <class Op>
+inline double fold_run(const double *src, int64_t n, double acc, Op op) {
+  if (n < 32) {
+    for (int64_t i = 0; i < n; ++i) acc = op(acc, src[i]);
+    return acc;
+  }
+  double a0 = acc, a1 = src[0], a2 = src[1], a3 = src[2];
+  a0 = op(a0, src[3]);
+  int64_t i = 4;
+  for (; i + 4 <= n; i += 4) {
+    a0 = op(a0, src[i]);
+    a1 = op(a1, src[i + 1]);
+    a2 = op(a2, src[i + 2]);
+    a3 = op(a3, src[i + 3]);
+  }
+  for (; i < n; ++i) a0 = op(a0, src[i]);
+  return op(op(a0, a1), op(a2, a3));
+}
+
 // out (zeroed or at its start) takes every cell of t folded onto its cell,
 // a block of the walk at a time: a period of sa = 1 cells onto as many
 // result cells, or runs of a cells each onto one.
@@ -90,9 +112,7 @@ inline void fold_onto(const OdometerShape &s, const double *t, double *out, Op o
         out[r + j * sb] = op(op(op(op(out[r + j * sb], src[4 * j]), src[4 * j + 1]), src[4 * j + 2]), src[4 * j + 3]);
     } else {
       for (int64_t j = 0; j < b; ++j, src += a) {
-        double acc = out[r + j * sb];
-        for (int64_t i = 0; i < a; ++i) acc = op(acc, src[i]);
-        out[r + j * sb] = acc;
+        out[r + j * sb] = fold_run(src, a, out[r + j * sb], op);
       }
     }
   });
@@ -195,6 +215,10 @@ struct Workspace {
       }
       sep_total += s;
     }
+    // in doubles first: a tree compiled in a 64-bit process may not fit a
+    // 32-bit one's size arithmetic
+    const double need = static_cast<double>(small) + 8.0 * static_cast<double>(p.total + 2 * sep_total + post_cells) + 64;
+    if (need > static_cast<double>(SIZE_MAX) / 2) return false;
     const size_t bytes =
         small + static_cast<size_t>(p.total + 2 * sep_total + post_cells) * sizeof(double) + 64;
     block = std::malloc(bytes);
@@ -300,7 +324,7 @@ inline double collect(const Plan &p, Workspace &w, Op op) {
     double z = 0;
     if (q < 0) {
       const int64_t cells = w.offset[k + 1] - w.offset[k];
-      for (int64_t x = 0; x < cells; ++x) z = op(z, t[x]);
+      z = fold_run(t, cells, z, op);
       if (!(z > 0)) return std::nan("");
       ln += std::log(z);
       continue;
@@ -310,7 +334,7 @@ inline double collect(const Plan &p, Workspace &w, Op op) {
     const int64_t m = w.sep_offset[k + 1] - w.sep_offset[k];
     std::fill(raw, raw + m, 0.0);
     fold_onto(sub_shape(p, k, w.in, w.ext, w.sub), t, raw, op);
-    for (int64_t x = 0; x < m; ++x) z = op(z, raw[x]);
+    z = fold_run(raw, m, z, op);
     if (!(z > 0)) return std::nan("");
     ln += std::log(z);
     w.scale[k] = z;

@@ -16,6 +16,7 @@
 //   whatever Octave did not adopt when the call returns or an error unwinds
 //   it.
 #include "layer.h"
+#include "memory.h"
 
 #include <octave/lo-ieee.h>
 #include <octave/oct-map.h>
@@ -186,24 +187,6 @@ dim_vector dim_vector_of(const std::vector<mwSize> &d) {
   for (size_t i = 0; i < d.size(); ++i) dv(static_cast<int>(i)) = d[i];
   dv.chop_trailing_singletons();
   return dv;
-}
-
-// A big result is written once, straight after it is made, so most of its
-// cost is the kernel faulting in and zeroing fresh 4 KiB pages (about 80 %
-// of a spread into 32 MiB, measured).  Where the kernel hands out huge
-// pages only on request, ask for them over the buffer's 2 MiB-aligned
-// interior; a refusal changes nothing.
-void ask_huge_pages(void *data, size_t bytes) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  constexpr uintptr_t huge = uintptr_t{1} << 21;
-  if (bytes < 2 * huge) return;
-  const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + huge - 1) & ~(huge - 1);
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(huge - 1);
-  if (end > begin) madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
-#else
-  (void)data;
-  (void)bytes;
-#endif
 }
 
 mxArray *new_numeric(mwSize ndim, const mwSize *dims, mxClassID cls, mxComplexity flag, bool zeros) {
