@@ -17,7 +17,8 @@
 ## engine's own tree, on the networks of up to 10^4 clique cells;
 ## @item the same on the networks of 10^6 cells and more over one read and
 ## one write of every clique table: a copy of as many doubles, made by
-## Octave in the same run (@code{y = x; y(1) = 0});
+## Octave in the same run, slice by slice (@code{x(a:b) + 0} over slices of
+## 2^20 doubles, so that the memory is reused rather than mapped afresh);
 ## @item max-propagation over sum-propagation, on both groups;
 ## @item one compile over one propagation, below 10^6 cells;
 ## @item the total cells of @qcode{"heuristic", "best"} over the best
@@ -91,9 +92,8 @@ function goals = bench_jtree (varargin)
     fflush (stdout);
   endfor
   printf ("peer: plain = the examples' plain-Octave junction tree on the same tree;\n");
-  printf ("      copy = Octave copying as many doubles as the clique tables hold (a fresh\n");
-  printf ("      array: below 32 MiB the C library reuses freed memory, above it maps new\n");
-  printf ("      pages, whose faults the copy then pays)\n");
+  printf ("      copy = Octave copying as many doubles as the clique tables hold, in\n");
+  printf ("      slices of 8 MiB that reuse the memory (no page faults)\n");
   printf ("best/RM: total cells of \"best\" / the README's best heuristic (three digits)\n");
   printf ("bytes: whos of the compiled tree / its clique and separator tables' bytes\n");
   printf ("ns/cell: sum-propagation time per cell that the Hugin schedule walks (the\n");
@@ -226,10 +226,16 @@ function loop_plain (pl, E)
   endfor
 endfunction
 
-## one read and one write of every cell: Octave's copy on write, forced
+## One read and one write of every cell: a fresh copy of each slice of 2^20
+## doubles.  A copy of the whole would be a fresh array of that size, which
+## above 32 MiB the C library maps anew, so the copy would pay a page fault
+## per 4 KiB; slices of 8 MiB reuse the memory freed by the one before.
 function copy_of (x)
-  y = x;
-  y(1) = 0;
+  n = numel (x);
+  step = 2^20;
+  for a = 1:step:n
+    y = x(a:min (n, a + step - 1)) + 0;
+  endfor
 endfunction
 
 ## The examples' network and tree from the engine's: sorted records and the
