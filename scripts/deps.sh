@@ -17,7 +17,7 @@ for target in "$@"; do
 done
 if [ $native = yes ]; then
   pkgs+=(g++ libgtest-dev libgmock-dev libbenchmark-dev octave octave-dev libboost-math-dev libgsl-dev)
-  pkgs+=(texinfo python3-markdown python3-mpmath graphviz)
+  pkgs+=(texinfo python3-markdown python3-mpmath graphviz octave-parallel)
 fi
 i386=no
 for target in "$@"; do

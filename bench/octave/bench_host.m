@@ -63,8 +63,10 @@
 ## Then one propagation of the inference example's junction tree with every
 ## map kind, against plain Octave, in each build.  Last it prints the table
 ## of goals: per goal the worst ratio over every size and layout, for each
-## build, and whether the oct-files meet it.  Each goal table names the
-## processor it was measured on (from @file{/proc/cpuinfo}, or @code{lscpu}).
+## build, and whether the oct-files meet it.  Then the inference engine's
+## table (@code{bench_jtree}, the oct-files) on the repository's networks.
+## Each goal table names the processor it was measured on (from
+## @file{/proc/cpuinfo}, or @code{lscpu}).
 ##
 ## With @qcode{"quick"} it runs at small sizes in a few seconds and checks
 ## every result of both builds against its peer: a smoke run, its ratios
@@ -145,6 +147,7 @@ function bench_host (mode = "full")
   tree = tree_table (o, H, root, quick);
   goal_table (goals, ratio, call, coords, tree, o);
   record_goal_table (records);
+  bench_jtree (mode);       # the inference engine on the networks, its own goals
   bench_network_read (mode);  # network files against fileread and strsplit
   bench_network_build (mode);  # writing against fprintf, sampling against rand and look-ups
   if (quick)

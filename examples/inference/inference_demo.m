@@ -1,190 +1,188 @@
 % SPDX-License-Identifier: BSD-3-Clause
 
-## Junction-tree (Hugin) propagation with potable, next to the same
-## propagation in plain vectorised Octave.
+## Exact inference with potable's engine: compile a network once, then one
+## compiled call per propagation.
 ##
 ##   octave-cli --no-history --norc -q examples/inference/inference_demo.m
 ##
-## 1. The "chest clinic" network: posterior marginals and max-marginals of
-##    every variable given evidence, both ways, and the most probable
-##    explanation decoded by traceback, checked against brute-force
-##    enumeration of the joint table.
-## 2. A 36-variable network with cliques of up to 2^22 cells: the one-time
-##    preparation (maps, initial clique tables) timed apart from the
-##    propagation that is repeated for every new set of evidence, and one
-##    line per map kind (full, pattern, split, records) against plain
-##    Octave.  The example uses pattern maps, the fastest kind there.
+## 1. The "chest clinic" network, built in code with network_create:
+##    compile it (jtree_compile), enter evidence by state name
+##    (network_evidence), and read every variable's posterior, log P(e), the
+##    most probable explanation, a joint posterior, soft evidence and a
+##    batch of cases, each checked against enumeration of the joint table.
+## 2. A 36-variable network with cliques of up to 2^22 cells: the engine
+##    beside the same Hugin propagation written in plain vectorised Octave
+##    (jt_plain_prepare, jt_plain_propagate) on the engine's own tree.
 ##
-## Every table is a column in the layout of its sorted variable list, the
-## first variable fastest.  Uses build/octave unless the modules are already
-## on the path.
+## Uses build/octave unless the modules are already on the path.
 
 here = fileparts (mfilename ("fullpath"));
 addpath (here);
-if (! exist ("spread_mul_full"))
+if (! exist ("jtree_propagate"))
   addpath (fullfile (here, "..", "..", "build", "octave"));
 endif
 
 ## ---- 1. the chest clinic ---------------------------------------------------
-net = asia_network ();
-jt = jt_compile (net);
-printf ("chest clinic: %d cliques\n", numel (jt.cliques));
-for c = jt.order
+## Each CPT has the child's states down its first dimension, then one
+## dimension per parent in the order the parents are listed.
+yes = @(p) [p(:).'; 1 - p(:).'];              # P(yes), P(no) per parent state
+names = {"asia", "smoke", "tub", "lung", "bronc", "either", "xray", "dysp"};
+states = repmat ({{"yes", "no"}}, 1, 8);
+parents = {[], [], "asia", "smoke", "smoke", {"tub", "lung"}, "either", {"bronc", "either"}};
+cpts = {yes(0.01), yes(0.5), yes([0.05 0.01]), yes([0.1 0.01]), yes([0.6 0.3]), ...
+        reshape(yes ([1 1 1 0]), 2, 2, 2), ...                 # either = tub or lung
+        yes([0.98 0.05]), reshape(yes ([0.9 0.7 0.8 0.1]), 2, 2, 2)};
+net = network_create (names, states, parents, cpts, "name", "chest clinic");
+
+jt = jtree_compile (net);
+printf ("%s: %d variables, %d cliques, treewidth %d, %d clique cells, %d bytes held\n", net.name, ...
+        numel (net.names), numel (jt.cliques), jt.treewidth, jt.total_cells, jt.bytes);
+for c = 1:numel (jt.cliques)
   printf ("  {%s}", strjoin (net.names(jt.cliques{c}), ", "));
   if (jt.parent(c))
-    printf ("  joined to {%s} through {%s}", strjoin (net.names(jt.cliques{jt.parent(c)}), ", "), ...
-            strjoin (net.names(jt.sep{c}), ", "));
+    printf ("  joined to {%s}", strjoin (net.names(jt.cliques{jt.parent(c)}), ", "));
   endif
   printf ("\n");
 endfor
-tb = jt_toolbox_prepare (net, jt);
-pl = jt_plain_prepare (net, jt);
 
 ## A visitor to Asia with a positive x-ray and shortness of breath.  The
-## first column is each variable's own posterior (sum-product); the second
-## is its state in the single most probable assignment of all eight
-## variables together (max-product), which need not be each variable's own
-## most probable state.
-yes = 1;  no = 2;
-evidence = zeros (1, 8);
-evidence([1 7 8]) = yes;
-post = jt_toolbox_propagate (tb, evidence, false);
-mpe = jt_toolbox_propagate (tb, evidence, true);
+## first column is each variable's own posterior (sum-propagation); the
+## second its state in the single most probable assignment of all eight
+## variables together (max-propagation), which need not be the state its
+## own posterior favours.
+e = network_evidence (net, {"asia", "yes", "xray", "yes", "dysp", "yes"});
+[post, lnpe] = jtree_propagate (jt, e);
+[mpe, lnp] = jtree_propagate (jt, e, "max");
 printf ("\nevidence: asia = yes, xray = yes, dysp = yes\n");
 printf ("%-8s %10s %12s\n", "", "P(yes | e)", "most likely");
-states = {"yes", "no"};
 for v = 1:8
-  [~, s] = max (mpe{v});
-  printf ("%-8s %10.4f %12s\n", net.names{v}, post{v}(1), states{s});
+  printf ("%-8s %10.4f %12s\n", net.names{v}, post{v}(1), net.states{v}{mpe(v)});
 endfor
-printf ("P(yes | e): each variable's own posterior, from sum-product.\n");
-printf ("most likely: its state in the jointly most probable assignment of all\n");
-printf ("eight variables, from max-product; it need not be the state each\n");
-printf ("variable's own posterior favours (lung = yes beside P < 0.5 is no fault).\n");
+printf ("P(e) = %.4g, P(explanation, e) = %.4g, P(explanation | e) = %.4f\n", ...
+        exp (lnpe), exp (lnp), exp (lnp - lnpe));
 
-## The most probable explanation itself, decoded from the clique tables of
-## the max-product propagation by traceback (jt_decode: the root clique's
-## factor_argmax, then each clique fixed with factor_reduce at the states
-## already chosen).  Its value is P(explanation, e); the sum-product root
-## clique's total, from factor_normalize, is P(e).
-[~, phi] = jt_toolbox_propagate (tb, evidence, true);
-[x, p] = jt_decode (tb, phi);
-[~, phi] = jt_toolbox_propagate (tb, evidence, false);
-root = jt.order(1);
-[~, pe] = factor_normalize (struct ("domain", jt.cliques{root}, "sizes", net.sizes(jt.cliques{root}), "T", phi{root}));
-printf ("\nmost probable explanation, by traceback:\n  %s\n", strjoin (cellfun (@(n, s) [n " = " s], net.names, states(x), "uniformoutput", false), ", "));
-printf ("P(explanation, e) = %.4g, P(e) = %.4g, P(explanation | e) = %.4f\n", p, pe, p / pe);
+## The joint posterior of two variables as a record (domain, sizes, T),
+## its domain in the order asked for: tub down, lung across.
+p = jtree_marginal (jt, e, {"tub", "lung"});
+P = reshape (p.T, p.sizes);
+printf ("\nP(tub, lung | e)   lung = yes   lung = no\n");
+printf ("  tub = yes %12.4f %11.4f\n  tub = no  %12.4f %11.4f\n", P.');
 
-## the toolbox, plain Octave and enumeration agree on several evidence sets
-cases = [0 0 0 0 0 0 0 0; 1 0 0 0 0 0 1 1; 0 2 0 0 0 0 1 0; 0 0 1 2 0 0 0 0; 2 1 0 0 1 0 2 1];
-## and the traceback finds the assignment that enumeration finds
+## Soft evidence: an x-ray reading that is four times as likely when the
+## chest shows something as when it does not, instead of a certain one.
+soft = cell (1, 8);
+soft{1} = [1 0];
+soft{7} = [0.8 0.2];
+soft{8} = "yes";                               # a state name is hard evidence
+post_soft = jtree_propagate (jt, soft);
+printf ("\nwith an uncertain x-ray: P(tub = yes) %.4f, P(lung = yes) %.4f (certain: %.4f, %.4f)\n", ...
+        post_soft{3}(1), post_soft{4}(1), post{3}(1), post{4}(1));
+
+## Many cases in one call: one row each, 0 where unobserved.  A case of
+## probability zero (tub = yes, either = no contradicts either = tub or
+## lung) has a NaN row and a warning; alone it would be an error.
+cases = [0 0 0 0 0 0 0 0; 1 0 0 0 0 0 1 1; 0 2 0 0 0 0 1 0; 0 0 1 2 0 0 0 0; 2 1 0 0 1 0 2 1; 0 0 1 0 0 2 0 0];
+printf ("\n");
+[P, lnpe_all] = jtree_propagate (jt, cases);
+printf ("P(lung = yes) per case: %s\n", mat2str (P{4}(:, 1).', 4));
+cases(end, :) = [];
+
+## Every case against enumeration of the whole joint table.
+J = ones (2 * ones (1, 8));
+for f = net.factors
+  r = f{1};
+  [d, order] = sort (r.domain);
+  T = reshape (r.T, [r.sizes 1]);
+  if (numel (order) > 1)
+    T = permute (T, order);
+  endif
+  shape = ones (1, 8);
+  shape(d) = r.sizes(order);
+  J = J .* reshape (T, shape);
+endfor
 worst = 0;
-decoded = 0;
 for k = 1:rows (cases)
-  for maxprod = [false true]
-    [want, joint] = jt_brute_force (net, cases(k, :), maxprod);
-    [a, phi] = jt_toolbox_propagate (tb, cases(k, :), maxprod);
-    b = jt_plain_propagate (pl, cases(k, :), maxprod);
-    worst = max ([worst; abs(vertcat (a{:}) - vertcat (want{:})); abs(vertcat (b{:}) - vertcat (want{:}))]);
+  Jk = J;
+  for v = find (cases(k, :))
+    keep = zeros (2, 1);
+    keep(cases(k, v)) = 1;
+    Jk = Jk .* reshape (keep, [ones(1, v - 1), 2, 1]);
   endfor
-  [x, p] = jt_decode (tb, phi);
-  [pmax, at] = max (joint(:));
-  sub = num2cell (x);
-  decoded += (at == sub2ind (size (joint), sub{:}) && abs (p - pmax) <= 1e-14 * pmax);
+  for v = 1:8
+    m = Jk;
+    for d = [1:v-1, v+1:8]
+      m = sum (m, d);
+    endfor
+    worst = max ([worst; abs(m(:) / sum (Jk(:)) - P{v}(k, :).')]);
+  endfor
+  worst = max (worst, abs (log (sum (Jk(:))) - lnpe_all(k)));
 endfor
-printf ("largest difference from brute force over %d evidence sets, sum and max: %.1e\n", rows (cases), worst);
-printf ("most probable explanation by traceback equal to enumeration's: %d of %d evidence sets\n", decoded, rows (cases));
+printf ("largest difference from enumeration over %d cases, posteriors and log P(e): %.1e\n", rows (cases), worst);
 
-## on tables this small a propagation is mostly the cost of the calls
-best = [Inf Inf];
-for trial = 1:5
-  tic;
-  for k = 1:100
-    a = jt_toolbox_propagate (tb, cases(1 + mod (k, rows (cases)), :), false);
-  endfor
-  best(1) = min (best(1), toc / 100);
-  tic;
-  for k = 1:100
-    b = jt_plain_propagate (pl, cases(1 + mod (k, rows (cases)), :), false);
-  endfor
-  best(2) = min (best(2), toc / 100);
+## On tables this small a propagation is mostly the cost of the call.
+tic;
+for k = 1:1000
+  post = jtree_propagate (jt, cases(1 + mod (k, rows (cases)), :));
 endfor
-printf ("one propagation: toolbox %.0f us, plain Octave %.0f us (ratio %.2f)\n", 1e6 * best, best(1) / best(2));
+printf ("one propagation: %.1f us\n", 1e3 * toc);
 
 ## ---- 2. a 36-variable network ------------------------------------------------
-net = synthetic_network ();
-jt = jt_compile (net);
-cells = cellfun (@(c) prod (net.sizes(c)), jt.cliques);
-printf ("\nsynthetic network: %d variables, %d cliques of 2^[%s] cells\n", numel (net.sizes), ...
-        numel (jt.cliques), strtrim (sprintf ("%.1f ", log2 (cells))));
-
-kinds = {"full", "pattern", "split", "records"};
-for k = 1:numel (kinds)
-  tic; tbs{k} = jt_toolbox_prepare (net, jt, kinds{k}); t_tb(k) = toc;
+## The example's synthetic network keeps sorted records, one per variable,
+## which is a network value as it stands: the engine matches variables by
+## identifier, whatever the order of a record's domain.
+syn = synthetic_network ();
+n = numel (syn.sizes);
+parents = cell (1, n);
+for v = 1:n
+  parents{v} = setdiff (syn.cpts{v}.domain, v);
 endfor
-tb = tbs{2};   # pattern maps: the fastest kind below
-tic; pl = jt_plain_prepare (net, jt); t_pl = toc;
-printf ("one-time preparation: toolbox %.2f s (pattern maps and initial tables), plain Octave %.2f s\n", ...
-        t_tb(2), t_pl);
+snet = struct ("kind", "bayes", "name", "synthetic", "names", {syn.names}, ...
+               "states", {arrayfun(@(k) arrayfun (@(s) sprintf ("s%d", s - 1), 1:k, "uniformoutput", false), ...
+                                   syn.sizes, "uniformoutput", false)}, ...
+               "sizes", syn.sizes, "factors", {reshape(syn.cpts, 1, [])}, "parents", {parents}, "cpt", 1:n);
+tic; sjt = jtree_compile (snet); t_compile = toc;
+printf ("\nsynthetic network: %d variables, %d cliques of 2^[%s] cells, compiled in %.2f s\n", n, ...
+        numel (sjt.cliques), strtrim (sprintf ("%.1f ", log2 (cellfun (@(c) prod (syn.sizes(c)), sjt.cliques)))), t_compile);
 
-## four queries, each observing six variables at random
+## the plain-Octave tree on the same cliques
+pjt.cliques = sjt.cliques;
+pjt.parent = sjt.parent;
+pjt.order = find (sjt.parent == 0);
+while (numel (pjt.order) < numel (sjt.cliques))
+  pjt.order = [pjt.order, setdiff(find (ismember (sjt.parent, pjt.order)), pjt.order)];
+endwhile
+pjt.sep = cell (size (sjt.cliques));
+for c = find (sjt.parent)
+  pjt.sep{c} = intersect (sjt.cliques{c}, sjt.cliques{sjt.parent(c)});
+endfor
+cells = cellfun (@(c) prod (syn.sizes(c)), sjt.cliques);
+for k = 1:n
+  holds = find (cellfun (@(c) all (ismember (syn.cpts{k}.domain, c)), sjt.cliques));
+  [~, i] = min (cells(holds));
+  pjt.assign(k) = holds(i);
+  holds = find (cellfun (@(c) any (c == k), sjt.cliques));
+  [~, i] = min (cells(holds));
+  pjt.home(k) = holds(i);
+endfor
+tic; pl = jt_plain_prepare (syn, pjt); t_plain = toc;
+printf ("plain Octave's preparation of the same tree: %.2f s\n", t_plain);
+
 rand ("state", 9);
-queries = jt_random_queries (net, 4, 6);
-
-## both ways give the same marginals, to round-off
-names = {"sum-product", "max-product"};
-for maxprod = [false true]
-  gap = 0;
+queries = jt_random_queries (syn, 4, 6);
+gap = 0;
+best = [Inf Inf];
+for trial = 1:3
+  tic;
   for q = 1:rows (queries)
-    a = vertcat (jt_toolbox_propagate (tb, queries(q, :), maxprod){:});
-    b = vertcat (jt_plain_propagate (pl, queries(q, :), maxprod){:});
-    gap = max ([gap; abs(a - b) ./ max(b, realmin)]);
+    a = jtree_propagate (sjt, queries(q, :));
   endfor
-  printf ("%s over %d queries: toolbox and plain Octave differ by %.1e (relative)\n", ...
-          names{maxprod + 1}, rows (queries), gap);
-endfor
-
-## one propagation per query, sum and max; best of three runs, interleaved
-best = Inf (2, 2);
-for trial = 1:3
-  for maxprod = [false true]
-    tic;
-    for q = 1:rows (queries)
-      a = jt_toolbox_propagate (tb, queries(q, :), maxprod);
-    endfor
-    best(1, maxprod + 1) = min (best(1, maxprod + 1), toc / rows (queries));
-    tic;
-    for q = 1:rows (queries)
-      b = jt_plain_propagate (pl, queries(q, :), maxprod);
-    endfor
-    best(2, maxprod + 1) = min (best(2, maxprod + 1), toc / rows (queries));
+  best(1) = min (best(1), toc / rows (queries));
+  tic;
+  for q = 1:rows (queries)
+    b = jt_plain_propagate (pl, queries(q, :), false);
   endfor
+  best(2) = min (best(2), toc / rows (queries));
+  gap = max (gap, max (abs ([a{:}](:) - vertcat (b{:}))));
 endfor
-printf ("\none propagation (evidence, collect, distribute, every marginal), best of 3:\n");
-printf ("%-12s %10s %10s %8s\n", "", "toolbox s", "plain s", "ratio");
-for k = 1:2
-  printf ("%-12s %10.3f %10.3f %8.2f\n", names{k}, best(1, k), best(2, k), best(1, k) / best(2, k));
-endfor
-printf ("ratio: toolbox time / plain Octave time (below 1: the toolbox is faster)\n");
-
-## every map kind, sum-product, against plain Octave; best of three runs,
-## interleaved
-best = Inf (1, numel (kinds) + 1);
-for trial = 1:3
-  for k = 1:numel (kinds) + 1
-    tic;
-    for q = 1:rows (queries)
-      if (k <= numel (kinds))
-        a = jt_toolbox_propagate (tbs{k}, queries(q, :), false);
-      else
-        a = jt_plain_propagate (pl, queries(q, :), false);
-      endif
-    endfor
-    best(k) = min (best(k), toc / rows (queries));
-  endfor
-endfor
-printf ("\none sum-product propagation by map kind, best of 3:\n");
-printf ("%-12s %10s %10s %8s %10s\n", "kind", "toolbox s", "plain s", "ratio", "prepare s");
-for k = 1:numel (kinds)
-  printf ("%-12s %10.3f %10.3f %8.2f %10.2f\n", kinds{k}, best(k), best(end), best(k) / best(end), t_tb(k));
-endfor
+printf ("one propagation, best of 3: engine %.3f s, plain Octave %.3f s (ratio %.3f); posteriors differ by %.1e\n", ...
+        best, best(1) / best(2), gap);

@@ -21,3 +21,6 @@
 %! ## each checked against the same call in order
 %! assert (! isempty (regexp (out, "\\(D, B\\) \\* \\(A, B, C, D\\) +oct", "once")));
 %! assert (! isempty (regexp (out, "operand order +the same call in the result's order", "once")));
+%! ## the inference engine against the plain-Octave tree, and its goals
+%! assert (! isempty (regexp (out, "alarm +[0-9.e+]+ +[0-9.]+", "once")));
+%! assert (! isempty (strfind (out, "inference engine goals")));
