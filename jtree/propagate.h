@@ -191,6 +191,8 @@ struct Workspace {
   double *fresh_sep = nullptr;   // each separator's marginal of the parent, in distribute
   double *scale = nullptr;       // c: each collect message's scale
   double *post = nullptr;        // every variable's posterior
+  double *joint = nullptr;       // a clique's marginal over its home variables
+  double *weights = nullptr;     // a clique's evidence, over its observed variables
   int64_t *post_offset = nullptr;  // n + 1
   int32_t *child_start = nullptr, *children = nullptr;  // c + 1, c: each clique's children
   bool *in = nullptr;            // n flags
@@ -199,8 +201,17 @@ struct Workspace {
   int32_t cliques = 0;
   int32_t *ext = nullptr, *sub = nullptr, *state = nullptr;  // n each
 
+  // Evidence over more cells than this is entered a variable at a time.
+  static constexpr int64_t weight_cells = 4096;
+  int64_t joint_cells = 0;
+
   bool make(const Plan &p) {
     int64_t sep_total = 0, post_cells = 0;
+    joint_cells = 0;
+    for (int32_t k = 0; k < p.c; ++k) {
+      const int64_t jc = home_joint_cells(p, k);
+      if (jc > joint_cells) joint_cells = jc;
+    }
     for (int32_t v = 0; v < p.n; ++v) post_cells += p.sizes[v];
     const size_t c1 = static_cast<size_t>(p.c + 1), n = static_cast<size_t>(p.n);
     const size_t small = c1 * 2 * sizeof(int64_t) + n * 16 + static_cast<size_t>(p.c) +
@@ -217,10 +228,10 @@ struct Workspace {
     }
     // in doubles first: a tree compiled in a 64-bit process may not fit a
     // 32-bit one's size arithmetic
-    const double need = static_cast<double>(small) + 8.0 * static_cast<double>(p.total + 2 * sep_total + post_cells) + 64;
+    const int64_t doubles = p.total + 2 * sep_total + post_cells + joint_cells + weight_cells;
+    const double need = static_cast<double>(small) + 8.0 * static_cast<double>(doubles) + 64;
     if (need > static_cast<double>(SIZE_MAX) / 2) return false;
-    const size_t bytes =
-        small + static_cast<size_t>(p.total + 2 * sep_total + post_cells) * sizeof(double) + 64;
+    const size_t bytes = small + static_cast<size_t>(doubles) * sizeof(double) + 64;
     block = std::malloc(bytes);
     if (!block) return false;
     ask_huge_pages(block, bytes);
@@ -230,7 +241,9 @@ struct Workspace {
     raw = work + p.total;
     fresh_sep = raw + sep_total;
     post = fresh_sep + sep_total;
-    scale = post + post_cells;
+    joint = post + post_cells;
+    weights = joint + joint_cells;
+    scale = weights + weight_cells;
     post_offset = reinterpret_cast<int64_t *>(scale + c1);
     child_start = reinterpret_cast<int32_t *>(post_offset + n + 1);
     children = child_start + c1;
@@ -259,6 +272,22 @@ struct Workspace {
     for (int32_t v = 0; v < p.n; ++v) post_offset[v + 1] = post_offset[v] + p.sizes[v];
     return true;
   }
+  // The cells of clique k's marginal over the variables it is home to,
+  // where the posteriors are folded from that marginal (two or more of them,
+  // over at most half the clique's cells), else 0.
+  static int64_t home_joint_cells(const Plan &p, int32_t k) {
+    int64_t jc = 1, cells = 1;
+    int32_t homes = 0;
+    for (int32_t j = p.start[k]; j < p.start[k + 1]; ++j) {
+      const int32_t v = p.vars[j];
+      cells *= p.sizes[v];
+      if (p.home[v] == k) {
+        jc *= p.sizes[v];
+        ++homes;
+      }
+    }
+    return homes > 1 && 2 * jc <= cells ? jc : 0;
+  }
   // A case starts from the prior tables, read in place: a clique's table is
   // copied only when something is first written to it, and then by the
   // operation that writes it.
@@ -279,23 +308,68 @@ struct Workspace {
 
 namespace detail {
 
-// Enters case i's evidence into the work tables; false when a likelihood
-// or the hard evidence leaves nothing.
+// The weight case i's evidence gives state x of variable v: 0 or 1 for
+// hard evidence, times the likelihood; false when v has none.
+inline bool has_evidence(const Evidence &ev, size_t i, int32_t v) {
+  if (ev.likelihood && ev.likelihood[v]) return true;
+  if (!ev.states) return false;
+  const double s = ev.states[i + ev.cases * static_cast<size_t>(v)];
+  return s == s && s != 0.0;
+}
+inline double evidence_weight(const Evidence &ev, size_t i, int32_t v, int32_t x) {
+  double w = 1.0;
+  if (ev.states) {
+    const double s = ev.states[i + ev.cases * static_cast<size_t>(v)];
+    if (s == s && s != 0.0 && static_cast<int32_t>(s) - 1 != x) w = 0.0;
+  }
+  if (ev.likelihood && ev.likelihood[v]) w *= ev.likelihood[v][x];
+  return w;
+}
+
+// Enters case i's evidence into the work tables: each clique's observed
+// variables at once, as one table of weights over them multiplied in on
+// the copy from the prior; a variable at a time where that table would be
+// too big.
 inline void enter_evidence(const Plan &p, const Evidence &ev, size_t i, Workspace &w) {
-  for (int32_t v = 0; v < p.n; ++v) {
-    const int32_t h = p.home[v];
-    const int64_t cells = w.offset[h + 1] - w.offset[h];
-    if (ev.states) {
-      const double s = ev.states[i + ev.cases * static_cast<size_t>(v)];
-      if (s == s && s != 0.0) {
-        const int32_t x = static_cast<int32_t>(s) - 1;
-        weigh_states(p, h, v, cells, w.own(h), [x](int32_t y) { return y == x ? 1.0 : 0.0; });
+  if (!ev.states && !ev.likelihood) return;
+  for (int32_t h = 0; h < p.c; ++h) {
+    const int32_t d = p.start[h + 1] - p.start[h];
+    const int32_t *vars = p.vars + p.start[h];
+    int64_t m = 1;
+    int32_t observed = 0;
+    for (int32_t j = 0; j < d; ++j) {
+      w.in[j] = p.home[vars[j]] == h && has_evidence(ev, i, vars[j]);
+      if (w.in[j]) {
+        m *= p.sizes[vars[j]];
+        ++observed;
       }
+      if (m > Workspace::weight_cells) break;
     }
-    if (ev.likelihood && ev.likelihood[v]) {
-      const double *l = ev.likelihood[v];
-      weigh_states(p, h, v, cells, w.own(h), [l](int32_t y) { return l[y]; });
+    if (observed == 0) continue;
+    if (m > Workspace::weight_cells) {
+      const int64_t cells = w.offset[h + 1] - w.offset[h];
+      for (int32_t j = 0; j < d; ++j) {
+        const int32_t v = vars[j];
+        if (p.home[v] == h && has_evidence(ev, i, v))
+          weigh_states(p, h, v, cells, w.own(h), [&ev, i, v](int32_t x) { return evidence_weight(ev, i, v, x); });
+      }
+      continue;
     }
+    // the weights over the observed variables, the first fastest
+    double *wt = w.weights;
+    wt[0] = 1.0;
+    m = 1;
+    for (int32_t j = 0; j < d; ++j) {
+      if (!w.in[j]) continue;
+      const int32_t v = vars[j], e = p.sizes[v];
+      for (int32_t x = e - 1; x >= 0; --x) {
+        const double f = evidence_weight(ev, i, v, x);
+        for (int64_t c = m - 1; c >= 0; --c) wt[c + m * x] = wt[c] * f;
+      }
+      m *= e;
+    }
+    multiply_by(sub_shape(p, h, w.in, w.ext, w.sub), w.table(h), w.work + w.offset[h], wt);
+    w.fresh[h] = false;
   }
 }
 
@@ -369,16 +443,49 @@ inline void distribute(const Plan &p, Workspace &w) {
 }
 
 // Every variable's posterior into w.post, from its home clique, scaled to
-// total 1.
+// total 1.  Where a clique is home to several variables over a small part
+// of its cells, its table is read once, into its marginal over them, and
+// each posterior folded from that.
 inline void posteriors(const Plan &p, Workspace &w) {
   for (int32_t v = 0; v < p.n; ++v) {
-    const int32_t h = p.home[v];
+    double *out = w.post + w.post_offset[v];
+    std::fill(out, out + p.sizes[v], 0.0);
+  }
+  int32_t jext[odometer_max_dims], jsub[odometer_max_dims];
+  for (int32_t h = 0; h < p.c; ++h) {
     const int32_t d = p.start[h + 1] - p.start[h];
-    for (int32_t j = 0; j < d; ++j) w.in[j] = p.vars[p.start[h] + j] == v;
+    const int32_t *vars = p.vars + p.start[h];
+    const double *t = w.table(h);
+    if (Workspace::home_joint_cells(p, h) > 0) {
+      int32_t homes = 0;
+      for (int32_t j = 0; j < d; ++j) {
+        w.in[j] = p.home[vars[j]] == h;
+        if (w.in[j]) jext[homes++] = p.sizes[vars[j]];
+      }
+      int64_t jc = 1;
+      for (int32_t g = 0; g < homes; ++g) jc *= jext[g];
+      std::fill(w.joint, w.joint + jc, 0.0);
+      fold_onto(sub_shape(p, h, w.in, w.ext, w.sub), t, w.joint, Sum{});
+      int32_t g = 0;
+      for (int32_t j = 0; j < d; ++j) {
+        if (p.home[vars[j]] != h) continue;
+        for (int32_t l = 0; l < homes; ++l) jsub[l] = l == g ? jext[l] : 1;
+        fold_onto(odometer_shape(jext, jsub, static_cast<size_t>(homes)), w.joint, w.post + w.post_offset[vars[j]],
+                  Sum{});
+        ++g;
+      }
+      continue;
+    }
+    for (int32_t j = 0; j < d; ++j) {
+      const int32_t v = vars[j];
+      if (p.home[v] != h) continue;
+      for (int32_t l = 0; l < d; ++l) w.in[l] = l == j;
+      fold_onto(sub_shape(p, h, w.in, w.ext, w.sub), t, w.post + w.post_offset[v], Sum{});
+    }
+  }
+  for (int32_t v = 0; v < p.n; ++v) {
     double *out = w.post + w.post_offset[v];
     const int32_t e = p.sizes[v];
-    std::fill(out, out + e, 0.0);
-    fold_onto(sub_shape(p, h, w.in, w.ext, w.sub), w.table(h), out, Sum{});
     double z = 0;
     for (int32_t x = 0; x < e; ++x) z += out[x];
     for (int32_t x = 0; x < e; ++x) out[x] /= z;
