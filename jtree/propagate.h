@@ -118,11 +118,35 @@ inline void fold_onto(const OdometerShape &s, const double *t, double *out, Op o
   });
 }
 
+// A block of b runs of A cells (A a constant, so that short runs of a
+// variable of two to four states are unrolled): with sa, every run times
+// the same A cells of m; else run j times the one cell m[j * sb].
+template <int A>
+inline void multiply_runs(const double *from, double *to, const double *m, bool sa, int64_t b, int64_t sb) {
+  if (sa) {
+    double f[A];
+    for (int i = 0; i < A; ++i) f[i] = m[i];
+    for (int64_t j = 0; j < b; ++j, from += A, to += A)
+      for (int i = 0; i < A; ++i) to[i] = from[i] * f[i];
+  } else {
+    for (int64_t j = 0; j < b; ++j, from += A, to += A) {
+      const double f = m[j * sb];
+      for (int i = 0; i < A; ++i) to[i] = from[i] * f;
+    }
+  }
+}
+
 // dst's every cell is src's times its cell of m (dst may be src).
 inline void multiply_by(const OdometerShape &s, const double *src, double *dst, const double *m) {
   odometer_blocks(s, [src, dst, m](int64_t c, int64_t r, int64_t a, int64_t sa, int64_t b, int64_t sb) {
     const double *from = src + c;
     double *to = dst + c;
+    switch (a) {
+      case 2: return multiply_runs<2>(from, to, m + r, sa != 0, b, sb);
+      case 3: return multiply_runs<3>(from, to, m + r, sa != 0, b, sb);
+      case 4: return multiply_runs<4>(from, to, m + r, sa != 0, b, sb);
+      default: break;
+    }
     if (sa) {
       for (int64_t j = 0; j < b; ++j, from += a, to += a) {
         const double *f = m + r + j * sb;
