@@ -57,13 +57,53 @@ namespace detail {
 
 // The walk of clique k's table paired with the cells of a table over a
 // subset of its variables (in_small[j] for the clique's j-th variable).
-inline OdometerShape sub_shape(const Plan &p, int32_t k, const bool *in_small, int32_t *ext, int32_t *sub) {
-  const int32_t d = p.start[k + 1] - p.start[k];
+// With dims, the walk of a slice: the clique's first dims variables only.
+inline OdometerShape sub_shape(const Plan &p, int32_t k, const bool *in_small, int32_t *ext, int32_t *sub,
+                               int32_t dims = -1) {
+  const int32_t d = dims >= 0 ? dims : p.start[k + 1] - p.start[k];
   for (int32_t j = 0; j < d; ++j) {
     ext[j] = p.sizes[p.vars[p.start[k] + j]];
     sub[j] = in_small[j] ? ext[j] : 1;
   }
   return odometer_shape(ext, sub, static_cast<size_t>(d));
+}
+
+// A clique's table is walked a slice at a time where several passes go
+// over it, so that all but the first of them find the slice in the cache:
+// a slice spans the first `inner` variables (at least one), over at most
+// slice_cells cells where they allow (a propagation may ask for fewer),
+// and the rest are fixed.
+constexpr int64_t slice_cells = 65536;  // 512 KiB, half a second-level cache
+struct Slices {
+  int32_t inner = 0;
+  int64_t cells = 1, count = 1;
+};
+inline Slices slices_of(const Plan &p, int32_t k, int64_t limit) {
+  Slices sl;
+  const int32_t d = p.start[k + 1] - p.start[k];
+  while (sl.inner < d) {
+    const int32_t e = p.sizes[p.vars[p.start[k] + sl.inner]];
+    if (sl.inner > 0 && sl.cells * e > limit) break;
+    sl.cells *= e;
+    ++sl.inner;
+  }
+  for (int32_t j = sl.inner; j < d; ++j) sl.count *= p.sizes[p.vars[p.start[k] + j]];
+  return sl;
+}
+// Where slice s of clique k starts in the table over the variables of k
+// flagged in in_small.
+inline int64_t slice_offset(const Plan &p, int32_t k, const bool *in_small, int32_t inner, int64_t s) {
+  int64_t at = 0, stride = 1;
+  const int32_t d = p.start[k + 1] - p.start[k];
+  for (int32_t j = 0; j < d; ++j) {
+    const int32_t e = p.sizes[p.vars[p.start[k] + j]];
+    if (j >= inner) {
+      if (in_small[j]) at += (s % e) * stride;
+      s /= e;
+    }
+    if (in_small[j]) stride *= e;
+  }
+  return at;
 }
 
 // acc folded with the n cells of src: a long run in four chains side by
@@ -223,6 +263,7 @@ struct Workspace {
   bool *fresh = nullptr;         // c flags: the table is still the prior's
   const double *prior = nullptr;
   int32_t cliques = 0;
+  int64_t slice = detail::slice_cells;  // cells of a slice, at most
   int32_t *ext = nullptr, *sub = nullptr, *state = nullptr;  // n each
 
   // Evidence over more cells than this is entered a variable at a time.
@@ -397,72 +438,99 @@ inline void enter_evidence(const Plan &p, const Evidence &ev, size_t i, Workspac
   }
 }
 
-// Clique k times the messages of its children, the first of them read
-// from the prior where k is still fresh.
-inline void take_messages(const Plan &p, Workspace &w, int32_t k) {
-  for (int32_t g = w.child_start[k]; g < w.child_start[k + 1]; ++g) {
-    mark_shared(p, k, w.children[g], w.in);
-    multiply_by(sub_shape(p, k, w.in, w.ext, w.sub), w.table(k), w.work + w.offset[k],
-                w.raw + w.sep_offset[w.children[g]]);
-    w.fresh[k] = false;
-  }
-}
-
 // The collect pass: every clique takes its children's messages and sends
 // its own to its parent, scaled by its total (its maximum for Op Max); each
-// root's total ends it.  Returns ln of the product of the scales, or NaN
-// when some message or root is all zeros.
+// root's total ends it.  A clique's table is read from the prior where it
+// is still fresh, and walked a slice at a time: each slice times every
+// child's message, then folded onto the message to the parent.  Returns ln
+// of the product of the scales, or NaN when some message or root is all
+// zeros.
 template <class Op>
 inline double collect(const Plan &p, Workspace &w, Op op) {
   double ln = 0;
   for (int32_t k = p.c - 1; k >= 0; --k) {
-    take_messages(p, w, k);
-    const double *t = w.table(k);
     const int32_t q = p.parent[k];
-    double z = 0;
-    if (q < 0) {
-      const int64_t cells = w.offset[k + 1] - w.offset[k];
-      z = fold_run(t, cells, z, op);
-      if (!(z > 0)) return std::nan("");
-      ln += std::log(z);
-      continue;
-    }
-    mark_shared(p, k, q, w.in);
     double *raw = w.raw + w.sep_offset[k];
     const int64_t m = w.sep_offset[k + 1] - w.sep_offset[k];
-    std::fill(raw, raw + m, 0.0);
-    fold_onto(sub_shape(p, k, w.in, w.ext, w.sub), t, raw, op);
-    z = fold_run(raw, m, z, op);
-    if (!(z > 0)) return std::nan("");
+    if (q >= 0) std::fill(raw, raw + m, 0.0);
+    const Slices sl = slices_of(p, k, w.slice);
+    const bool takes = w.child_start[k + 1] > w.child_start[k];
+    const double *t = w.table(k);
+    double *own = w.work + w.offset[k];
+    double z = 0;
+    for (int64_t s = 0; s < sl.count; ++s) {
+      const double *from = t + s * sl.cells;
+      for (int32_t g = w.child_start[k]; g < w.child_start[k + 1]; ++g) {
+        const int32_t c = w.children[g];
+        mark_shared(p, k, c, w.in);
+        multiply_by(sub_shape(p, k, w.in, w.ext, w.sub, sl.inner), from, own + s * sl.cells,
+                    w.raw + w.sep_offset[c] + slice_offset(p, k, w.in, sl.inner, s));
+        from = own + s * sl.cells;
+      }
+      if (q < 0) {
+        z = fold_run(from, sl.cells, z, op);
+      } else {
+        mark_shared(p, k, q, w.in);
+        fold_onto(sub_shape(p, k, w.in, w.ext, w.sub, sl.inner), from, raw + slice_offset(p, k, w.in, sl.inner, s), op);
+      }
+    }
+    if (takes) w.fresh[k] = false;
+    if (q >= 0) {
+      z = fold_run(raw, m, z, op);
+      if (!(z > 0)) return std::nan("");
+      w.scale[k] = z;
+      for (int64_t x = 0; x < m; ++x) raw[x] /= z;
+    } else if (!(z > 0)) {
+      return std::nan("");
+    }
     ln += std::log(z);
-    w.scale[k] = z;
-    for (int64_t x = 0; x < m; ++x) raw[x] /= z;
   }
   return ln;
 }
 
 // The distribute pass of the sum: each child times its parent's marginal
 // over their separator, scaled to total 1, over its own collect message.
+// A clique's table is walked a slice at a time: each slice times its
+// parent's message, then folded onto the marginal of each child's
+// separator.
 inline void distribute(const Plan &p, Workspace &w) {
-  for (int32_t k = 1; k < p.c; ++k) {
+  for (int32_t k = 0; k < p.c; ++k) {
     const int32_t q = p.parent[k];
-    if (q < 0) continue;
-    const double *msg = w.raw + w.sep_offset[k];
-    const int64_t m = w.sep_offset[k + 1] - w.sep_offset[k];
-    double *t = w.fresh_sep + w.sep_offset[k];
-    mark_shared(p, q, k, w.in);
-    std::fill(t, t + m, 0.0);
-    fold_onto(sub_shape(p, q, w.in, w.ext, w.sub), w.table(q), t, Sum{});
-    double z = 0;
-    for (int64_t x = 0; x < m; ++x) z += t[x];
-    // the collect message was scaled by scale[k]; a separator cell whose
-    // message is 0 has only zero cells beneath it in the child, which any
-    // factor leaves as they are
-    const double div = z * w.scale[k];
-    for (int64_t x = 0; x < m; ++x) t[x] = msg[x] > 0 ? t[x] / (div * msg[x]) : 0.0;
-    mark_shared(p, k, q, w.in);
-    multiply_by(sub_shape(p, k, w.in, w.ext, w.sub), w.table(k), w.work + w.offset[k], t);
-    w.fresh[k] = false;
+    double *ratio = w.fresh_sep + w.sep_offset[k];
+    if (q >= 0) {
+      const double *msg = w.raw + w.sep_offset[k];
+      const int64_t m = w.sep_offset[k + 1] - w.sep_offset[k];
+      double z = 0;
+      for (int64_t x = 0; x < m; ++x) z += ratio[x];
+      // the collect message was scaled by scale[k]; a separator cell whose
+      // message is 0 has only zero cells beneath it in the child, which any
+      // factor leaves as they are
+      const double div = z * w.scale[k];
+      for (int64_t x = 0; x < m; ++x) ratio[x] = msg[x] > 0 ? ratio[x] / (div * msg[x]) : 0.0;
+    }
+    for (int32_t g = w.child_start[k]; g < w.child_start[k + 1]; ++g) {
+      const int32_t c = w.children[g];
+      std::fill(w.fresh_sep + w.sep_offset[c], w.fresh_sep + w.sep_offset[c + 1], 0.0);
+    }
+    const Slices sl = slices_of(p, k, w.slice);
+    const double *t = w.table(k);
+    double *own = w.work + w.offset[k];
+    for (int64_t s = 0; s < sl.count; ++s) {
+      const double *from = t + s * sl.cells;
+      if (q >= 0) {
+        mark_shared(p, k, q, w.in);
+        multiply_by(sub_shape(p, k, w.in, w.ext, w.sub, sl.inner), from, own + s * sl.cells,
+                    ratio + slice_offset(p, k, w.in, sl.inner, s));
+        from = own + s * sl.cells;
+      }
+      for (int32_t g = w.child_start[k]; g < w.child_start[k + 1]; ++g) {
+        const int32_t c = w.children[g];
+        mark_shared(p, k, c, w.in);
+        fold_onto(sub_shape(p, k, w.in, w.ext, w.sub, sl.inner), from,
+                  w.fresh_sep + w.sep_offset[c] + slice_offset(p, k, w.in, sl.inner, s), Sum{});
+      }
+    }
+    if (q >= 0) w.fresh[k] = false;
   }
 }
 
@@ -578,9 +646,11 @@ inline void trace_back(const Plan &p, Workspace &w) {
 // workspace is had.  A case whose evidence has probability 0 gets NaN
 // results and is counted.
 template <class Make>
-PropagateStatus propagate(const Plan &p, const double *prior, const Evidence &ev, Mode mode, Make &&make) {
+PropagateStatus propagate(const Plan &p, const double *prior, const Evidence &ev, Mode mode, Make &&make,
+                          int64_t slice = detail::slice_cells) {
   PropagateStatus st;
   Workspace w;
+  w.slice = slice > 0 ? slice : 1;
   double **post = nullptr;
   if (!w.make(p) || !(post = static_cast<double **>(std::malloc(sizeof(double *) * static_cast<size_t>(p.n))))) {
     st.code = PropagateStatus::out_of_memory;

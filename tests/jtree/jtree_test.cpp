@@ -182,7 +182,9 @@ struct Results {
   PropagateStatus status;
 };
 
-Results run(const Compiled &c, const Evidence &ev, Mode mode = Mode::sum) {
+// slice: the most cells the propagation walks a table by at a time (the
+// default, or a few to cut small tables into many slices).
+Results run(const Compiled &c, const Evidence &ev, Mode mode = Mode::sum, int64_t slice = jtree::detail::slice_cells) {
   Results r;
   const size_t k = ev.cases;
   r.post.resize(c.p.n);
@@ -196,7 +198,7 @@ Results run(const Compiled &c, const Evidence &ev, Mode mode = Mode::sum) {
       out->post[v] = r.post[v].data();
     }
     return true;
-  });
+  }, slice);
   return r;
 }
 
@@ -321,16 +323,20 @@ TEST(JtreeKernel, PosteriorsAndEvidenceProbabilityMatchBruteForce) {
     const Brute b = brute(net, e);
     Evidence ev;
     ev.states = e.data();
-    const Results r = run(c, ev);
-    if (b.pe == 0) {
-      EXPECT_EQ(r.status.code, PropagateStatus::impossible);
-      continue;
+    // whole tables, and tables walked in slices of one variable or a few
+    for (const int64_t slice : {jtree::detail::slice_cells, int64_t{1}, int64_t{10}}) {
+      const Results r = run(c, ev, Mode::sum, slice);
+      if (b.pe == 0) {
+        EXPECT_EQ(r.status.code, PropagateStatus::impossible);
+        continue;
+      }
+      ASSERT_EQ(r.status.code, PropagateStatus::ok) << "trial " << trial;
+      expect_close(r.lnpe[0], std::log(b.pe), 1e-12, "ln P(e)");
+      for (size_t v = 0; v < net.sizes.size(); ++v)
+        for (size_t s = 0; s < b.post[v].size(); ++s)
+          expect_close(r.post[v][s], b.post[v][s], 1e-12,
+                       "posterior of variable " + std::to_string(v) + ", slices of " + std::to_string(slice));
     }
-    ASSERT_EQ(r.status.code, PropagateStatus::ok) << "trial " << trial;
-    expect_close(r.lnpe[0], std::log(b.pe), 1e-12, "ln P(e)");
-    for (size_t v = 0; v < net.sizes.size(); ++v)
-      for (size_t s = 0; s < b.post[v].size(); ++s)
-        expect_close(r.post[v][s], b.post[v][s], 1e-12, "posterior of variable " + std::to_string(v));
   }
 }
 
@@ -375,6 +381,10 @@ TEST(JtreeKernel, MaxGivesAJointMaximumAndItsProbability) {
     }
     ASSERT_EQ(r.status.code, PropagateStatus::ok);
     expect_close(r.lnpe[0], std::log(b.best), 1e-12, "ln P(mpe, e)");
+    // maxima do not depend on how the tables are cut
+    const Results sliced = run(c, ev, Mode::max, 3);
+    EXPECT_EQ(sliced.lnpe[0], r.lnpe[0]);
+    EXPECT_EQ(sliced.mpe, r.mpe);
     // the explanation is consistent with the evidence and reaches the maximum
     for (size_t v = 0; v < e.size(); ++v) {
       if (e[v] > 0) {
