@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // Propagation over a compiled junction tree, host-free: the prior tables
 // read in place (a clique's copied by the first operation that writes it),
-// evidence entered into one clique per observed
-// variable, a collect pass towards the roots and (for the sum) a
-// distribute pass back, every message scaled by its own total (or
+// the evidence of each clique's observed variables entered in one pass, a
+// collect pass towards the roots and (for the sum) a distribute pass back,
+// each walking a big table in cache-sized slices so that its messages cost
+// about one trip through memory, every message scaled by its own total (or
 // maximum) with the logarithm of the scale added to ln P(e), so that
 // nothing underflows however much evidence there is.  The sum gives every
 // variable's posterior from its home clique; the maximum gives the most
