@@ -11,6 +11,7 @@
 #ifndef POTABLE_NETWORK_PARSE_H
 #define POTABLE_NETWORK_PARSE_H
 
+#include "host/heap.h"
 #include "host/platform.h"
 #include "network/parse_buffer.h"
 
@@ -148,7 +149,7 @@ inline bool parse_number(Span s, double *v) {
   if (*p == '+') ++p;
 #if defined(POTABLE_NUMBER_BY_STRTOD)
   char local[128];
-  char *buf = s.n < sizeof local ? local : static_cast<char *>(std::malloc(s.n + 1));
+  char *buf = s.n < sizeof local ? local : static_cast<char *>(heap_get(s.n + 1));
   if (!buf) return false;
   const char point = *std::localeconv()->decimal_point;
   const size_t n = static_cast<size_t>(end - p);
@@ -157,7 +158,7 @@ inline bool parse_number(Span s, double *v) {
   char *stop = nullptr;
   *v = c_strtod(buf, &stop);
   const bool whole = stop == buf + n;
-  if (buf != local) std::free(buf);
+  if (buf != local) heap_free(buf);
   return whole;
 #else
   const std::from_chars_result r = std::from_chars(p, end, *v);
