@@ -23,10 +23,13 @@
 
 namespace potable {
 
-// bytes of memory, at least one byte, or null.
+// bytes of memory, at least one byte, or null.  (The 32-bit host has no
+// mxMalloc; elsewhere a block to be written need not be zero-filled first.)
 inline void *heap_get(size_t bytes) {
-#if defined(POTABLE_CALL_HEAP)
+#if defined(POTABLE_CALL_HEAP) && defined(POTABLE_LEGACY_HOST)
   return mxCalloc(bytes ? bytes : 1, 1);
+#elif defined(POTABLE_CALL_HEAP)
+  return mxMalloc(bytes ? bytes : 1);
 #else
   return std::malloc(bytes ? bytes : 1);
 #endif
@@ -46,7 +49,7 @@ inline void *heap_zeroed(size_t bytes) {
 // 32-bit host has no mxRealloc: a new block and a copy.
 inline void *heap_resize(void *p, size_t had, size_t bytes) {
 #if defined(POTABLE_CALL_HEAP)
-  void *q = mxCalloc(bytes ? bytes : 1, 1);
+  void *q = heap_get(bytes);
   if (q && p) std::memcpy(q, p, had < bytes ? had : bytes);
   if (q && p) mxFree(p);
   return q;

@@ -118,10 +118,11 @@ class Frame {
     return more_.back().get();
   }
 
-  // A block of this call's memory, zero-filled; Octave reports running out.
-  void *block(size_t bytes) {
+  // A block of this call's memory, zero-filled or not; Octave reports
+  // running out.
+  void *block(size_t bytes, bool zero) {
     blocks_.reserve(blocks_.size() + 1);
-    void *b = std::calloc(bytes ? bytes : 1, 1);
+    void *b = zero ? std::calloc(bytes ? bytes : 1, 1) : std::malloc(bytes ? bytes : 1);
     if (!b) throw std::bad_alloc();
     blocks_.push_back(b);
     return b;
@@ -558,10 +559,10 @@ void mxSetCell(mxArray *a, mwIndex i, mxArray *value) {
 
 double mxGetNaN() { return lo_ieee_nan_value(); }
 
-void *mxMalloc(size_t bytes) { return Frame::current().block(bytes); }
+void *mxMalloc(size_t bytes) { return Frame::current().block(bytes, false); }
 void *mxCalloc(size_t n, size_t size) {
   if (size && n > SIZE_MAX / size) throw std::bad_alloc();
-  return Frame::current().block(n * size);
+  return Frame::current().block(n * size, true);
 }
 void mxFree(void *p) {
   if (p) Frame::current().release(p);
