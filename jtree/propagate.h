@@ -11,6 +11,7 @@
 #ifndef POTABLE_JTREE_PROPAGATE_H
 #define POTABLE_JTREE_PROPAGATE_H
 
+#include "host/heap.h"
 #include "host/memory.h"
 #include "jtree/plan.h"
 #include "tables/blocks.h"
@@ -221,7 +222,7 @@ struct Workspace {
     if (need > static_cast<double>(SIZE_MAX) / 2) return false;
     const size_t bytes =
         small + static_cast<size_t>(p.total + 2 * sep_total + post_cells) * sizeof(double) + 64;
-    block = std::malloc(bytes);
+    block = heap_get(bytes);
     if (!block) return false;
     ask_huge_pages(block, bytes);
     offset = static_cast<int64_t *>(block);
@@ -274,7 +275,7 @@ struct Workspace {
     }
     return work + offset[k];
   }
-  ~Workspace() { std::free(block); }
+  ~Workspace() { heap_free(block); }
 };
 
 namespace detail {
@@ -451,14 +452,14 @@ PropagateStatus propagate(const Plan &p, const double *prior, const Evidence &ev
   PropagateStatus st;
   Workspace w;
   double **post = nullptr;
-  if (!w.make(p) || !(post = static_cast<double **>(std::malloc(sizeof(double *) * static_cast<size_t>(p.n))))) {
+  if (!w.make(p) || !(post = static_cast<double **>(heap_get(sizeof(double *) * static_cast<size_t>(p.n))))) {
     st.code = PropagateStatus::out_of_memory;
     return st;
   }
   PropagateOut out;
   out.post = post;
   if (!make(&out)) {
-    std::free(post);
+    heap_free(post);
     st.code = PropagateStatus::out_of_memory;
     return st;
   }
@@ -496,7 +497,7 @@ PropagateStatus propagate(const Plan &p, const double *prior, const Evidence &ev
       for (int32_t v = 0; v < p.n; ++v) out.mpe[i + k * static_cast<size_t>(v)] = possible ? w.state[v] + 1.0 : nan;
     }
   }
-  std::free(post);
+  heap_free(post);
   if (st.impossible_cases) st.code = PropagateStatus::impossible;
   return st;
 }
