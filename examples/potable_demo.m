@@ -49,3 +49,10 @@ for part = {"demo_tablemap", "demo_coords", "demo_omega"}
     feval (part{1});
   endif
 endfor
+
+## Networks as values, and exact inference on them with the engine.
+demo_files = {fullfile(here, "network_demo.m"), fullfile(here, "inference", "inference_demo.m")};
+for demo_k = 1:numel (demo_files)   # the scripts run here and may reuse any other name
+  printf ("\n== %s\n", strrep (demo_files{demo_k}, [here filesep], ""));
+  run (demo_files{demo_k});
+endfor

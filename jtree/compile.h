@@ -10,6 +10,7 @@
 #ifndef POTABLE_JTREE_COMPILE_H
 #define POTABLE_JTREE_COMPILE_H
 
+#include "host/heap.h"
 #include "jtree/plan.h"
 #include "tables/counts.h"
 #include "tables/odometer.h"
@@ -347,7 +348,7 @@ CompileStatus compile_tree(const Network &net, const CompileOptions &opt, TreeSu
   }
   const size_t bytes = (4 * nW + 3 * W) * sizeof(Word) + 4 * static_cast<size_t>(n) * sizeof(double) +
                        static_cast<size_t>(n) * (sizeof(uint64_t) + 2 * sizeof(int32_t));
-  void *block = std::malloc(bytes);
+  void *block = heap_get(bytes);
   if (!block) {
     st.code = CompileStatus::out_of_memory;
     return st;
@@ -407,7 +408,7 @@ CompileStatus compile_tree(const Network &net, const CompileOptions &opt, TreeSu
   summary->cliques = c;
   summary->largest_clique = static_cast<int64_t>(tri.largest);
   if (tri.largest > int32_max) {
-    std::free(block);
+    heap_free(block);
     st.code = CompileStatus::too_many_cells;
     st.cells = tri.largest;
     return st;
@@ -423,9 +424,9 @@ CompileStatus compile_tree(const Network &net, const CompileOptions &opt, TreeSu
   // cliques (a scan of all pairs grows with the square of the cliques)
   size_t listed = 0;
   for (size_t i = 0; i < static_cast<size_t>(c) * W; ++i) listed += static_cast<size_t>(popcount(cliques[i]));
-  int32_t *lists = static_cast<int32_t *>(std::malloc(sizeof(int32_t) * (listed + 2 * static_cast<size_t>(n) + static_cast<size_t>(c) + 2)));
+  int32_t *lists = static_cast<int32_t *>(heap_get(sizeof(int32_t) * (listed + 2 * static_cast<size_t>(n) + static_cast<size_t>(c) + 2)));
   if (!lists) {
-    std::free(block);
+    heap_free(block);
     st.code = CompileStatus::out_of_memory;
     return st;
   }
@@ -466,18 +467,18 @@ CompileStatus compile_tree(const Network &net, const CompileOptions &opt, TreeSu
   // edges, union-find, tree adjacency, order, new numbers, parents, homes,
   // vars, factor clique
   if (static_cast<double>(pairs) * sizeof(Edge) + 64.0 * c + 16.0 * n + 4.0 * net.m > static_cast<double>(SIZE_MAX) / 4) {
-    std::free(lists);
-    std::free(block);
+    heap_free(lists);
+    heap_free(block);
     st.code = CompileStatus::out_of_memory;
     return st;
   }
   const size_t tree_bytes = pairs * sizeof(Edge) + static_cast<size_t>(c) * 8 * sizeof(int32_t) +
                             static_cast<size_t>(n) * (sizeof(int32_t) * 2 + 1) +
                             static_cast<size_t>(net.m) * sizeof(int32_t) + 64;
-  void *tblock = std::malloc(tree_bytes);
+  void *tblock = heap_get(tree_bytes);
   if (!tblock) {
-    std::free(lists);
-    std::free(block);
+    heap_free(lists);
+    heap_free(block);
     st.code = CompileStatus::out_of_memory;
     return st;
   }
@@ -489,7 +490,7 @@ CompileStatus compile_tree(const Network &net, const CompileOptions &opt, TreeSu
     for (size_t j = 0; j < W; ++j) w += popcount(qa[j] & qb[j]);
     edges[ne++] = {w, a, b};
   });
-  std::free(lists);
+  heap_free(lists);
   std::sort(edges, edges + ne, [](const Edge &x, const Edge &y) {
     return x.weight != y.weight ? x.weight > y.weight : (x.a != y.a ? x.a < y.a : x.b < y.b);
   });
@@ -577,8 +578,8 @@ CompileStatus compile_tree(const Network &net, const CompileOptions &opt, TreeSu
   // a propagation holds the work tables and two buffers per separator
   summary->need = summary->bytes + 8.0 * static_cast<double>(tri.total) + 16.0 * static_cast<double>(sep_cells);
   if (opt.budget > 0 && summary->need > opt.budget) {
-    std::free(tblock);
-    std::free(block);
+    heap_free(tblock);
+    heap_free(block);
     st.code = CompileStatus::budget;
     return st;
   }
@@ -610,8 +611,8 @@ CompileStatus compile_tree(const Network &net, const CompileOptions &opt, TreeSu
 
   const TreeOut out = make(summary->plan_len, static_cast<size_t>(tri.total));
   if (!out.plan || !out.prior) {
-    std::free(tblock);
-    std::free(block);
+    heap_free(tblock);
+    heap_free(block);
     st.code = CompileStatus::out_of_memory;
     return st;
   }
@@ -670,8 +671,8 @@ CompileStatus compile_tree(const Network &net, const CompileOptions &opt, TreeSu
     }
     offset += cells;
   }
-  std::free(tblock);
-  std::free(block);
+  heap_free(tblock);
+  heap_free(block);
   return st;
 }
 

@@ -2,6 +2,7 @@
 // jt = jtree_compile(net, name, value, ...): a network compiled once into
 // a junction tree with its prior clique tables and the schedule of a
 // propagation.  The network is checked whole before any memory is taken.
+#include "host/heap.h"
 #include "jtree/compile.h"
 #include "jtree/gateway.h"
 #include "memory.h"
@@ -171,7 +172,7 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   // the kernel's network: every part checked above
   const size_t n = net.n, m = net.m;
   const size_t bytes = sizeof(int32_t) * (n + m + 1 + net.scope_total + n) + sizeof(double *) * m;
-  void *block = std::malloc(bytes ? bytes : 1);
+  void *block = heap_get(bytes ? bytes : 1);
   if (!block) gate.fail("outOfMemory", "no memory for the network's %s", counted(m, "factor").text);
   const double **tables = static_cast<const double **>(block);
   int32_t *sizes = reinterpret_cast<int32_t *>(tables + m);
@@ -209,7 +210,7 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     prior = new_result(mxDOUBLE_CLASS, cells, 1, Fill::written);
     return TreeOut{static_cast<int32_t *>(mxGetData(schedule)), result_doubles(prior)};
   });
-  std::free(block);
+  heap_free(block);
   if (s.code != CompileStatus::ok) {
     if (schedule) mxDestroyArray(schedule);
     if (prior) mxDestroyArray(prior);

@@ -60,8 +60,10 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
       mxDestroyArray(lnpe);
       gate.fail("impossibleEvidence", "the evidence has probability 0 (%s)", list);
     }
-    gate.warn("impossibleEvidence", "%s of %zu have evidence of probability 0 (the first: case %zu, %s); their rows are NaN",
-              counted(s.impossible_cases, "case").text, k, s.first_impossible + 1, list);
+    const bool one = s.impossible_cases == 1;
+    gate.warn("impossibleEvidence", "%s of %zu %s evidence of probability 0 (the first: case %zu, %s); %s NaN",
+              counted(s.impossible_cases, "case").text, k, one ? "has" : "have", s.first_impossible + 1, list,
+              one ? "its row is" : "their rows are");
   }
   plhs[0] = first;
   if (nlhs > 1) {

@@ -8,6 +8,7 @@
 #ifndef POTABLE_JTREE_MARGINAL_H
 #define POTABLE_JTREE_MARGINAL_H
 
+#include "host/heap.h"
 #include "jtree/propagate.h"
 
 namespace potable {
@@ -26,8 +27,8 @@ struct Table {
   int64_t cells = 1;
   double *t = nullptr;
   void release() {
-    std::free(vars);
-    std::free(t);
+    heap_free(vars);
+    heap_free(t);
     vars = nullptr;
     t = nullptr;
   }
@@ -41,8 +42,8 @@ inline MarginalStatus::Code new_table(const Plan &p, const int32_t *vars, int32_
     if (!mul_int32(&cells, p.sizes[vars[j]])) return MarginalStatus::too_many_cells;
   out->nv = nv;
   out->cells = cells;
-  out->vars = static_cast<int32_t *>(std::malloc(sizeof(int32_t) * static_cast<size_t>(nv > 0 ? nv : 1)));
-  out->t = static_cast<double *>(std::malloc(sizeof(double) * static_cast<size_t>(cells)));
+  out->vars = static_cast<int32_t *>(heap_get(sizeof(int32_t) * static_cast<size_t>(nv > 0 ? nv : 1)));
+  out->t = static_cast<double *>(heap_get(sizeof(double) * static_cast<size_t>(cells)));
   if (!out->vars || !out->t) {
     out->release();
     return MarginalStatus::out_of_memory;
@@ -147,8 +148,8 @@ MarginalStatus marginal(const Plan &p, const double *prior, const Evidence &ev, 
   // variable: two strides, a list, two flags
   const size_t extra = c * (3 * sizeof(int32_t) + sizeof(Table)) + n * (3 * sizeof(int32_t) + 2) + 32;
   void *block = nullptr;
-  if (!w.make(p) || !(block = std::calloc(extra, 1))) {
-    std::free(block);
+  if (!w.make(p) || !(block = heap_zeroed(extra))) {
+    heap_free(block);
     st.code = MarginalStatus::out_of_memory;
     return st;
   }
@@ -161,7 +162,7 @@ MarginalStatus marginal(const Plan &p, const double *prior, const Evidence &ev, 
   auto finish = [&](Code code) {
     for (size_t k = 0; k < c; ++k) pending[k].release();
     result.release();
-    std::free(block);
+    heap_free(block);
     st.code = code;
     return st;
   };

@@ -12,6 +12,7 @@
 #ifndef POTABLE_JTREE_PROPAGATE_H
 #define POTABLE_JTREE_PROPAGATE_H
 
+#include "host/heap.h"
 #include "host/memory.h"
 #include "jtree/plan.h"
 #include "tables/blocks.h"
@@ -298,7 +299,7 @@ struct Workspace {
     const double need = static_cast<double>(small) + 8.0 * static_cast<double>(doubles) + 64;
     if (need > static_cast<double>(SIZE_MAX) / 2) return false;
     const size_t bytes = small + static_cast<size_t>(doubles) * sizeof(double) + 64;
-    block = std::malloc(bytes);
+    block = heap_get(bytes);
     if (!block) return false;
     ask_huge_pages(block, bytes);
     offset = static_cast<int64_t *>(block);
@@ -369,7 +370,7 @@ struct Workspace {
     }
     return work + offset[k];
   }
-  ~Workspace() { std::free(block); }
+  ~Workspace() { heap_free(block); }
 };
 
 namespace detail {
@@ -653,14 +654,14 @@ PropagateStatus propagate(const Plan &p, const double *prior, const Evidence &ev
   Workspace w;
   w.slice = slice > 0 ? slice : 1;
   double **post = nullptr;
-  if (!w.make(p) || !(post = static_cast<double **>(std::malloc(sizeof(double *) * static_cast<size_t>(p.n))))) {
+  if (!w.make(p) || !(post = static_cast<double **>(heap_get(sizeof(double *) * static_cast<size_t>(p.n))))) {
     st.code = PropagateStatus::out_of_memory;
     return st;
   }
   PropagateOut out;
   out.post = post;
   if (!make(&out)) {
-    std::free(post);
+    heap_free(post);
     st.code = PropagateStatus::out_of_memory;
     return st;
   }
@@ -698,7 +699,7 @@ PropagateStatus propagate(const Plan &p, const double *prior, const Evidence &ev
       for (int32_t v = 0; v < p.n; ++v) out.mpe[i + k * static_cast<size_t>(v)] = possible ? w.state[v] + 1.0 : nan;
     }
   }
-  std::free(post);
+  heap_free(post);
   if (st.impossible_cases) st.code = PropagateStatus::impossible;
   return st;
 }

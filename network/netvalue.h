@@ -7,6 +7,7 @@
 #ifndef POTABLE_NETWORK_NETVALUE_H
 #define POTABLE_NETWORK_NETVALUE_H
 
+#include "host/heap.h"
 #include "checks.h"
 #include "network/netdesc.h"
 #include "text.h"
@@ -39,9 +40,9 @@ struct NetBlock {
   void *dom = nullptr;
   void *states = nullptr;
   void release() {
-    std::free(words);
-    std::free(dom);
-    std::free(states);
+    heap_free(words);
+    heap_free(dom);
+    heap_free(states);
     words = dom = states = nullptr;
   }
 };
@@ -152,7 +153,7 @@ inline bool fill(const NetFields &nf, bool text, NetDesc *out, NetBlock *blk, Ne
   const size_t texts = text ? n : 0;
   const size_t words = (n + 1) + (m + 1) + m + m;
   const size_t bytes = words * sizeof(size_t) + texts * sizeof(NetText) + (n + n + m) * sizeof(uint32_t);
-  char *b = static_cast<char *>(std::malloc(bytes ? bytes : 1));
+  char *b = static_cast<char *>(heap_get(bytes ? bytes : 1));
   blk->words = b;
   if (!b) return fault(f, "outOfMemory", "no memory to read a network of %s", counted(n, "variable").text);
   size_t *state_first = reinterpret_cast<size_t *>(b);
@@ -180,8 +181,9 @@ inline bool fill(const NetFields &nf, bool text, NetDesc *out, NetBlock *blk, Ne
       return fault(f, "notNetwork", "element %zu of the network's field 'states' must be a cellstr of %s, as 'sizes' "
                    "says", i + 1, counted(sizes[i], "state").text);
     if (at + sizes[i] > room) {
+      const size_t had = room;
       room = 2 * (at + sizes[i]);
-      NetText *grown = static_cast<NetText *>(std::realloc(states, room * sizeof(NetText)));
+      NetText *grown = static_cast<NetText *>(heap_resize(states, had * sizeof(NetText), room * sizeof(NetText)));
       if (!grown) return fault(f, "outOfMemory", "no memory to read a network of %s", counted(n, "variable").text);
       blk->states = states = grown;
     }
@@ -295,7 +297,7 @@ inline bool read_network(const mxArray *net, bool text, NetDesc *out, NetBlock *
     blk->release();
     return false;
   }
-  uint32_t *dom = static_cast<uint32_t *>(std::malloc(total ? total * sizeof(uint32_t) : 1));
+  uint32_t *dom = static_cast<uint32_t *>(heap_get(total ? total * sizeof(uint32_t) : 1));
   blk->dom = dom;
   if (!dom) {
     blk->release();

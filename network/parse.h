@@ -11,6 +11,7 @@
 #ifndef POTABLE_NETWORK_PARSE_H
 #define POTABLE_NETWORK_PARSE_H
 
+#include "host/heap.h"
 #include "host/platform.h"
 #include "network/parse_buffer.h"
 
@@ -125,26 +126,39 @@ inline bool number_syntax(Span s) {
 }
 
 // A number as every reader takes it: the whole of s, correctly rounded, in
-// any locale.  The 32-bit Linux modules convert with the C library's
-// strtod (correctly rounded too, the point swapped for the locale's), as
-// the C++ library's conversion there would bring in the dynamic loader's
+// any locale.  The 32-bit x86 modules convert with a C library's strtod
+// (correctly rounded, the point swapped for the locale's): there the C++
+// library is built for x87, and its conversion's fast path (a few digits
+// times a power of ten up to 10^22) rounds twice, misreading some 20 in a
+// million such numbers.  On Windows that strtod is mingw-w64's own, linked
+// in; on Linux the C++ conversion would also bring in the dynamic loader's
 // thread-local storage, which that host's modules must not need.
+#if defined(POTABLE_LEGACY_HOST) || defined(__i386__)
+#define POTABLE_NUMBER_BY_STRTOD 1
+inline double c_strtod(const char *text, char **stop) {
+#if defined(_WIN32)
+  return __mingw_strtod(text, stop);
+#else
+  return std::strtod(text, stop);
+#endif
+}
+#endif
 inline bool parse_number(Span s, double *v) {
   if (!number_syntax(s)) return false;
   const char *p = s.p, *end = s.p + s.n;
   if (*p == '+') ++p;
-#if defined(POTABLE_LEGACY_HOST) && !defined(_WIN32)
+#if defined(POTABLE_NUMBER_BY_STRTOD)
   char local[128];
-  char *buf = s.n < sizeof local ? local : static_cast<char *>(std::malloc(s.n + 1));
+  char *buf = s.n < sizeof local ? local : static_cast<char *>(heap_get(s.n + 1));
   if (!buf) return false;
   const char point = *std::localeconv()->decimal_point;
   const size_t n = static_cast<size_t>(end - p);
   for (size_t i = 0; i < n; ++i) buf[i] = p[i] == '.' ? point : p[i];
   buf[n] = '\0';
   char *stop = nullptr;
-  *v = std::strtod(buf, &stop);
+  *v = c_strtod(buf, &stop);
   const bool whole = stop == buf + n;
-  if (buf != local) std::free(buf);
+  if (buf != local) heap_free(buf);
   return whole;
 #else
   const std::from_chars_result r = std::from_chars(p, end, *v);

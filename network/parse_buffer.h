@@ -6,6 +6,8 @@
 #ifndef POTABLE_NETWORK_PARSE_BUFFER_H
 #define POTABLE_NETWORK_PARSE_BUFFER_H
 
+#include "host/heap.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -24,7 +26,7 @@ class Grow {
   Grow() = default;
   Grow(const Grow &) = delete;
   Grow &operator=(const Grow &) = delete;
-  ~Grow() { std::free(p_); }
+  ~Grow() { heap_free(p_); }
 
   size_t size() const { return n_; }
   T *data() { return p_; }
@@ -42,7 +44,7 @@ class Grow {
     size_t want = n_ + more;
     size_t cap = cap_ ? cap_ : 16;
     while (cap < want) cap = cap > SIZE_MAX / sizeof(T) / 2 ? want : cap * 2;
-    T *p = static_cast<T *>(std::realloc(p_, cap * sizeof(T)));
+    T *p = static_cast<T *>(heap_resize(p_, cap_ * sizeof(T), cap * sizeof(T)));
     if (!p) return false;
     p_ = p;
     cap_ = cap;

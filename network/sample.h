@@ -8,6 +8,7 @@
 #ifndef POTABLE_NETWORK_SAMPLE_H
 #define POTABLE_NETWORK_SAMPLE_H
 
+#include "host/heap.h"
 #include "network/netdesc.h"
 
 #include <cstddef>
@@ -94,7 +95,7 @@ SampleStatus sample_network(const NetDesc &net, size_t n_cases, uint64_t seed, M
   // strides, the order, and each case's column of the variable in hand
   const size_t bytes = cells * sizeof(double) + (n + 1 + entries) * sizeof(size_t) +
                        (3 * n + 1 + entries + sample_chunk) * sizeof(uint32_t);
-  char *block = static_cast<char *>(std::malloc(bytes ? bytes : 1));
+  char *block = static_cast<char *>(heap_get(bytes ? bytes : 1));
   if (!block) return {SampleStatus::out_of_memory, 0, 0};
   double *cdf = reinterpret_cast<double *>(block);
   size_t *first = reinterpret_cast<size_t *>(cdf + cells);
@@ -158,7 +159,7 @@ SampleStatus sample_network(const NetDesc &net, size_t n_cases, uint64_t seed, M
   if (placed < n) {
     size_t v = 0;
     while (pending[v] == 0) ++v;
-    std::free(block);
+    heap_free(block);
     return {SampleStatus::cycle, v, 0};
   }
 
@@ -194,7 +195,7 @@ SampleStatus sample_network(const NetDesc &net, size_t n_cases, uint64_t seed, M
         const double total = c[k - 1];
         if (!(total > 0)) {
           const size_t bad = col[r];
-          std::free(block);
+          heap_free(block);
           return {SampleStatus::zero_column, v, bad};
         }
         const double u = sample_uniform(key, static_cast<uint64_t>(r0 + r) * n + v);
@@ -202,7 +203,7 @@ SampleStatus sample_network(const NetDesc &net, size_t n_cases, uint64_t seed, M
       }
     }
   }
-  std::free(block);
+  heap_free(block);
   return {SampleStatus::ok, 0, 0};
 }
 

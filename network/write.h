@@ -7,6 +7,7 @@
 #ifndef POTABLE_NETWORK_WRITE_H
 #define POTABLE_NETWORK_WRITE_H
 
+#include "host/heap.h"
 #include "network/netdesc.h"
 
 #include <cerrno>
@@ -291,7 +292,7 @@ inline WriteStatus write_network(const NetDesc &net, NetFormat format, TextSink 
     const size_t d = net.dom_first[f + 1] - net.dom_first[f];
     if (d > most) most = d;
   }
-  char *block = static_cast<char *>(std::malloc(cap + most * (sizeof(uint32_t) + sizeof(size_t))));
+  char *block = static_cast<char *>(heap_get(cap + most * (sizeof(uint32_t) + sizeof(size_t))));
   if (!block) return {WriteStatus::out_of_memory, 0, 0};
   size_t *stride = reinterpret_cast<size_t *>(block + cap);
   uint32_t *digit = reinterpret_cast<uint32_t *>(stride + most);
@@ -302,7 +303,7 @@ inline WriteStatus write_network(const NetDesc &net, NetFormat format, TextSink 
     detail::write_uai(out, net, digit, stride);
   out.flush();
   const bool ok = out.ok();
-  std::free(block);
+  heap_free(block);
   return {ok ? WriteStatus::ok : WriteStatus::write_failed, 0, out.total()};
 }
 

@@ -219,7 +219,7 @@ size_t full_collapse(const double *big, const int32_t *map, size_t n, double *ou
       j += rise;
       continue;
     }
-    if (len < collapse_side_run) {
+    if (!collapse_side_by_side(len, n)) {
       // Short runs: a stretch of them is checked first, then folded one
       // after another in a tight loop, so that the processor overlaps the
       // runs' chains.

@@ -224,7 +224,9 @@ void tiling_collapse(const Tiling &t, const double *big, double *out, Op op) {
     });
     return;
   }
-  if (t.digits >= 2 && t.block[1] && static_cast<size_t>(run) >= collapse_side_run) {
+  size_t cells = 1;
+  for (int i = 0; i < t.digits; ++i) cells *= static_cast<size_t>(t.count[i]);
+  if (t.digits >= 2 && t.block[1] && collapse_side_by_side(static_cast<size_t>(run), cells)) {
     // A walk over the digits above the second one: each step folds
     // count[1] runs onto as many neighbouring result cells (the second
     // digit is the lowest block digit, so its small stride is 1).

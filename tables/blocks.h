@@ -53,11 +53,22 @@ struct CollapseBlock {
 
 // A run of cells that folds onto one result cell is one chain of dependent
 // operations, which stalls on its own latency once the run is longer than
-// the processor can look ahead (a few dozen cells): from this length on the
-// walks fold several runs side by side (fold_runs), each still in storage
-// order; below it they take runs one at a time and let the processor
-// overlap neighbouring chains itself.
+// the processor can look ahead (a few dozen cells): from collapse_side_run
+// on the walks fold several runs side by side (fold_runs), each still in
+// storage order; below it they take runs one at a time and let the
+// processor overlap neighbouring chains itself.  A table beyond
+// collapse_near_cells comes from memory, where one pass in storage order
+// reads faster than interleaved streams of short runs: there side by side
+// starts at collapse_far_run (at 2^24 cells, runs of 64 side by side took
+// a fifth longer than one at a time).
 constexpr size_t collapse_side_run = 32;
+constexpr size_t collapse_far_run = 128;
+constexpr size_t collapse_near_cells = size_t{1} << 22;
+
+// Whether runs of `run` cells of a table of `cells` cells fold side by side.
+inline bool collapse_side_by_side(size_t run, size_t cells) {
+  return run >= (cells <= collapse_near_cells ? collapse_side_run : collapse_far_run);
+}
 
 namespace detail {
 

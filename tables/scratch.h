@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // Scratch memory of a kernel entry, the one way every entry takes it: on
-// the stack for ordinary sizes, else from the heap, released when the entry
+// the stack for ordinary sizes, else from the heap (host/heap.h), released when the entry
 // returns (before any error is raised, so nothing is held when the host
 // ends the call).  One block per Scratch.
 #ifndef POTABLE_SCRATCH_H
 #define POTABLE_SCRATCH_H
+
+#include "host/heap.h"
 
 #include <cstddef>
 #include <cstdlib>
@@ -17,21 +19,21 @@ class Scratch {
   Scratch() = default;
   Scratch(const Scratch &) = delete;
   Scratch &operator=(const Scratch &) = delete;
-  ~Scratch() { std::free(heap_); }
+  ~Scratch() { heap_free(heap_); }
   // bytes of memory aligned for size_t, or null when there is none.
   void *get(size_t bytes) {
     if (bytes <= sizeof local_) return local_;
-    heap_ = std::malloc(bytes);
+    heap_ = heap_get(bytes);
     return heap_;
   }
   // The same, zero-filled (fresh pages from the heap, not written here).
   void *zeroed(size_t bytes) {
     if (bytes <= sizeof local_) return std::memset(local_, 0, bytes ? bytes : 1);
-    heap_ = std::calloc(bytes, 1);
+    heap_ = heap_zeroed(bytes);
     return heap_;
   }
   void release() {
-    std::free(heap_);
+    heap_free(heap_);
     heap_ = nullptr;
   }
   // Whether the block came from the heap: an entry then releases it before

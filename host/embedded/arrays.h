@@ -19,6 +19,12 @@ bool same(const mxArray *a, const mxArray *b);
 // "mexhost:outOfMemory", as a host out of memory refuses them (fuzzing).
 void set_allocation_limit(size_t bytes);
 
+// The next `count` creations within calls (arrays, copies and mxCalloc
+// blocks) succeed and the one after them fails as a host out of memory
+// refuses it, once; SIZE_MAX for none.  Tests make each creation of a call
+// fail in turn.
+void refuse_creation_after(size_t count);
+
 // Whether uninitialised arrays are filled with set bits (the default), so
 // that an element a module forgot to write shows; benchmarks turn it off to
 // time what a host's uninitialised creation costs.

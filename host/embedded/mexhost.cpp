@@ -77,6 +77,18 @@ void out_of_memory(const char *fmt, ...) {
   mexhost::detail::raise("mexhost:outOfMemory", text);
 }
 
+// Creations within calls (arrays and mxCalloc blocks) still to succeed
+// before one is refused; SIZE_MAX while none is to be.
+size_t refuse_countdown = static_cast<size_t>(-1);
+
+void count_creation() {
+  if (refuse_countdown == static_cast<size_t>(-1) || !mexhost::detail::current()) return;
+  if (refuse_countdown-- == 0) {
+    refuse_countdown = static_cast<size_t>(-1);
+    out_of_memory("out of memory (a creation refused on purpose)");
+  }
+}
+
 // count elements of size bytes, all bytes 0, or all `fill` when not zero.
 void *zeroed(size_t count, size_t size, bool zero = true, unsigned char fill = 0) {
   if (size && count > allocation_limit / size)
@@ -121,6 +133,7 @@ std::vector<mwSize> normal_dims(mwSize ndim, const mwSize *dims) {
 constexpr unsigned char unwritten = 0xFF;
 
 mxArray *make_numeric(std::vector<mwSize> dims, mxClassID cls, mxComplexity flag, bool zero = true) {
+  count_creation();
   // The data first: a refused allocation then leaves nothing behind.
   const size_t n = count_of(dims), elsize = element_size(cls);
   void *re = zeroed(n, elsize, zero, unwritten);
@@ -230,6 +243,7 @@ mxArray *mxCreateString(const char *text) {
 }
 
 mxArray *mxCreateCellMatrix(mwSize m, mwSize n) {
+  count_creation();
   mxArray *a = new mxArray_tag;
   a->cls = mxCELL_CLASS;
   a->dims = {m, n};
@@ -244,6 +258,7 @@ mxArray *mxCreateStructMatrix(mwSize m, mwSize n, int nfields, const char **name
 }
 
 mxArray *mxCreateStructArray(mwSize ndim, const mwSize *dims, int nfields, const char **names) {
+  count_creation();
   mxArray *a = new mxArray_tag;
   a->cls = mxSTRUCT_CLASS;
   a->dims = normal_dims(ndim, dims);
@@ -268,6 +283,7 @@ mxArray *mxCreateSparse(mwSize m, mwSize n, mwSize nzmax, mxComplexity flag) {
 }
 
 mxArray *mxDuplicateArray(const mxArray *a) {
+  count_creation();
   if (!a) return nullptr;
   return track(copy_of(a));
 }
@@ -402,6 +418,7 @@ bool mxIsFinite(double x) { return std::isfinite(x); }
 void *mxMalloc(size_t n) { return mxCalloc(n, 1); }
 
 void *mxCalloc(size_t n, size_t size) {
+  count_creation();
   void *p = std::calloc(n ? n : 1, size ? size : 1);
   if (!p) out_of_memory("out of memory in mxCalloc");
   if (CallState *s = mexhost::detail::current()) s->blocks.insert(p);
@@ -425,6 +442,7 @@ void destroy(mxArray *a) { free_array(a); }
 namespace mexhost {
 
 void set_allocation_limit(size_t bytes) { allocation_limit = bytes; }
+void refuse_creation_after(size_t count) { refuse_countdown = count; }
 
 void set_mark_unwritten(bool mark) { mark_unwritten = mark; }
 

@@ -52,6 +52,12 @@ void mxSetCell(mxArray *a, mwIndex i, mxArray *value);
 
 double mxGetNaN();
 
+// the call's memory: released when the call ends, also at an error; no
+// memory ends the call as Octave's own allocations do
+void *mxMalloc(size_t bytes);
+void *mxCalloc(size_t n, size_t size);
+void mxFree(void *p);
+
 // errors end the call (Octave unwinds it); warnings return
 [[noreturn]] void mexErrMsgIdAndTxt(const char *id, const char *fmt, ...);
 void mexWarnMsgIdAndTxt(const char *id, const char *fmt, ...);

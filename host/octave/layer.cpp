@@ -97,6 +97,7 @@ class Frame {
  public:
   explicit Frame(const char *name) : name_(name), outer_(current_) { current_ = this; }
   ~Frame() {
+    for (void *b : blocks_) std::free(b);
     for (int i = used_ - 1; i >= 0; --i) slot(i)->~mxArray();
     current_ = outer_;
   }
@@ -117,6 +118,26 @@ class Frame {
     return more_.back().get();
   }
 
+  // A block of this call's memory, zero-filled or not; Octave reports
+  // running out.
+  void *block(size_t bytes, bool zero) {
+    blocks_.reserve(blocks_.size() + 1);
+    void *b = zero ? std::calloc(bytes ? bytes : 1, 1) : std::malloc(bytes ? bytes : 1);
+    if (!b) throw std::bad_alloc();
+    blocks_.push_back(b);
+    return b;
+  }
+  // (the block freed is mostly one of the last few taken)
+  void release(void *b) {
+    for (size_t i = blocks_.size(); i-- > 0;)
+      if (blocks_[i] == b) {
+        blocks_[i] = blocks_.back();
+        blocks_.pop_back();
+        std::free(b);
+        return;
+      }
+  }
+
   static Frame &current() {
     if (!current_) error("potable: an array function was called outside a module call");
     return *current_;
@@ -132,6 +153,7 @@ class Frame {
   alignas(mxArray) unsigned char inline_[inline_count * sizeof(mxArray)];
   int used_ = 0;
   std::vector<std::unique_ptr<mxArray>> more_;
+  std::vector<void *> blocks_;
   static Frame *current_;
 };
 
@@ -536,6 +558,15 @@ void mxSetCell(mxArray *a, mwIndex i, mxArray *value) {
 }
 
 double mxGetNaN() { return lo_ieee_nan_value(); }
+
+void *mxMalloc(size_t bytes) { return Frame::current().block(bytes, false); }
+void *mxCalloc(size_t n, size_t size) {
+  if (size && n > SIZE_MAX / size) throw std::bad_alloc();
+  return Frame::current().block(n * size, true);
+}
+void mxFree(void *p) {
+  if (p) Frame::current().release(p);
+}
 
 void mexErrMsgIdAndTxt(const char *id, const char *fmt, ...) {
   if (!fmt || !*fmt) error(" ");  // as the MEX interface: an empty message

@@ -336,6 +336,55 @@ TEST(Layout, SeventeenDigitsReadBackExactly) {
   for (size_t i = 0; i < v.size(); ++i) ASSERT_TRUE(harness::same_bits(p.net.table(0)[i], v[i])) << i << " " << v[i];
 }
 
+// A million doubles of every exponent, printed with %.17g, read back to the
+// same bits: a conversion that rounds through x87 registers misreads a few
+// in a million far from [0, 1], which a small sample would not show.
+TEST(Layout, AMillionDoublesReadBackExactly) {
+  uint64_t x = 0x2545F4914F6CDD1Dull;
+  size_t wrong = 0;
+  char first[96] = "";
+  for (int i = 0; i < 1000000; ++i) {
+    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+    double d;
+    std::memcpy(&d, &x, sizeof d);
+    if (!std::isfinite(d)) continue;
+    char b[32];
+    const int n = std::snprintf(b, sizeof b, "%.17g", d);
+    double r = 0;
+    if (!net::parse_number({b, static_cast<size_t>(n)}, &r) || !harness::same_bits(r, d)) {
+      if (wrong++ == 0) std::snprintf(first, sizeof first, "%s read as %.17g", b, r);
+    }
+  }
+  EXPECT_EQ(wrong, 0u) << "first: " << first;
+}
+
+// A million short decimals m e k, m below 10^15 and |k| at most 22: the
+// value is one correctly rounded product or quotient of two exact doubles,
+// the case a conversion's fast path takes and an x87 one rounds twice.
+TEST(Layout, AMillionShortDecimalsReadExactly) {
+  double ten[23] = {1};
+  for (int k = 1; k < 23; ++k) ten[k] = ten[k - 1] * 10;
+  uint64_t x = 0x9E3779B97F4A7C15ull;
+  auto next = [&] { return x ^= x << 13, x ^= x >> 7, x ^= x << 17; };
+  size_t wrong = 0;
+  char first[96] = "";
+  for (int i = 0; i < 1000000; ++i) {
+    uint64_t below = 10;
+    for (uint64_t d = next() % 15; d > 0; --d) below *= 10;
+    const uint64_t m = next() % below;
+    const int k = static_cast<int>(next() % 23);
+    const bool down = next() & 1;
+    const double want = down ? static_cast<double>(m) / ten[k] : static_cast<double>(m) * ten[k];
+    char b[48];
+    const int n = std::snprintf(b, sizeof b, "%llue%s%d", static_cast<unsigned long long>(m), down ? "-" : "", k);
+    double r = 0;
+    if (!net::parse_number({b, static_cast<size_t>(n)}, &r) || !harness::same_bits(r, want)) {
+      if (wrong++ == 0) std::snprintf(first, sizeof first, "%s read as %.17g", b, r);
+    }
+  }
+  EXPECT_EQ(wrong, 0u) << "first: " << first;
+}
+
 // What is a number, the same on every build: the value, or not a number.
 TEST(Layout, NumbersAsEveryBuildReadsThem) {
   const double inf = HUGE_VAL;
