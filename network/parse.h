@@ -241,6 +241,24 @@ struct Walk {
     stride.clear();
     return extent.extend(d) && stride.extend(d);
   }
+  // The walk of a table listed with the child fastest, then the parents
+  // from the last, into the layout over [child, parents...]; states(p) is
+  // the state count of the domain's p-th variable, d its length.  False
+  // when there is no memory.
+  template <class States>
+  bool child_then_last_parents(size_t d, States states) {
+    if (!size(d)) return false;
+    size_t s = states(0);
+    extent[0] = static_cast<int32_t>(s);
+    stride[0] = 1;
+    for (size_t p = 1; p < d; ++p) {
+      const size_t k = states(p);
+      extent[d - p] = static_cast<int32_t>(k);
+      stride[d - p] = s;
+      s *= k;
+    }
+    return true;
+  }
 };
 
 // The checks and bookkeeping every reader shares.

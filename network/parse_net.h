@@ -172,18 +172,10 @@ class NetReader {
         return b_.fail("tableLength", data_at, "the data of node '%s' has %zu values; expected %zu",
                        b_.net().variable_name(static_cast<size_t>(dom_[0])), vals_.size(), n);
       // the child fastest, then the parents from the last
-      const size_t d = dom_.size() - 1;
-      if (!walk_.size(d + 1)) return b_.out_of_memory();
-      size_t stride = b_.net().states(static_cast<size_t>(dom_[0]));
-      walk_.extent[0] = static_cast<int32_t>(stride);
-      walk_.stride[0] = 1;
-      for (size_t j = 0; j < d; ++j) {
-        const size_t kj = b_.net().states(static_cast<size_t>(dom_[j + 1]));
-        walk_.extent[d - j] = static_cast<int32_t>(kj);
-        walk_.stride[d - j] = stride;
-        stride *= kj;
-      }
-      scatter(vals_.data(), n, d + 1, walk_.extent.data(), walk_.stride.data(), cells);
+      const size_t d = dom_.size();
+      if (!walk_.child_then_last_parents(d, [this](size_t p) { return b_.net().states(static_cast<size_t>(dom_[p])); }))
+        return b_.out_of_memory();
+      scatter(vals_.data(), n, d, walk_.extent.data(), walk_.stride.data(), cells);
     }
     if (!have) return b_.fail("tableLength", at, "the potential of node '%s' has no data",
                               b_.net().variable_name(static_cast<size_t>(dom_[0])));

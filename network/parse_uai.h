@@ -123,16 +123,8 @@ class UaiReader {
       // the file walks the scope last first: the child (last) fastest,
       // then the parents from the last; in the domain the child goes
       // first, the parents after it in scope order
-      if (!walk_.size(d)) return b_.out_of_memory();
-      size_t stride = b_.net().states(static_cast<size_t>(scope[d - 1]));
-      walk_.extent[0] = static_cast<int32_t>(stride);
-      walk_.stride[0] = 1;
-      for (size_t j = 0; j + 1 < d; ++j) {
-        const size_t kj = b_.net().states(static_cast<size_t>(scope[j]));
-        walk_.extent[d - 1 - j] = static_cast<int32_t>(kj);
-        walk_.stride[d - 1 - j] = stride;
-        stride *= kj;
-      }
+      if (!walk_.child_then_last_parents(d, [&](size_t p) { return b_.net().states(static_cast<size_t>(dom[p])); }))
+        return b_.out_of_memory();
       scatter(v, cells_n, d, walk_.extent.data(), walk_.stride.data(), cells);
     }
     if (tok_.n != 0) return expected("the end of the file");

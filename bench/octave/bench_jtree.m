@@ -49,10 +49,7 @@ function goals = bench_jtree (varargin)
   endif
   quick = any (strcmp (varargin, "quick"));
   only = varargin(cellfun (@iscell, varargin));
-  dir = getenv ("POTABLE_NETWORKS");
-  if (isempty (dir))
-    dir = fullfile (root, "..", "shared", "networks");
-  endif
+  dir = networks_folder ();
   readme = readme_best (fullfile (dir, "README.md"));
 
   if (quick)

@@ -17,10 +17,7 @@ function ratios = bench_network_build (mode)
     mode = "full";
   end
   quick = strcmp (mode, "quick");
-  folder = getenv ("POTABLE_NETWORKS");
-  if (isempty (folder))
-    folder = fullfile (fileparts (mfilename ("fullpath")), "..", "..", "..", "shared", "networks");
-  end
+  folder = networks_folder ();
   if (quick)
     files = {"alarm"};
     rounds = 1;

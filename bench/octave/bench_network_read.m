@@ -15,10 +15,7 @@ function ratios = bench_network_read (mode)
     mode = "full";
   end
   quick = strcmp (mode, "quick");
-  folder = getenv ("POTABLE_NETWORKS");
-  if (isempty (folder))
-    folder = fullfile (fileparts (mfilename ("fullpath")), "..", "..", "..", "shared", "networks");
-  end
+  folder = networks_folder ();
   d = dir (fullfile (folder, "bif", "*.bif"));
   files = {d([d.bytes] >= 100e3).name};
   [~, order] = sort ([d([d.bytes] >= 100e3).bytes]);
