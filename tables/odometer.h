@@ -62,6 +62,21 @@ inline OdometerShape odometer_dims(const OdometerShape &s, int from, int to) {
   return d;
 }
 
+// One step of the walk's counters from dimension `first` on, carrying on
+// wrap, with r the small cell's offset; false when every counter wrapped
+// (the walk is done).
+inline bool odometer_advance(const OdometerShape &s, int first, int32_t *counter, int64_t *r) {
+  for (int i = first; i < s.n; ++i) {
+    if (++counter[i] < s.extent[i]) {
+      *r += s.stride[i];
+      return true;
+    }
+    counter[i] = 0;
+    *r -= static_cast<int64_t>(s.extent[i] - 1) * s.stride[i];
+  }
+  return false;
+}
+
 // Calls run(c, r, len, step) for the runs of the innermost dimension in
 // storage order: big cells c .. c+len-1, paired with small cells r, r +
 // step, ... (step 0 or 1).  The other dimensions advance once per run,
@@ -85,16 +100,7 @@ inline bool odometer_runs(const OdometerShape &s, Run &&run) {
   for (;;) {
     if (!go(c, r, len, step)) return false;
     c += len;
-    int i = 1;
-    for (; i < s.n; ++i) {
-      if (++counter[i] < s.extent[i]) {
-        r += s.stride[i];
-        break;
-      }
-      counter[i] = 0;
-      r -= static_cast<int64_t>(s.extent[i] - 1) * s.stride[i];
-    }
-    if (i == s.n) return true;  // every counter wrapped: the walk is done
+    if (!odometer_advance(s, 1, counter, &r)) return true;
   }
 }
 
@@ -117,16 +123,7 @@ inline void odometer_blocks(const OdometerShape &s, Block &&block) {
   for (;;) {
     block(c, r, a, sa, b, sb);
     c += ab;
-    int i = 2;
-    for (; i < s.n; ++i) {
-      if (++counter[i] < s.extent[i]) {
-        r += s.stride[i];
-        break;
-      }
-      counter[i] = 0;
-      r -= static_cast<int64_t>(s.extent[i] - 1) * s.stride[i];
-    }
-    if (i >= s.n) return;
+    if (!odometer_advance(s, 2, counter, &r)) return;
   }
 }
 
