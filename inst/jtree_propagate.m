@@ -147,7 +147,8 @@
 ## checks
 %!error id=potable:jtree_propagate:badTree jtree_propagate (net, [0 0 0 0])
 %!error id=potable:jtree_propagate:badTree jtree_propagate (setfield (jt, "prior", jt.prior(1:end-1)), [0 0 0 0])
-%!error id=potable:jtree_propagate:badTree jtree_propagate (setfield (jt, "schedule", jt.schedule(2:end)), [0 0 0 0])
+%!error id=potable:jtree_propagate:badTree jtree_propagate (setfield (jt, "cliques", jt.cliques(2:end)), [0 0 0 0])
+%!error <jt's parents> jtree_propagate (setfield (jt, "parent", fliplr (jt.parent)), [0 0 0 0])
 %!error id=potable:jtree_propagate:badEvidence jtree_propagate (jt, [0 0 0])
 %!error id=potable:jtree_propagate:badEvidence jtree_propagate (jt, {[], 1})
 %!error id=potable:jtree_propagate:badEvidence jtree_propagate (jt, int8 ([0 0 0 1]))
