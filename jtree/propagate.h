@@ -13,6 +13,7 @@
 #define POTABLE_JTREE_PROPAGATE_H
 
 #include "host/heap.h"
+#include "host/kept.h"
 #include "host/memory.h"
 #include "jtree/plan.h"
 #include "tables/blocks.h"
@@ -312,9 +313,10 @@ struct Workspace {
     // than its propagation
     void *at = local_;
     if (bytes > sizeof local_) {
-      block = heap_get(bytes);
+      bool fresh = false;
+      block = work_memory().get(bytes, &fresh);
       if (!block) return false;
-      ask_huge_pages(block, bytes);
+      if (fresh) ask_huge_pages(block, bytes);
       at = block;
     }
     post_of = static_cast<double **>(at);
@@ -386,7 +388,14 @@ struct Workspace {
     }
     return work + offset[k];
   }
-  ~Workspace() { heap_free(block); }
+  ~Workspace() {
+    if (block) work_memory().done();
+  }
+  // A bigger network's work tables, kept from one call to the next.
+  static KeptBlock &work_memory() {
+    static KeptBlock kept;
+    return kept;
+  }
 
  private:
   alignas(64) unsigned char local_[16384];

@@ -503,6 +503,36 @@ TEST(JtreeKernel, BatchesEqualSingleCallsAndFlagImpossibleCases) {
   }
 }
 
+// The work memory that calls keep for the next one (bigger trees than a
+// call's frame holds) changes no result, whichever tree used it last and
+// whatever it left there.
+TEST(JtreeKernel, WorkMemoryKeptAcrossCallsChangesNoResult) {
+  std::mt19937 rng(41);
+  const Compiled small = compile(random_bayes(rng, 6, 2, 2));
+  const Net big_net = random_bayes(rng, 30, 4, 4), bigger_net = random_bayes(rng, 48, 4, 5);
+  const Compiled big = compile(big_net), bigger = compile(bigger_net);
+  ASSERT_GT(big.summary.total_cells, 2048);  // beyond what a call's frame holds
+  ASSERT_GT(bigger.summary.total_cells, big.summary.total_cells);
+  const std::vector<double> e = some_evidence(rng, big_net, 0.2), e2 = some_evidence(rng, bigger_net, 0.2);
+  Evidence ev, ev2, none;
+  ev.states = e.data();
+  ev2.states = e2.data();
+  auto same = [](const Results &a, const Results &b) {
+    bool eq = harness::same_bits(a.lnpe[0], b.lnpe[0]) && a.post.size() == b.post.size();
+    for (size_t v = 0; eq && v < a.post.size(); ++v)
+      for (size_t x = 0; x < a.post[v].size(); ++x) eq = eq && harness::same_bits(a.post[v][x], b.post[v][x]);
+    return eq;
+  };
+  const Results first = run(big, ev), first_max = run(big, ev, Mode::max);
+  const Results bigger_first = run(bigger, ev2);
+  run(small, none);
+  EXPECT_TRUE(same(run(big, ev), first)) << "after a bigger and a small tree";
+  EXPECT_TRUE(same(run(bigger, ev2), bigger_first)) << "after a smaller tree";
+  const Results again_max = run(big, ev, Mode::max);
+  EXPECT_TRUE(harness::same_bits(again_max.lnpe[0], first_max.lnpe[0]));
+  EXPECT_EQ(again_max.mpe, first_max.mpe);
+}
+
 // The joint posterior of random sets of variables, in the caller's order,
 // whether one clique holds them or they span the tree or the forest.
 TEST(JtreeKernel, JointPosteriorsMatchBruteForce) {
