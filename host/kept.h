@@ -46,11 +46,11 @@ class KeptBlock {
       bytes_ = 0;
     }
   }
-  // The most a module keeps: a sixteenth of the physical memory, at most
+  // The most a module keeps: an eighth of the physical memory, at most
   // 128 MiB in a 32-bit process (a part of its 2 to 4 GiB of addresses).
   static double cap() {
     static const double c = [] {
-      const double m = physical_memory() / 16;
+      const double m = physical_memory() / 8;
       return m <= 0 || (sizeof(void *) == 4 && m > 134217728.0) ? 134217728.0 : m;
     }();
     return c;

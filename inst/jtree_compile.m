@@ -56,7 +56,7 @@
 % field, @code{prior} (the clique tables).  @code{jtree_propagate} and
 % @code{jtree_marginal} read the tree from @code{sizes}, @code{cliques},
 % @code{parent} and @code{prior}, each checked against the others on every
-% call: a value edited by hand is refused, never misread.
+% call: a value whose parts disagree is refused, never read out of bounds.
 %
 % Errors (identifier @code{potable:jtree_compile:@var{reason}}):
 % @code{badNetwork} (not a network value, or its names, states and sizes

@@ -24,7 +24,7 @@
 % independent: their parts' marginals are multiplied).  Such a table can
 % be as large as the product of the variables' state counts.  As in
 % @code{jtree_propagate}, the work tables are kept for the next call up to
-% a sixteenth of the physical memory (@code{clear jtree_marginal} gives
+% an eighth of the physical memory (@code{clear jtree_marginal} gives
 % them back).
 %
 % Errors (identifier @code{potable:jtree_marginal:@var{reason}}): those of

@@ -29,7 +29,7 @@
 % observed variables).  Changing or retracting evidence between calls costs
 % nothing beyond the propagation: the prior tables are never changed.  The
 % work tables of a propagation are kept for the next call where they take
-% at most a sixteenth of the physical memory (128 MiB in a 32-bit
+% at most an eighth of the physical memory (128 MiB in a 32-bit
 % process), so that a loop of calls does not fault fresh memory in each
 % time; @code{clear jtree_propagate} gives them back.
 %
