@@ -46,7 +46,9 @@
 %
 % The result @var{jt} is a plain struct (it saves and loads) with fields
 % @code{names}, @code{states}, @code{sizes} (the network's),
-% @code{cliques} (a 1-by-c cell of sorted variable index rows),
+% @code{cliques} (a 1-by-c cell of variable index rows, each in the order
+% of its clique's table, the first fastest: the variables it shares with
+% its parent first),
 % @code{parent} (1-by-c, each clique's neighbour towards its root, 0 for a
 % root; every parent comes before its children), @code{treewidth} (the
 % largest clique's variables less one), @code{total_cells} (of all clique

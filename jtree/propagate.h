@@ -203,15 +203,16 @@ inline void multiply_by(const OdometerShape &s, const double *src, double *dst, 
   });
 }
 
-// Which of clique k's variables are in clique q (both lists sorted).
-inline int32_t mark_shared(const Plan &p, int32_t k, int32_t q, bool *in) {
-  int32_t a = p.start[k], b = p.start[q], count = 1;
-  const int32_t ae = p.start[k + 1], be = p.start[q + 1];
-  for (; a < ae; ++a) {
-    while (b < be && p.vars[b] < p.vars[a]) ++b;
-    in[a - p.start[k]] = b < be && p.vars[b] == p.vars[a];
-    if (in[a - p.start[k]]) count *= p.sizes[p.vars[a]];
+// Which of clique k's variables are in clique q (in[j] for k's j-th), and
+// their cells; mark is n flags, all false before and after.
+inline int32_t mark_shared(const Plan &p, int32_t k, int32_t q, bool *in, bool *mark) {
+  for (int32_t b = p.start[q]; b < p.start[q + 1]; ++b) mark[p.vars[b]] = true;
+  int32_t count = 1;
+  for (int32_t a = p.start[k]; a < p.start[k + 1]; ++a) {
+    in[a - p.start[k]] = mark[p.vars[a]];
+    if (mark[p.vars[a]]) count *= p.sizes[p.vars[a]];
   }
+  for (int32_t b = p.start[q]; b < p.start[q + 1]; ++b) mark[p.vars[b]] = false;
   return count;
 }
 
@@ -263,6 +264,7 @@ struct Workspace {
   int32_t *child_start = nullptr, *children = nullptr;  // c + 1, c: each clique's children
   bool *in = nullptr;            // n flags
   bool *fresh = nullptr;         // c flags: the table is still the prior's
+  bool *mark = nullptr;          // n flags, all false between uses
   const double *prior = nullptr;
   int32_t cliques = 0;
   int64_t slice = detail::slice_cells;  // cells of a slice, at most
@@ -281,15 +283,19 @@ struct Workspace {
     }
     for (int32_t v = 0; v < p.n; ++v) post_cells += p.sizes[v];
     const size_t c1 = static_cast<size_t>(p.c + 1), n = static_cast<size_t>(p.n);
-    const size_t small = c1 * 2 * sizeof(int64_t) + n * 16 + static_cast<size_t>(p.c) +
+    const size_t small = c1 * 2 * sizeof(int64_t) + n * 17 + static_cast<size_t>(p.c) +
                          (c1 + n + 1) * sizeof(int64_t) + (2 * c1) * sizeof(int32_t);
+    // each separator's cells, before there are flags to mark with: its
+    // variables of two or more states, at most 31 a clique, pairwise
     for (int32_t k = 0; k < p.c; ++k) {
-      if (p.parent[k] < 0) continue;
+      const int32_t q = p.parent[k];
+      if (q < 0) continue;
       int64_t s = 1;
-      int32_t b = p.start[p.parent[k]];
       for (int32_t a = p.start[k]; a < p.start[k + 1]; ++a) {
-        while (b < p.start[p.parent[k] + 1] && p.vars[b] < p.vars[a]) ++b;
-        if (b < p.start[p.parent[k] + 1] && p.vars[b] == p.vars[a]) s *= p.sizes[p.vars[a]];
+        const int32_t v = p.vars[a];
+        if (p.sizes[v] < 2) continue;
+        for (int32_t b = p.start[q]; b < p.start[q + 1]; ++b)
+          if (p.vars[b] == v) s *= p.sizes[v];
       }
       sep_total += s;
     }
@@ -319,12 +325,14 @@ struct Workspace {
     state = sub + p.n;
     in = reinterpret_cast<bool *>(state + p.n);
     fresh = in + p.n;
+    mark = fresh + p.c;
+    std::memset(mark, 0, n);
     cliques = p.c;
     offset[0] = sep_offset[0] = 0;
     for (int32_t k = 0; k < p.c; ++k) {
       offset[k + 1] = offset[k] + clique_cells(p, k);
       int64_t s = 0;
-      if (p.parent[k] >= 0) s = detail::mark_shared(p, k, p.parent[k], in);
+      if (p.parent[k] >= 0) s = detail::mark_shared(p, k, p.parent[k], in, mark);
       sep_offset[k + 1] = sep_offset[k] + s;
     }
     // each clique's children, as lists
@@ -464,7 +472,7 @@ inline double collect(const Plan &p, Workspace &w, Op op) {
       const double *from = t + s * sl.cells;
       for (int32_t g = w.child_start[k]; g < w.child_start[k + 1]; ++g) {
         const int32_t c = w.children[g];
-        mark_shared(p, k, c, w.in);
+        mark_shared(p, k, c, w.in, w.mark);
         multiply_by(sub_shape(p, k, w.in, w.ext, w.sub, sl.inner), from, own + s * sl.cells,
                     w.raw + w.sep_offset[c] + slice_offset(p, k, w.in, sl.inner, s));
         from = own + s * sl.cells;
@@ -472,7 +480,7 @@ inline double collect(const Plan &p, Workspace &w, Op op) {
       if (q < 0) {
         z = fold_run(from, sl.cells, z, op);
       } else {
-        mark_shared(p, k, q, w.in);
+        mark_shared(p, k, q, w.in, w.mark);
         fold_onto(sub_shape(p, k, w.in, w.ext, w.sub, sl.inner), from, raw + slice_offset(p, k, w.in, sl.inner, s), op);
       }
     }
@@ -520,14 +528,14 @@ inline void distribute(const Plan &p, Workspace &w) {
     for (int64_t s = 0; s < sl.count; ++s) {
       const double *from = t + s * sl.cells;
       if (q >= 0) {
-        mark_shared(p, k, q, w.in);
+        mark_shared(p, k, q, w.in, w.mark);
         multiply_by(sub_shape(p, k, w.in, w.ext, w.sub, sl.inner), from, own + s * sl.cells,
                     ratio + slice_offset(p, k, w.in, sl.inner, s));
         from = own + s * sl.cells;
       }
       for (int32_t g = w.child_start[k]; g < w.child_start[k + 1]; ++g) {
         const int32_t c = w.children[g];
-        mark_shared(p, k, c, w.in);
+        mark_shared(p, k, c, w.in, w.mark);
         fold_onto(sub_shape(p, k, w.in, w.ext, w.sub, sl.inner), from,
                   w.fresh_sep + w.sep_offset[c] + slice_offset(p, k, w.in, sl.inner, s), Sum{});
       }
