@@ -216,6 +216,52 @@ inline int32_t mark_shared(const Plan &p, int32_t k, int32_t q, bool *in, bool *
   return count;
 }
 
+// Whether cliques a and b list the variables they share in the same order
+// (their separator's table is then laid out alike for both); list is n
+// ints of scratch.
+inline bool same_order(const Plan &p, int32_t a, int32_t b, bool *mark, int32_t *list) {
+  int32_t m = 0;
+  for (int32_t j = p.start[b]; j < p.start[b + 1]; ++j) mark[p.vars[j]] = true;
+  for (int32_t j = p.start[a]; j < p.start[a + 1]; ++j)
+    if (mark[p.vars[j]] && p.sizes[p.vars[j]] > 1) list[m++] = p.vars[j];
+  for (int32_t j = p.start[b]; j < p.start[b + 1]; ++j) mark[p.vars[j]] = false;
+  for (int32_t j = p.start[a]; j < p.start[a + 1]; ++j) mark[p.vars[j]] = true;
+  bool same = true;
+  int32_t i = 0;
+  for (int32_t j = p.start[b]; j < p.start[b + 1]; ++j)
+    if (mark[p.vars[j]] && p.sizes[p.vars[j]] > 1) same = same && list[i++] == p.vars[j];
+  for (int32_t j = p.start[a]; j < p.start[a + 1]; ++j) mark[p.vars[j]] = false;
+  return same;
+}
+
+// A separator's table laid out in clique a's order of its variables (src)
+// copied into clique b's order (dst); stride is n ints of scratch.
+inline void reorder_separator(const Plan &p, int32_t a, int32_t b, const double *src, double *dst, bool *mark,
+                              int32_t *stride) {
+  for (int32_t j = p.start[b]; j < p.start[b + 1]; ++j) mark[p.vars[j]] = true;
+  int32_t s = 1;
+  for (int32_t j = p.start[a]; j < p.start[a + 1]; ++j) {
+    const int32_t v = p.vars[j];
+    if (!mark[v]) continue;
+    stride[v] = s;
+    s *= p.sizes[v];
+  }
+  for (int32_t j = p.start[b]; j < p.start[b + 1]; ++j) mark[p.vars[j]] = false;
+  for (int32_t j = p.start[a]; j < p.start[a + 1]; ++j) mark[p.vars[j]] = true;
+  PairShape shape;
+  int32_t d = 1;
+  for (int32_t j = p.start[b]; j < p.start[b + 1]; ++j) {
+    const int32_t v = p.vars[j];
+    if (!mark[v]) continue;
+    pair_dim(&shape, p.sizes[v], d, stride[v]);
+    d *= p.sizes[v];
+  }
+  for (int32_t j = p.start[a]; j < p.start[a + 1]; ++j) mark[p.vars[j]] = false;
+  pair_runs(shape, 0, 0, [src, dst](int64_t c, int64_t, int64_t rb, int64_t len, int64_t, int64_t sb) {
+    for (int64_t x = 0; x < len; ++x) dst[c + x] = src[rb + x * sb];
+  });
+}
+
 // Position of variable v in clique k, and its stride there.
 inline int32_t position_of(const Plan &p, int32_t k, int32_t v, int64_t *stride) {
   int64_t s = 1;
@@ -254,7 +300,8 @@ struct Workspace {
   int64_t *offset = nullptr;     // c + 1 cell offsets of the clique tables
   int64_t *sep_offset = nullptr; // c + 1 offsets of the separators (by child)
   double *work = nullptr;        // the clique tables
-  double *raw = nullptr;         // each separator's collect message, scaled by its scale
+  double *raw = nullptr;         // each separator's collect message, scaled by its scale (child's order)
+  double *moved = nullptr;       // the same in the parent's order, where that differs
   double *fresh_sep = nullptr;   // each separator's marginal of the parent, in distribute
   double *scale = nullptr;       // c: each collect message's scale
   double *post = nullptr;        // every variable's posterior
@@ -265,6 +312,8 @@ struct Workspace {
   bool *in = nullptr;            // n flags
   bool *fresh = nullptr;         // c flags: the table is still the prior's
   bool *mark = nullptr;          // n flags, all false between uses
+  bool *same = nullptr;          // c flags: the clique lists its separator's variables in its parent's order
+  int32_t *vstride = nullptr;    // n: a separator's strides by variable, while it is reordered
   const double *prior = nullptr;
   int32_t cliques = 0;
   int64_t slice = detail::slice_cells;  // cells of a slice, at most
@@ -283,7 +332,7 @@ struct Workspace {
     }
     for (int32_t v = 0; v < p.n; ++v) post_cells += p.sizes[v];
     const size_t c1 = static_cast<size_t>(p.c + 1), n = static_cast<size_t>(p.n);
-    const size_t small = c1 * 2 * sizeof(int64_t) + n * 17 + static_cast<size_t>(p.c) +
+    const size_t small = c1 * 2 * sizeof(int64_t) + n * 21 + 2 * static_cast<size_t>(p.c) +
                          (c1 + n + 1) * sizeof(int64_t) + (2 * c1) * sizeof(int32_t);
     // each separator's cells, before there are flags to mark with: its
     // variables of two or more states, at most 31 a clique, pairwise
@@ -301,7 +350,7 @@ struct Workspace {
     }
     // in doubles first: a tree compiled in a 64-bit process may not fit a
     // 32-bit one's size arithmetic
-    const int64_t doubles = p.total + 2 * sep_total + post_cells + joint_cells + weight_cells;
+    const int64_t doubles = p.total + 3 * sep_total + post_cells + joint_cells + weight_cells;
     const double need = static_cast<double>(small) + 8.0 * static_cast<double>(doubles) + 64;
     if (need > static_cast<double>(SIZE_MAX) / 2) return false;
     const size_t bytes = small + static_cast<size_t>(doubles) * sizeof(double) + 64;
@@ -312,7 +361,8 @@ struct Workspace {
     sep_offset = offset + p.c + 1;
     work = reinterpret_cast<double *>(sep_offset + p.c + 1);
     raw = work + p.total;
-    fresh_sep = raw + sep_total;
+    moved = raw + sep_total;
+    fresh_sep = moved + sep_total;
     post = fresh_sep + sep_total;
     joint = post + post_cells;
     weights = joint + joint_cells;
@@ -323,16 +373,22 @@ struct Workspace {
     ext = children + c1;
     sub = ext + p.n;
     state = sub + p.n;
-    in = reinterpret_cast<bool *>(state + p.n);
+    vstride = state + p.n;
+    in = reinterpret_cast<bool *>(vstride + p.n);
     fresh = in + p.n;
     mark = fresh + p.c;
+    same = mark + p.n;
     std::memset(mark, 0, n);
     cliques = p.c;
     offset[0] = sep_offset[0] = 0;
     for (int32_t k = 0; k < p.c; ++k) {
       offset[k + 1] = offset[k] + clique_cells(p, k);
       int64_t s = 0;
-      if (p.parent[k] >= 0) s = detail::mark_shared(p, k, p.parent[k], in, mark);
+      same[k] = true;
+      if (p.parent[k] >= 0) {
+        s = detail::mark_shared(p, k, p.parent[k], in, mark);
+        same[k] = detail::same_order(p, k, p.parent[k], mark, sub);
+      }
       sep_offset[k + 1] = sep_offset[k] + s;
     }
     // each clique's children, as lists
@@ -371,6 +427,8 @@ struct Workspace {
     std::memset(fresh, 1, static_cast<size_t>(cliques));
   }
   const double *table(int32_t k) const { return (fresh[k] ? prior : work) + offset[k]; }
+  // Clique k's collect message in its parent's order.
+  const double *message(int32_t k) const { return (same[k] ? raw : moved) + sep_offset[k]; }
   double *own(int32_t k) {
     if (fresh[k]) {
       std::memcpy(work + offset[k], prior + offset[k], static_cast<size_t>(offset[k + 1] - offset[k]) * sizeof(double));
@@ -474,7 +532,7 @@ inline double collect(const Plan &p, Workspace &w, Op op) {
         const int32_t c = w.children[g];
         mark_shared(p, k, c, w.in, w.mark);
         multiply_by(sub_shape(p, k, w.in, w.ext, w.sub, sl.inner), from, own + s * sl.cells,
-                    w.raw + w.sep_offset[c] + slice_offset(p, k, w.in, sl.inner, s));
+                    w.message(c) + slice_offset(p, k, w.in, sl.inner, s));
         from = own + s * sl.cells;
       }
       if (q < 0) {
@@ -490,6 +548,7 @@ inline double collect(const Plan &p, Workspace &w, Op op) {
       if (!(z > 0)) return std::nan("");
       w.scale[k] = z;
       for (int64_t x = 0; x < m; ++x) raw[x] /= z;
+      if (!w.same[k]) reorder_separator(p, k, q, raw, w.moved + w.sep_offset[k], w.mark, w.vstride);
     } else if (!(z > 0)) {
       return std::nan("");
     }
@@ -506,9 +565,9 @@ inline double collect(const Plan &p, Workspace &w, Op op) {
 inline void distribute(const Plan &p, Workspace &w) {
   for (int32_t k = 0; k < p.c; ++k) {
     const int32_t q = p.parent[k];
-    double *ratio = w.fresh_sep + w.sep_offset[k];
+    double *ratio = w.fresh_sep + w.sep_offset[k];  // in the parent's order
     if (q >= 0) {
-      const double *msg = w.raw + w.sep_offset[k];
+      const double *msg = w.message(k);
       const int64_t m = w.sep_offset[k + 1] - w.sep_offset[k];
       double z = 0;
       for (int64_t x = 0; x < m; ++x) z += ratio[x];
@@ -517,6 +576,11 @@ inline void distribute(const Plan &p, Workspace &w) {
       // factor leaves as they are
       const double div = z * w.scale[k];
       for (int64_t x = 0; x < m; ++x) ratio[x] = msg[x] > 0 ? ratio[x] / (div * msg[x]) : 0.0;
+      // into k's order, over the collect message, which is done with
+      if (!w.same[k]) {
+        reorder_separator(p, q, k, ratio, w.raw + w.sep_offset[k], w.mark, w.vstride);
+        ratio = w.raw + w.sep_offset[k];
+      }
     }
     for (int32_t g = w.child_start[k]; g < w.child_start[k + 1]; ++g) {
       const int32_t c = w.children[g];
