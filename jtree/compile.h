@@ -473,7 +473,7 @@ CompileStatus compile_tree(const Network &net, const CompileOptions &opt, TreeSu
     return st;
   }
   const size_t tree_bytes = pairs * sizeof(Edge) + static_cast<size_t>(c) * 8 * sizeof(int32_t) +
-                            static_cast<size_t>(n) * (sizeof(int32_t) * 3 + 1) +
+                            static_cast<size_t>(n) * (sizeof(int32_t) * 4 + 1) +
                             static_cast<size_t>(net.m) * sizeof(int32_t) + 64;
   void *tblock = heap_get(tree_bytes);
   if (!tblock) {
@@ -504,6 +504,7 @@ CompileStatus compile_tree(const Network &net, const CompileOptions &opt, TreeSu
   int32_t *var_order = home + n;  // n, scratch for homes
   int32_t *fclique = var_order + n;  // m
   int32_t *vkey = fclique + net.m;   // n: each variable's place in the order of its clique's table
+  int32_t *vpos = vkey + n;          // n: each variable's position in the parent's table
   for (int32_t k = 0; k < c; ++k) up[k] = k, deg[k] = 0;
   // the chosen edges, kept at the front of edges
   size_t kept = 0;
@@ -638,8 +639,10 @@ CompileStatus compile_tree(const Network &net, const CompileOptions &opt, TreeSu
   // first, the biggest child's is one stretch (where the parent's part ends
   // and the rest begins), the next ones two or four; by index within a
   // class.  One-state variables, which move no walk, go last.  A separator's
-  // table is laid out in the child's order (the propagation reorders it for
-  // the parent where the two orders differ).
+  // table is laid out in the child's order, which the propagation reorders
+  // for the parent where the two differ; a clique without children, whose
+  // walks are all against its parent's separator, lists it in the parent's
+  // order instead.
   constexpr int child_bits = 6;
   for (int32_t k = 0; k < c; ++k) {
     const int32_t old = queue[k];
@@ -663,22 +666,31 @@ CompileStatus compile_tree(const Network &net, const CompileOptions &opt, TreeSu
       }
       if (at < child_bits) top[at] = qy, top_cells[at] = s, top_num[at] = renum[y];
     }
+    const bool leaf = up_q && nt == 0;
+    if (leaf) {
+      const int32_t pk = renum[parent_old[old]];  // written already
+      for (int32_t j = start[pk]; j < start[pk + 1]; ++j) vpos[vars[j]] = j - start[pk];
+    }
     int32_t at = start[k];
     for (size_t j = 0; j < W; ++j)
       for (Word b = q[j]; b; b &= b - 1) {
         const int32_t v = static_cast<int32_t>(j * 64 + __builtin_ctzll(b));
         vars[at++] = v;
         if (net.sizes[v] < 2) {
-          vkey[v] = 1 << (child_bits + 1);
+          vkey[v] = n + (1 << (child_bits + 1));
           continue;
         }
         const size_t vw = static_cast<size_t>(v >> 6);
         const Word vb = Word{1} << (v & 63);
+        if (leaf && (up_q[vw] & vb)) {
+          vkey[v] = vpos[v] - n;
+          continue;
+        }
         uint32_t x = up_q && (up_q[vw] & vb) ? 0 : 1;  // the leading bit: outside the parent's separator
         for (int32_t t = 0; t < child_bits; ++t) x = x << 1 | (t < nt && (top[t][vw] & vb) ? 1u : 0u);
         uint32_t rank = 0;  // x's place in the reflected Gray order
         for (uint32_t g = x; g; g >>= 1) rank ^= g;
-        vkey[v] = static_cast<int32_t>(rank);
+        vkey[v] = n + static_cast<int32_t>(rank);
       }
     std::sort(vars + start[k], vars + at,
               [vkey](int32_t a, int32_t b) { return vkey[a] != vkey[b] ? vkey[a] < vkey[b] : a < b; });

@@ -171,7 +171,7 @@ MarginalStatus marginal(const Plan &p, const double *prior, const Evidence &ev, 
   enter_evidence(p, ev, 0, w);
   const double ln = collect(p, w, Sum{});
   if (ln != ln) return finish(MarginalStatus::impossible);
-  distribute(p, w);
+  distribute(p, w, true);
   std::memset(w.in, 0, n);
   for (int32_t j = 0; j < nq; ++j) keep[q[j]] = true;
 

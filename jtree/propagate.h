@@ -234,10 +234,12 @@ inline bool same_order(const Plan &p, int32_t a, int32_t b, bool *mark, int32_t 
   return same;
 }
 
-// A separator's table laid out in clique a's order of its variables (src)
-// copied into clique b's order (dst); stride is n ints of scratch.
-inline void reorder_separator(const Plan &p, int32_t a, int32_t b, const double *src, double *dst, bool *mark,
-                              int32_t *stride) {
+// A separator's table laid out in clique b's order of its variables, made
+// from one in clique a's: dst[i] = cell(j) where cell j of the table in a's
+// order is cell i in b's; stride is n ints of scratch.
+template <class Cell>
+inline void reorder_separator(const Plan &p, int32_t a, int32_t b, double *dst, bool *mark, int32_t *stride,
+                              Cell cell) {
   for (int32_t j = p.start[b]; j < p.start[b + 1]; ++j) mark[p.vars[j]] = true;
   int32_t s = 1;
   for (int32_t j = p.start[a]; j < p.start[a + 1]; ++j) {
@@ -257,8 +259,8 @@ inline void reorder_separator(const Plan &p, int32_t a, int32_t b, const double 
     d *= p.sizes[v];
   }
   for (int32_t j = p.start[a]; j < p.start[a + 1]; ++j) mark[p.vars[j]] = false;
-  pair_runs(shape, 0, 0, [src, dst](int64_t c, int64_t, int64_t rb, int64_t len, int64_t, int64_t sb) {
-    for (int64_t x = 0; x < len; ++x) dst[c + x] = src[rb + x * sb];
+  pair_runs(shape, 0, 0, [dst, &cell](int64_t c, int64_t, int64_t rb, int64_t len, int64_t, int64_t sb) {
+    for (int64_t x = 0; x < len; ++x) dst[c + x] = cell(rb + x * sb);
   });
 }
 
@@ -307,6 +309,7 @@ struct Workspace {
   double *post = nullptr;        // every variable's posterior
   double *joint = nullptr;       // a clique's marginal over its home variables
   double *weights = nullptr;     // a clique's evidence, over its observed variables
+  double *slab = nullptr;        // a slice of a calibrated table not copied from the prior
   int64_t *post_offset = nullptr;  // n + 1
   int32_t *child_start = nullptr, *children = nullptr;  // c + 1, c: each clique's children
   bool *in = nullptr;            // n flags
@@ -321,7 +324,7 @@ struct Workspace {
 
   // Evidence over more cells than this is entered a variable at a time.
   static constexpr int64_t weight_cells = 4096;
-  int64_t joint_cells = 0;
+  int64_t joint_cells = 0, slab_cells = 0;
 
   bool make(const Plan &p) {
     int64_t sep_total = 0, post_cells = 0;
@@ -330,6 +333,8 @@ struct Workspace {
       const int64_t jc = home_joint_cells(p, k);
       if (jc > joint_cells) joint_cells = jc;
     }
+    slab_cells = 0;
+    for (int32_t k = 0; k < p.c; ++k) slab_cells = std::max(slab_cells, detail::slices_of(p, k, slice).cells);
     for (int32_t v = 0; v < p.n; ++v) post_cells += p.sizes[v];
     const size_t c1 = static_cast<size_t>(p.c + 1), n = static_cast<size_t>(p.n);
     const size_t small = c1 * 2 * sizeof(int64_t) + n * 21 + 2 * static_cast<size_t>(p.c) +
@@ -350,7 +355,7 @@ struct Workspace {
     }
     // in doubles first: a tree compiled in a 64-bit process may not fit a
     // 32-bit one's size arithmetic
-    const int64_t doubles = p.total + 3 * sep_total + post_cells + joint_cells + weight_cells;
+    const int64_t doubles = p.total + 3 * sep_total + post_cells + joint_cells + weight_cells + slab_cells;
     const double need = static_cast<double>(small) + 8.0 * static_cast<double>(doubles) + 64;
     if (need > static_cast<double>(SIZE_MAX) / 2) return false;
     const size_t bytes = small + static_cast<size_t>(doubles) * sizeof(double) + 64;
@@ -366,7 +371,8 @@ struct Workspace {
     post = fresh_sep + sep_total;
     joint = post + post_cells;
     weights = joint + joint_cells;
-    scale = weights + weight_cells;
+    slab = weights + weight_cells;
+    scale = slab + slab_cells;
     post_offset = reinterpret_cast<int64_t *>(scale + c1);
     child_start = reinterpret_cast<int32_t *>(post_offset + n + 1);
     children = child_start + c1;
@@ -547,8 +553,14 @@ inline double collect(const Plan &p, Workspace &w, Op op) {
       z = fold_run(raw, m, z, op);
       if (!(z > 0)) return std::nan("");
       w.scale[k] = z;
-      for (int64_t x = 0; x < m; ++x) raw[x] /= z;
-      if (!w.same[k]) reorder_separator(p, k, q, raw, w.moved + w.sep_offset[k], w.mark, w.vstride);
+      // scaled by a multiply (a division costs several), in the parent's
+      // order where that differs (the child's is not read again)
+      const double inv = 1.0 / z;
+      if (w.same[k])
+        for (int64_t x = 0; x < m; ++x) raw[x] *= inv;
+      else
+        reorder_separator(p, k, q, w.moved + w.sep_offset[k], w.mark, w.vstride,
+                          [raw, inv](int64_t j) { return raw[j] * inv; });
     } else if (!(z > 0)) {
       return std::nan("");
     }
@@ -557,28 +569,75 @@ inline double collect(const Plan &p, Workspace &w, Op op) {
   return ln;
 }
 
+// Slice s of clique h's calibrated table (from) folded onto the
+// posteriors of the variables h is home to: onto h's marginal over them
+// where that is small (home_joint_cells; jc of its cells), else onto each
+// posterior.
+inline void fold_homes(const Plan &p, Workspace &w, int32_t h, int64_t jc, const Slices &sl, int64_t s,
+                       const double *from) {
+  const int32_t d = p.start[h + 1] - p.start[h];
+  const int32_t *vars = p.vars + p.start[h];
+  if (jc > 0) {
+    for (int32_t j = 0; j < d; ++j) w.in[j] = p.home[vars[j]] == h;
+    fold_onto(sub_shape(p, h, w.in, w.ext, w.sub, sl.inner), from, w.joint + slice_offset(p, h, w.in, sl.inner, s),
+              Sum{});
+    return;
+  }
+  for (int32_t j = 0; j < d; ++j) {
+    const int32_t v = vars[j];
+    if (p.home[v] != h) continue;
+    for (int32_t l = 0; l < d; ++l) w.in[l] = l == j;
+    fold_onto(sub_shape(p, h, w.in, w.ext, w.sub, sl.inner), from,
+              w.post + w.post_offset[v] + slice_offset(p, h, w.in, sl.inner, s), Sum{});
+  }
+}
+
+// Clique h's marginal over its home variables, every slice folded in,
+// folded onto each of their posteriors.
+inline void spread_joint(const Plan &p, Workspace &w, int32_t h) {
+  const int32_t d = p.start[h + 1] - p.start[h];
+  const int32_t *vars = p.vars + p.start[h];
+  int32_t jext[odometer_max_dims], jsub[odometer_max_dims];
+  int32_t homes = 0;
+  for (int32_t j = 0; j < d; ++j)
+    if (p.home[vars[j]] == h) jext[homes++] = p.sizes[vars[j]];
+  int32_t g = 0;
+  for (int32_t j = 0; j < d; ++j) {
+    if (p.home[vars[j]] != h) continue;
+    for (int32_t l = 0; l < homes; ++l) jsub[l] = l == g ? jext[l] : 1;
+    fold_onto(odometer_shape(jext, jsub, static_cast<size_t>(homes)), w.joint, w.post + w.post_offset[vars[j]], Sum{});
+    ++g;
+  }
+}
+
 // The distribute pass of the sum: each child times its parent's marginal
 // over their separator, scaled to total 1, over its own collect message.
 // A clique's table is walked a slice at a time: each slice times its
 // parent's message, then folded onto the marginal of each child's
-// separator.
-inline void distribute(const Plan &p, Workspace &w) {
+// separator.  With keep every product is the clique's table from then on
+// (the calibrated tables a joint posterior reads).  Without, each slice is
+// also folded onto the posteriors of the variables the clique is home to
+// (into w.post, scaled to total 1), and a table still read from the prior
+// is not copied: its products go to a slice-sized buffer in the cache.
+inline void distribute(const Plan &p, Workspace &w, bool keep) {
+  if (!keep) std::fill(w.post, w.post + w.post_offset[p.n], 0.0);
   for (int32_t k = 0; k < p.c; ++k) {
     const int32_t q = p.parent[k];
     double *ratio = w.fresh_sep + w.sep_offset[k];  // in the parent's order
     if (q >= 0) {
       const double *msg = w.message(k);
       const int64_t m = w.sep_offset[k + 1] - w.sep_offset[k];
-      double z = 0;
-      for (int64_t x = 0; x < m; ++x) z += ratio[x];
+      const double z = fold_run(ratio, m, 0.0, Sum{});
       // the collect message was scaled by scale[k]; a separator cell whose
       // message is 0 has only zero cells beneath it in the child, which any
       // factor leaves as they are
       const double div = z * w.scale[k];
-      for (int64_t x = 0; x < m; ++x) ratio[x] = msg[x] > 0 ? ratio[x] / (div * msg[x]) : 0.0;
-      // into k's order, over the collect message, which is done with
-      if (!w.same[k]) {
-        reorder_separator(p, q, k, ratio, w.raw + w.sep_offset[k], w.mark, w.vstride);
+      const auto of = [ratio, msg, div](int64_t x) { return msg[x] > 0 ? ratio[x] / (div * msg[x]) : 0.0; };
+      if (w.same[k]) {
+        for (int64_t x = 0; x < m; ++x) ratio[x] = of(x);
+      } else {
+        // into k's order, over the collect message, which is done with
+        reorder_separator(p, q, k, w.raw + w.sep_offset[k], w.mark, w.vstride, of);
         ratio = w.raw + w.sep_offset[k];
       }
     }
@@ -586,16 +645,22 @@ inline void distribute(const Plan &p, Workspace &w) {
       const int32_t c = w.children[g];
       std::fill(w.fresh_sep + w.sep_offset[c], w.fresh_sep + w.sep_offset[c + 1], 0.0);
     }
+    bool home = false;
+    if (!keep)
+      for (int32_t j = p.start[k]; j < p.start[k + 1]; ++j) home |= p.home[p.vars[j]] == k;
+    const int64_t jc = home ? Workspace::home_joint_cells(p, k) : 0;
+    if (jc > 0) std::fill(w.joint, w.joint + jc, 0.0);
     const Slices sl = slices_of(p, k, w.slice);
+    const bool copy = keep || !w.fresh[k];
     const double *t = w.table(k);
     double *own = w.work + w.offset[k];
     for (int64_t s = 0; s < sl.count; ++s) {
       const double *from = t + s * sl.cells;
       if (q >= 0) {
+        double *to = copy ? own + s * sl.cells : w.slab;
         mark_shared(p, k, q, w.in, w.mark);
-        multiply_by(sub_shape(p, k, w.in, w.ext, w.sub, sl.inner), from, own + s * sl.cells,
-                    ratio + slice_offset(p, k, w.in, sl.inner, s));
-        from = own + s * sl.cells;
+        multiply_by(sub_shape(p, k, w.in, w.ext, w.sub, sl.inner), from, to, ratio + slice_offset(p, k, w.in, sl.inner, s));
+        from = to;
       }
       for (int32_t g = w.child_start[k]; g < w.child_start[k + 1]; ++g) {
         const int32_t c = w.children[g];
@@ -603,52 +668,12 @@ inline void distribute(const Plan &p, Workspace &w) {
         fold_onto(sub_shape(p, k, w.in, w.ext, w.sub, sl.inner), from,
                   w.fresh_sep + w.sep_offset[c] + slice_offset(p, k, w.in, sl.inner, s), Sum{});
       }
+      if (home) fold_homes(p, w, k, jc, sl, s, from);
     }
-    if (q >= 0) w.fresh[k] = false;
+    if (jc > 0) spread_joint(p, w, k);
+    if (copy && q >= 0) w.fresh[k] = false;
   }
-}
-
-// Every variable's posterior into w.post, from its home clique, scaled to
-// total 1.  Where a clique is home to several variables over a small part
-// of its cells, its table is read once, into its marginal over them, and
-// each posterior folded from that.
-inline void posteriors(const Plan &p, Workspace &w) {
-  for (int32_t v = 0; v < p.n; ++v) {
-    double *out = w.post + w.post_offset[v];
-    std::fill(out, out + p.sizes[v], 0.0);
-  }
-  int32_t jext[odometer_max_dims], jsub[odometer_max_dims];
-  for (int32_t h = 0; h < p.c; ++h) {
-    const int32_t d = p.start[h + 1] - p.start[h];
-    const int32_t *vars = p.vars + p.start[h];
-    const double *t = w.table(h);
-    if (Workspace::home_joint_cells(p, h) > 0) {
-      int32_t homes = 0;
-      for (int32_t j = 0; j < d; ++j) {
-        w.in[j] = p.home[vars[j]] == h;
-        if (w.in[j]) jext[homes++] = p.sizes[vars[j]];
-      }
-      int64_t jc = 1;
-      for (int32_t g = 0; g < homes; ++g) jc *= jext[g];
-      std::fill(w.joint, w.joint + jc, 0.0);
-      fold_onto(sub_shape(p, h, w.in, w.ext, w.sub), t, w.joint, Sum{});
-      int32_t g = 0;
-      for (int32_t j = 0; j < d; ++j) {
-        if (p.home[vars[j]] != h) continue;
-        for (int32_t l = 0; l < homes; ++l) jsub[l] = l == g ? jext[l] : 1;
-        fold_onto(odometer_shape(jext, jsub, static_cast<size_t>(homes)), w.joint, w.post + w.post_offset[vars[j]],
-                  Sum{});
-        ++g;
-      }
-      continue;
-    }
-    for (int32_t j = 0; j < d; ++j) {
-      const int32_t v = vars[j];
-      if (p.home[v] != h) continue;
-      for (int32_t l = 0; l < d; ++l) w.in[l] = l == j;
-      fold_onto(sub_shape(p, h, w.in, w.ext, w.sub), t, w.post + w.post_offset[v], Sum{});
-    }
-  }
+  if (keep) return;
   for (int32_t v = 0; v < p.n; ++v) {
     double *out = w.post + w.post_offset[v];
     const int32_t e = p.sizes[v];
@@ -753,8 +778,7 @@ PropagateStatus propagate(const Plan &p, const double *prior, const Evidence &ev
     out.lnpe[i] = ln;
     if (mode == Mode::sum) {
       if (possible) {
-        detail::distribute(p, w);
-        detail::posteriors(p, w);
+        detail::distribute(p, w, false);
       }
       for (int32_t v = 0; v < p.n; ++v) {
         const int32_t e = p.sizes[v];
