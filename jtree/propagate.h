@@ -701,22 +701,30 @@ inline void trace_back(const Plan &p, Workspace &w) {
       if (w.state[v] >= 0) {
         base += w.state[v] * stride;
       } else if (p.sizes[v] > 1) {  // so at most 31 free ones, as cells < 2^31
-        fe[nf] = p.sizes[v];
-        fs[nf] = static_cast<int32_t>(stride);
-        ++nf;
+        if (nf > 0 && static_cast<int64_t>(fs[nf - 1]) * fe[nf - 1] == stride) {
+          fe[nf - 1] *= p.sizes[v];  // continues the last one: one longer run
+        } else {
+          fe[nf] = p.sizes[v];
+          fs[nf] = static_cast<int32_t>(stride);
+          ++nf;
+        }
       }
       stride *= p.sizes[v];
     }
-    // every combination of the free variables, the first fastest
+    // every combination of the free variables, the first fastest: a run
+    // of the first at a time
     int32_t counter[odometer_max_dims] = {};
     double top = -1;
     int64_t at = base, best_at = base;
+    const int64_t e0 = nf ? fe[0] : 1, s0 = nf ? fs[0] : 0;
     for (;;) {
-      if (t[at] > top) {
-        top = t[at];
-        best_at = at;
-      }
-      int32_t i = 0;
+      const double *run = t + at;
+      for (int64_t x = 0; x < e0; ++x)
+        if (run[x * s0] > top) {
+          top = run[x * s0];
+          best_at = at + x * s0;
+        }
+      int32_t i = 1;
       for (; i < nf; ++i) {
         if (++counter[i] < fe[i]) {
           at += fs[i];
@@ -725,7 +733,7 @@ inline void trace_back(const Plan &p, Workspace &w) {
         at -= static_cast<int64_t>(fe[i] - 1) * fs[i];
         counter[i] = 0;
       }
-      if (i == nf) break;
+      if (i >= nf) break;
     }
     // decode the chosen cell
     int64_t rest = best_at;
