@@ -100,7 +100,9 @@
 ## the tree: maximal cliques covering every factor, parents before children
 %!test
 %! jt = jtree_compile (net);
-%! assert (sort (cellfun (@(c) mat2str (c), jt.cliques, "UniformOutput", false)), {"[1 2 3]", "[2 3 4]"});
+%! assert (sort (cellfun (@(c) mat2str (sort (c)), jt.cliques, "UniformOutput", false)), {"[1 2 3]", "[2 3 4]"});
+%! ## the child's row, its table's order, leads with what it shares with its parent
+%! assert (sort (jt.cliques{2}(1:2)), [2 3]);
 %! assert (jt.parent, [0 1]);
 %! assert ([jt.treewidth jt.total_cells jt.largest_clique], [2 16 8]);
 %! assert (jt.heuristic, "minfill");
