@@ -632,8 +632,11 @@ CompileStatus compile_tree(const Network &net, const CompileOptions &opt, TreeSu
   std::memcpy(sizes, net.sizes, static_cast<size_t>(n) * sizeof(int32_t));
   start[0] = 0;
   // Each clique's variables in the order of its table, the first fastest,
-  // chosen so that the propagation's walks against its separators are long:
-  // classes of the same membership of the parent's separator and of the
+  // chosen so that the propagation's walks against its separators are long.
+  // Where index order gives walks of long runs, it stays (a separator
+  // leading a big clique's table makes its walks element by element, over
+  // a stretch of the separator as long as the slice, which fills the cache
+  // twice).  Otherwise classes of the same membership of the parent's separator and of the
   // biggest children's ones, in the reflected Gray order of those
   // memberships with the parent's first.  The parent's separator then comes
   // first, the biggest child's is one stretch (where the parent's part ends
@@ -644,6 +647,7 @@ CompileStatus compile_tree(const Network &net, const CompileOptions &opt, TreeSu
   // walks are all against its parent's separator, lists it in the parent's
   // order instead.
   constexpr int child_bits = 6;
+  constexpr double sorted_run = 16;
   for (int32_t k = 0; k < c; ++k) {
     const int32_t old = queue[k];
     const Word *q = cliques + static_cast<size_t>(old) * W;
@@ -666,8 +670,30 @@ CompileStatus compile_tree(const Network &net, const CompileOptions &opt, TreeSu
       }
       if (at < child_bits) top[at] = qy, top_cells[at] = s, top_num[at] = renum[y];
     }
+    // where every walk of the clique's table in index order against a
+    // neighbour's separator already starts with a run of sorted_run cells
+    // or more, that order stays
+    bool sorted = true;
+    for (int32_t j = first[old]; j < first[old + 1] && sorted; ++j) {
+      const Word *qy = cliques + static_cast<size_t>(nbr[j]) * W;
+      double run = 1;
+      int in_sep = -1;  // the kind of the first run: in the separator or not
+      for (size_t i = 0; i < W && in_sep != 2; ++i)
+        for (Word b = q[i]; b; b &= b - 1) {
+          const int32_t v = static_cast<int32_t>(i * 64 + __builtin_ctzll(b));
+          if (net.sizes[v] < 2) continue;
+          const int kind = (qy[i] >> (v & 63)) & 1 ? 1 : 0;
+          if (in_sep >= 0 && kind != in_sep) {
+            in_sep = 2;
+            break;
+          }
+          in_sep = kind;
+          run *= net.sizes[v];
+        }
+      sorted = in_sep < 0 || run >= sorted_run;
+    }
     const bool leaf = up_q && nt == 0;
-    if (leaf) {
+    if (leaf && !sorted) {
       const int32_t pk = renum[parent_old[old]];  // written already
       for (int32_t j = start[pk]; j < start[pk + 1]; ++j) vpos[vars[j]] = j - start[pk];
     }
@@ -676,6 +702,10 @@ CompileStatus compile_tree(const Network &net, const CompileOptions &opt, TreeSu
       for (Word b = q[j]; b; b &= b - 1) {
         const int32_t v = static_cast<int32_t>(j * 64 + __builtin_ctzll(b));
         vars[at++] = v;
+        if (sorted) {
+          vkey[v] = 0;  // by index
+          continue;
+        }
         if (net.sizes[v] < 2) {
           vkey[v] = n + (1 << (child_bits + 1));
           continue;

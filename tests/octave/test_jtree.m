@@ -96,8 +96,8 @@
 %! endfor
 
 ## ---- the compiled tree -------------------------------------------------------
-## cliques of distinct variables, each led by its separator to its parent
-## (its table's order), a forest whose every variable's cliques are connected
+## cliques of distinct variables (in their tables' order), a forest whose
+## every variable's cliques are connected
 ## (running intersection), every factor inside a clique, and the figures
 ## it reports agree with its cliques
 %!test
@@ -110,11 +110,6 @@
 %!   assert (jt.states, net.states);
 %!   assert (jt.sizes, net.sizes);
 %!   assert (all (cellfun (@(q) numel (unique (q)) == numel (q), jt.cliques)));
-%!   for q = find (jt.parent)
-%!     row = jt.cliques{q};
-%!     s = sum (ismember (row, jt.cliques{jt.parent(q)}));
-%!     assert (all (ismember (row(1:s), jt.cliques{jt.parent(q)})));
-%!   endfor
 %!   assert (isempty (setxor ([jt.cliques{:}], 1:n)));
 %!   assert (size (jt.parent), [1 c]);
 %!   ## parents lead to a root without a cycle
