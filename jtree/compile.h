@@ -647,7 +647,7 @@ CompileStatus compile_tree(const Network &net, const CompileOptions &opt, TreeSu
   // walks are all against its parent's separator, lists it in the parent's
   // order instead.
   constexpr int child_bits = 6;
-  constexpr double sorted_run = 16;
+  constexpr double sorted_run = 8;
   for (int32_t k = 0; k < c; ++k) {
     const int32_t old = queue[k];
     const Word *q = cliques + static_cast<size_t>(old) * W;
