@@ -132,7 +132,7 @@
 
 ## the budget
 %!error id=potable:jtree_compile:budget jtree_compile (net, "budget", 100)
-%!error <needs 412 bytes.*budget is 100 bytes> jtree_compile (net, "budget", 100)
+%!error <needs 508 bytes.*budget is 100 bytes> jtree_compile (net, "budget", 100)
 %!test
 %! jt = jtree_compile (net, "budget", 1e6);
 %! assert (jt.total_cells, 16);

@@ -577,8 +577,13 @@ CompileStatus compile_tree(const Network &net, const CompileOptions &opt, TreeSu
   summary->separator_cells = sep_cells;
   summary->plan_len = plan_length(n, c, clique_vars);
   summary->bytes = 8.0 * static_cast<double>(tri.total) + 4.0 * static_cast<double>(summary->plan_len);
-  // a propagation holds the work tables and two buffers per separator
-  summary->need = summary->bytes + 8.0 * static_cast<double>(tri.total) + 16.0 * static_cast<double>(sep_cells);
+  // a propagation holds the work tables, three buffers per separator and
+  // one for a slice (propagate.h's slices: 2^16 cells, or one variable's
+  // states where it has more, within the largest clique)
+  int32_t max_states = 1;
+  for (int32_t v = 0; v < n; ++v) max_states = std::max(max_states, net.sizes[v]);
+  summary->need = summary->bytes + 8.0 * static_cast<double>(tri.total) + 24.0 * static_cast<double>(sep_cells) +
+                  8.0 * std::min(tri.largest, std::max(65536.0, static_cast<double>(max_states)));
   if (opt.budget > 0 && summary->need > opt.budget) {
     heap_free(tblock);
     heap_free(block);
