@@ -46,7 +46,9 @@
 %
 % The result @var{jt} is a plain struct (it saves and loads) with fields
 % @code{names}, @code{states}, @code{sizes} (the network's),
-% @code{cliques} (a 1-by-c cell of sorted variable index rows),
+% @code{cliques} (a 1-by-c cell of variable index rows, each in the order
+% of its clique's table, the first fastest: an order chosen for the speed
+% of the propagation, not necessarily sorted),
 % @code{parent} (1-by-c, each clique's neighbour towards its root, 0 for a
 % root; every parent comes before its children), @code{treewidth} (the
 % largest clique's variables less one), @code{total_cells} (of all clique
@@ -100,7 +102,7 @@
 ## the tree: maximal cliques covering every factor, parents before children
 %!test
 %! jt = jtree_compile (net);
-%! assert (sort (cellfun (@(c) mat2str (c), jt.cliques, "UniformOutput", false)), {"[1 2 3]", "[2 3 4]"});
+%! assert (sort (cellfun (@(c) mat2str (sort (c)), jt.cliques, "UniformOutput", false)), {"[1 2 3]", "[2 3 4]"});
 %! assert (jt.parent, [0 1]);
 %! assert ([jt.treewidth jt.total_cells jt.largest_clique], [2 16 8]);
 %! assert (jt.heuristic, "minfill");
@@ -132,7 +134,7 @@
 
 ## the budget
 %!error id=potable:jtree_compile:budget jtree_compile (net, "budget", 100)
-%!error <needs 384 bytes.*budget is 100 bytes> jtree_compile (net, "budget", 100)
+%!error <needs 480 bytes.*budget is 100 bytes> jtree_compile (net, "budget", 100)
 %!test
 %! jt = jtree_compile (net, "budget", 1e6);
 %! assert (jt.total_cells, 16);

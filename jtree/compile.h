@@ -473,7 +473,7 @@ CompileStatus compile_tree(const Network &net, const CompileOptions &opt, TreeSu
     return st;
   }
   const size_t tree_bytes = pairs * sizeof(Edge) + static_cast<size_t>(c) * 8 * sizeof(int32_t) +
-                            static_cast<size_t>(n) * (sizeof(int32_t) * 2 + 1) +
+                            static_cast<size_t>(n) * (sizeof(int32_t) * 4 + 1) +
                             static_cast<size_t>(net.m) * sizeof(int32_t) + 64;
   void *tblock = heap_get(tree_bytes);
   if (!tblock) {
@@ -503,6 +503,8 @@ CompileStatus compile_tree(const Network &net, const CompileOptions &opt, TreeSu
   int32_t *home = renum + c;    // n
   int32_t *var_order = home + n;  // n, scratch for homes
   int32_t *fclique = var_order + n;  // m
+  int32_t *vkey = fclique + net.m;   // n: each variable's place in the order of its clique's table
+  int32_t *vpos = vkey + n;          // n: each variable's position in the parent's table
   for (int32_t k = 0; k < c; ++k) up[k] = k, deg[k] = 0;
   // the chosen edges, kept at the front of edges
   size_t kept = 0;
@@ -575,8 +577,13 @@ CompileStatus compile_tree(const Network &net, const CompileOptions &opt, TreeSu
   summary->separator_cells = sep_cells;
   summary->plan_len = plan_length(n, c, clique_vars);
   summary->bytes = 8.0 * static_cast<double>(tri.total + clique_vars + c);
-  // a propagation holds the work tables and two buffers per separator
-  summary->need = summary->bytes + 8.0 * static_cast<double>(tri.total) + 16.0 * static_cast<double>(sep_cells);
+  // a propagation holds the work tables, three buffers per separator and
+  // one for a slice (propagate.h's slices: 2^16 cells, or one variable's
+  // states where it has more, within the largest clique)
+  int32_t max_states = 1;
+  for (int32_t v = 0; v < n; ++v) max_states = std::max(max_states, net.sizes[v]);
+  summary->need = summary->bytes + 8.0 * static_cast<double>(tri.total) + 24.0 * static_cast<double>(sep_cells) +
+                  8.0 * std::min(tri.largest, std::max(65536.0, static_cast<double>(max_states)));
   if (opt.budget > 0 && summary->need > opt.budget) {
     heap_free(tblock);
     heap_free(block);
@@ -629,12 +636,99 @@ CompileStatus compile_tree(const Network &net, const CompileOptions &opt, TreeSu
   int32_t *homes = parent + c;
   std::memcpy(sizes, net.sizes, static_cast<size_t>(n) * sizeof(int32_t));
   start[0] = 0;
+  // Each clique's variables in the order of its table, the first fastest,
+  // chosen so that the propagation's walks against its separators are long.
+  // Where index order gives walks of long runs, it stays (a separator
+  // leading a big clique's table makes its walks element by element, over
+  // a stretch of the separator as long as the slice, which fills the cache
+  // twice).  Otherwise classes of the same membership of the parent's separator and of the
+  // biggest children's ones, in the reflected Gray order of those
+  // memberships with the parent's first.  The parent's separator then comes
+  // first, the biggest child's is one stretch (where the parent's part ends
+  // and the rest begins), the next ones two or four; by index within a
+  // class.  One-state variables, which move no walk, go last.  A separator's
+  // table is laid out in the child's order, which the propagation reorders
+  // for the parent where the two differ; a clique without children, whose
+  // walks are all against its parent's separator, lists it in the parent's
+  // order instead.
+  constexpr int child_bits = 6;
+  constexpr double sorted_run = 8;
   for (int32_t k = 0; k < c; ++k) {
     const int32_t old = queue[k];
     const Word *q = cliques + static_cast<size_t>(old) * W;
+    const Word *up_q = parent_old[old] >= 0 ? cliques + static_cast<size_t>(parent_old[old]) * W : nullptr;
+    // the biggest separators to children, biggest first (ties to the lower new number)
+    const Word *top[child_bits];
+    double top_cells[child_bits];
+    int32_t top_num[child_bits], nt = 0;
+    for (int32_t j = first[old]; j < first[old + 1]; ++j) {
+      const int32_t y = nbr[j];
+      if (parent_old[y] != old) continue;
+      const Word *qy = cliques + static_cast<size_t>(y) * W;
+      double s = 1;
+      for (size_t i = 0; i < W; ++i)
+        for (Word b = q[i] & qy[i]; b; b &= b - 1) s *= net.sizes[i * 64 + __builtin_ctzll(b)];
+      int32_t at = nt < child_bits ? nt++ : child_bits;
+      while (at > 0 && (s > top_cells[at - 1] || (s == top_cells[at - 1] && renum[y] < top_num[at - 1]))) {
+        if (at < child_bits) top[at] = top[at - 1], top_cells[at] = top_cells[at - 1], top_num[at] = top_num[at - 1];
+        --at;
+      }
+      if (at < child_bits) top[at] = qy, top_cells[at] = s, top_num[at] = renum[y];
+    }
+    // where every walk of the clique's table in index order against a
+    // neighbour's separator already starts with a run of sorted_run cells
+    // or more, that order stays
+    bool sorted = true;
+    for (int32_t j = first[old]; j < first[old + 1] && sorted; ++j) {
+      const Word *qy = cliques + static_cast<size_t>(nbr[j]) * W;
+      double run = 1;
+      int in_sep = -1;  // the kind of the first run: in the separator or not
+      for (size_t i = 0; i < W && in_sep != 2; ++i)
+        for (Word b = q[i]; b; b &= b - 1) {
+          const int32_t v = static_cast<int32_t>(i * 64 + __builtin_ctzll(b));
+          if (net.sizes[v] < 2) continue;
+          const int kind = (qy[i] >> (v & 63)) & 1 ? 1 : 0;
+          if (in_sep >= 0 && kind != in_sep) {
+            in_sep = 2;
+            break;
+          }
+          in_sep = kind;
+          run *= net.sizes[v];
+        }
+      sorted = in_sep < 0 || run >= sorted_run;
+    }
+    const bool leaf = up_q && nt == 0;
+    if (leaf && !sorted) {
+      const int32_t pk = renum[parent_old[old]];  // written already
+      for (int32_t j = start[pk]; j < start[pk + 1]; ++j) vpos[vars[j]] = j - start[pk];
+    }
     int32_t at = start[k];
     for (size_t j = 0; j < W; ++j)
-      for (Word b = q[j]; b; b &= b - 1) vars[at++] = static_cast<int32_t>(j * 64 + __builtin_ctzll(b));
+      for (Word b = q[j]; b; b &= b - 1) {
+        const int32_t v = static_cast<int32_t>(j * 64 + __builtin_ctzll(b));
+        vars[at++] = v;
+        if (sorted) {
+          vkey[v] = 0;  // by index
+          continue;
+        }
+        if (net.sizes[v] < 2) {
+          vkey[v] = n + (1 << (child_bits + 1));
+          continue;
+        }
+        const size_t vw = static_cast<size_t>(v >> 6);
+        const Word vb = Word{1} << (v & 63);
+        if (leaf && (up_q[vw] & vb)) {
+          vkey[v] = vpos[v] - n;
+          continue;
+        }
+        uint32_t x = up_q && (up_q[vw] & vb) ? 0 : 1;  // the leading bit: outside the parent's separator
+        for (int32_t t = 0; t < child_bits; ++t) x = x << 1 | (t < nt && (top[t][vw] & vb) ? 1u : 0u);
+        uint32_t rank = 0;  // x's place in the reflected Gray order
+        for (uint32_t g = x; g; g >>= 1) rank ^= g;
+        vkey[v] = n + static_cast<int32_t>(rank);
+      }
+    std::sort(vars + start[k], vars + at,
+              [vkey](int32_t a, int32_t b) { return vkey[a] != vkey[b] ? vkey[a] < vkey[b] : a < b; });
     start[k + 1] = at;
     parent[k] = parent_old[old] < 0 ? -1 : renum[parent_old[old]];
   }

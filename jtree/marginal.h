@@ -20,7 +20,8 @@ struct MarginalStatus {
 
 namespace detail {
 
-// A table over sorted variables of the plan, in malloc'd memory.
+// A table over distinct variables of the plan (the first fastest), in
+// malloc'd memory.
 struct Table {
   int32_t nv = 0;
   int32_t *vars = nullptr;
@@ -34,7 +35,7 @@ struct Table {
   }
 };
 
-// A table over nv sorted variables, cells uninitialised; false when it
+// A table over nv distinct variables, cells uninitialised; false when it
 // has more than 2^31 - 1 cells or there is no memory.
 inline MarginalStatus::Code new_table(const Plan &p, const int32_t *vars, int32_t nv, Table *out) {
   int32_t cells = 1;
@@ -69,18 +70,17 @@ inline void clear_strides(const Table &a, int32_t *stride) {
 // a times b over the union of their variables.
 inline MarginalStatus::Code product(const Plan &p, const Table &a, const Table &b, int32_t *sa, int32_t *sb,
                                     int32_t *scratch, Table *out) {
-  int32_t nv = 0, i = 0, j = 0;
-  while (i < a.nv || j < b.nv) {
-    if (j >= b.nv || (i < a.nv && a.vars[i] < b.vars[j]))
-      scratch[nv++] = a.vars[i++];
-    else if (i >= a.nv || b.vars[j] < a.vars[i])
-      scratch[nv++] = b.vars[j++];
-    else
-      scratch[nv++] = a.vars[i++], ++j;
-  }
-  const MarginalStatus::Code c = new_table(p, scratch, nv, out);
-  if (c != MarginalStatus::ok) return c;
+  // a's variables, then those of b's that a lacks (a's strides are not 0)
   strides_of(p, a, sa);
+  int32_t nv = 0;
+  for (int32_t i = 0; i < a.nv; ++i) scratch[nv++] = a.vars[i];
+  for (int32_t j = 0; j < b.nv; ++j)
+    if (!sa[b.vars[j]]) scratch[nv++] = b.vars[j];
+  const MarginalStatus::Code c = new_table(p, scratch, nv, out);
+  if (c != MarginalStatus::ok) {
+    clear_strides(a, sa);
+    return c;
+  }
   strides_of(p, b, sb);
   PairShape shape;
   for (int32_t k = 0; k < nv; ++k) pair_dim(&shape, p.sizes[out->vars[k]], sa[out->vars[k]], sb[out->vars[k]]);
@@ -171,7 +171,7 @@ MarginalStatus marginal(const Plan &p, const double *prior, const Evidence &ev, 
   enter_evidence(p, ev, 0, w);
   const double ln = collect(p, w, Sum{});
   if (ln != ln) return finish(MarginalStatus::impossible);
-  distribute(p, w);
+  distribute(p, w, true);
   std::memset(w.in, 0, n);
   for (int32_t j = 0; j < nq; ++j) keep[q[j]] = true;
 
@@ -278,7 +278,7 @@ MarginalStatus marginal(const Plan &p, const double *prior, const Evidence &ev, 
   normalise(&result);
   double *out = make(static_cast<size_t>(result.cells));
   if (!out) return finish(MarginalStatus::out_of_memory);
-  // from the sorted variables into the caller's order
+  // from the table's order of the variables into the caller's
   strides_of(p, result, sb);
   PairShape shape;
   int32_t cs = 1;

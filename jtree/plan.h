@@ -11,7 +11,9 @@
 //   [0] plan_tag  [1] n  [2] c  [3] total length
 //   sizes[n]             state count of each variable
 //   start[c + 1]         clique k's variables are vars[start[k] .. start[k+1])
-//   vars[start[c]]       0-based, strictly increasing within a clique
+//   vars[start[c]]       0-based, in the order of the clique's table (the
+//                        first fastest), each once; its one-state ones in
+//                        increasing order
 //   parent[c]            -1 for a root, else below k
 //   home[n]              the smallest clique holding each variable
 #ifndef POTABLE_JTREE_PLAN_H
@@ -45,12 +47,15 @@ struct PlanCheck {
   int64_t cells = 0;      // for prior_size: the cells the plan gives
 };
 
-constexpr const char *cliques_what = "cliques (rows of increasing variable indices, 1 to n)";
+constexpr const char *cliques_what = "cliques (rows of distinct variable indices, 1 to n)";
 
 // Reads plan[0 .. len) into *p with every entry checked against the
-// others: counts in range, sorted in-range variables, parents before their
-// children, each home clique holding its variable, each clique below 2^31
-// cells.  prior_cells is the length of the prior tables.
+// others: counts in range, distinct in-range variables, parents before
+// their children, each home clique holding its variable, each clique below
+// 2^31 cells.  prior_cells is the length of the prior tables.  With cells
+// below 2^31 a clique has at most 31 variables of two or more states, which
+// are compared pairwise; its one-state ones, of any number, must increase,
+// and can equal none of the others.
 inline PlanCheck read_plan(const int32_t *plan, size_t len, size_t prior_cells, Plan *p) {
   PlanCheck r;
   auto bad = [&r](const char *what) {
@@ -78,14 +83,23 @@ inline PlanCheck read_plan(const int32_t *plan, size_t len, size_t prior_cells, 
     if (p->sizes[v] < 1) return bad("sizes (whole numbers of states, at least 1)");
   int64_t total = 0;
   for (int64_t k = 0; k < c; ++k) {
-    int32_t cells = 1;
+    int32_t cells = 1, last_one = -1;
     for (int32_t j = p->start[k]; j < p->start[k + 1]; ++j) {
       const int32_t v = p->vars[j];
-      if (v < 0 || v >= n || (j > p->start[k] && v <= p->vars[j - 1])) return bad(cliques_what);
+      if (v < 0 || v >= n) return bad(cliques_what);
+      if (p->sizes[v] == 1) {
+        if (v <= last_one) return bad(cliques_what);
+        last_one = v;
+      }
       if (!mul_int32(&cells, p->sizes[v])) {
         r.code = PlanCheck::too_many_cells;
         return r;
       }
+    }
+    for (int32_t j = p->start[k]; j < p->start[k + 1]; ++j) {
+      if (p->sizes[p->vars[j]] == 1) continue;
+      for (int32_t i = p->start[k]; i < j; ++i)
+        if (p->vars[i] == p->vars[j]) return bad(cliques_what);
     }
     total += cells;
     if (p->parent[k] < -1 || p->parent[k] >= k) return bad("parents (each clique's before it, 0 for a root)");

@@ -204,16 +204,65 @@ inline void multiply_by(const OdometerShape &s, const double *src, double *dst, 
   });
 }
 
-// Which of clique k's variables are in clique q (both lists sorted).
-inline int32_t mark_shared(const Plan &p, int32_t k, int32_t q, bool *in) {
-  int32_t a = p.start[k], b = p.start[q], count = 1;
-  const int32_t ae = p.start[k + 1], be = p.start[q + 1];
-  for (; a < ae; ++a) {
-    while (b < be && p.vars[b] < p.vars[a]) ++b;
-    in[a - p.start[k]] = b < be && p.vars[b] == p.vars[a];
-    if (in[a - p.start[k]]) count *= p.sizes[p.vars[a]];
+// Which of clique k's variables are in clique q (in[j] for k's j-th), and
+// their cells; mark is n flags, all false before and after.
+inline int32_t mark_shared(const Plan &p, int32_t k, int32_t q, bool *in, bool *mark) {
+  for (int32_t b = p.start[q]; b < p.start[q + 1]; ++b) mark[p.vars[b]] = true;
+  int32_t count = 1;
+  for (int32_t a = p.start[k]; a < p.start[k + 1]; ++a) {
+    in[a - p.start[k]] = mark[p.vars[a]];
+    if (mark[p.vars[a]]) count *= p.sizes[p.vars[a]];
   }
+  for (int32_t b = p.start[q]; b < p.start[q + 1]; ++b) mark[p.vars[b]] = false;
   return count;
+}
+
+// Whether cliques a and b list the variables they share in the same order
+// (their separator's table is then laid out alike for both); list is n
+// ints of scratch.
+inline bool same_order(const Plan &p, int32_t a, int32_t b, bool *mark, int32_t *list) {
+  int32_t m = 0;
+  for (int32_t j = p.start[b]; j < p.start[b + 1]; ++j) mark[p.vars[j]] = true;
+  for (int32_t j = p.start[a]; j < p.start[a + 1]; ++j)
+    if (mark[p.vars[j]] && p.sizes[p.vars[j]] > 1) list[m++] = p.vars[j];
+  for (int32_t j = p.start[b]; j < p.start[b + 1]; ++j) mark[p.vars[j]] = false;
+  for (int32_t j = p.start[a]; j < p.start[a + 1]; ++j) mark[p.vars[j]] = true;
+  bool same = true;
+  int32_t i = 0;
+  for (int32_t j = p.start[b]; j < p.start[b + 1]; ++j)
+    if (mark[p.vars[j]] && p.sizes[p.vars[j]] > 1) same = same && list[i++] == p.vars[j];
+  for (int32_t j = p.start[a]; j < p.start[a + 1]; ++j) mark[p.vars[j]] = false;
+  return same;
+}
+
+// A separator's table laid out in clique b's order of its variables, made
+// from one in clique a's: dst[i] = cell(j) where cell j of the table in a's
+// order is cell i in b's; stride is n ints of scratch.
+template <class Cell>
+inline void reorder_separator(const Plan &p, int32_t a, int32_t b, double *dst, bool *mark, int32_t *stride,
+                              Cell cell) {
+  for (int32_t j = p.start[b]; j < p.start[b + 1]; ++j) mark[p.vars[j]] = true;
+  int32_t s = 1;
+  for (int32_t j = p.start[a]; j < p.start[a + 1]; ++j) {
+    const int32_t v = p.vars[j];
+    if (!mark[v]) continue;
+    stride[v] = s;
+    s *= p.sizes[v];
+  }
+  for (int32_t j = p.start[b]; j < p.start[b + 1]; ++j) mark[p.vars[j]] = false;
+  for (int32_t j = p.start[a]; j < p.start[a + 1]; ++j) mark[p.vars[j]] = true;
+  PairShape shape;
+  int32_t d = 1;
+  for (int32_t j = p.start[b]; j < p.start[b + 1]; ++j) {
+    const int32_t v = p.vars[j];
+    if (!mark[v]) continue;
+    pair_dim(&shape, p.sizes[v], d, stride[v]);
+    d *= p.sizes[v];
+  }
+  for (int32_t j = p.start[a]; j < p.start[a + 1]; ++j) mark[p.vars[j]] = false;
+  pair_runs(shape, 0, 0, [dst, &cell](int64_t c, int64_t, int64_t rb, int64_t len, int64_t, int64_t sb) {
+    for (int64_t x = 0; x < len; ++x) dst[c + x] = cell(rb + x * sb);
+  });
 }
 
 // Position of variable v in clique k, and its stride there.
@@ -254,16 +303,21 @@ struct Workspace {
   int64_t *offset = nullptr;     // c + 1 cell offsets of the clique tables
   int64_t *sep_offset = nullptr; // c + 1 offsets of the separators (by child)
   double *work = nullptr;        // the clique tables
-  double *raw = nullptr;         // each separator's collect message, scaled by its scale
+  double *raw = nullptr;         // each separator's collect message, scaled by its scale (child's order)
+  double *moved = nullptr;       // the same in the parent's order, where that differs
   double *fresh_sep = nullptr;   // each separator's marginal of the parent, in distribute
   double *scale = nullptr;       // c: each collect message's scale
   double *post = nullptr;        // every variable's posterior
   double *joint = nullptr;       // a clique's marginal over its home variables
   double *weights = nullptr;     // a clique's evidence, over its observed variables
+  double *slab = nullptr;        // a slice of a calibrated table not copied from the prior
   int64_t *post_offset = nullptr;  // n + 1
   int32_t *child_start = nullptr, *children = nullptr;  // c + 1, c: each clique's children
   bool *in = nullptr;            // n flags
   bool *fresh = nullptr;         // c flags: the table is still the prior's
+  bool *mark = nullptr;          // n flags, all false between uses
+  bool *same = nullptr;          // c flags: the clique lists its separator's variables in its parent's order
+  int32_t *vstride = nullptr;    // n: a separator's strides by variable, while it is reordered
   const double *prior = nullptr;
   int32_t cliques = 0;
   int64_t slice = detail::slice_cells;  // cells of a slice, at most
@@ -274,7 +328,7 @@ struct Workspace {
   // come to as many cells.
   static constexpr int64_t max_weight_cells = 4096;
   int64_t weight_cells = max_weight_cells;
-  int64_t joint_cells = 0;
+  int64_t joint_cells = 0, slab_cells = 0;
   double **post_of = nullptr;  // n pointers, for the results' columns
 
   bool make(const Plan &p) {
@@ -289,23 +343,29 @@ struct Workspace {
         if (p.home[p.vars[j]] == k) homes *= p.sizes[p.vars[j]];
       weight_cells = std::max(weight_cells, std::min(homes, max_weight_cells));
     }
+    slab_cells = 0;
+    for (int32_t k = 0; k < p.c; ++k) slab_cells = std::max(slab_cells, detail::slices_of(p, k, slice).cells);
     for (int32_t v = 0; v < p.n; ++v) post_cells += p.sizes[v];
     const size_t c1 = static_cast<size_t>(p.c + 1), n = static_cast<size_t>(p.n);
-    const size_t small = c1 * 2 * sizeof(int64_t) + n * 16 + static_cast<size_t>(p.c) +
+    const size_t small = c1 * 2 * sizeof(int64_t) + n * 21 + 2 * static_cast<size_t>(p.c) +
                          (c1 + n + 1) * sizeof(int64_t) + (2 * c1) * sizeof(int32_t) + n * sizeof(double *);
+    // each separator's cells, before there are flags to mark with: its
+    // variables of two or more states, at most 31 a clique, pairwise
     for (int32_t k = 0; k < p.c; ++k) {
-      if (p.parent[k] < 0) continue;
+      const int32_t q = p.parent[k];
+      if (q < 0) continue;
       int64_t s = 1;
-      int32_t b = p.start[p.parent[k]];
       for (int32_t a = p.start[k]; a < p.start[k + 1]; ++a) {
-        while (b < p.start[p.parent[k] + 1] && p.vars[b] < p.vars[a]) ++b;
-        if (b < p.start[p.parent[k] + 1] && p.vars[b] == p.vars[a]) s *= p.sizes[p.vars[a]];
+        const int32_t v = p.vars[a];
+        if (p.sizes[v] < 2) continue;
+        for (int32_t b = p.start[q]; b < p.start[q + 1]; ++b)
+          if (p.vars[b] == v) s *= p.sizes[v];
       }
       sep_total += s;
     }
     // in doubles first: a tree compiled in a 64-bit process may not fit a
     // 32-bit one's size arithmetic
-    const int64_t doubles = p.total + 2 * sep_total + post_cells + joint_cells + weight_cells;
+    const int64_t doubles = p.total + 3 * sep_total + post_cells + joint_cells + weight_cells + slab_cells;
     const double need = static_cast<double>(small) + 8.0 * static_cast<double>(doubles) + 64;
     if (need > static_cast<double>(SIZE_MAX) / 2) return false;
     const size_t bytes = small + static_cast<size_t>(doubles) * sizeof(double) + 64;
@@ -324,25 +384,35 @@ struct Workspace {
     sep_offset = offset + p.c + 1;
     work = reinterpret_cast<double *>(sep_offset + p.c + 1);
     raw = work + p.total;
-    fresh_sep = raw + sep_total;
+    moved = raw + sep_total;
+    fresh_sep = moved + sep_total;
     post = fresh_sep + sep_total;
     joint = post + post_cells;
     weights = joint + joint_cells;
-    scale = weights + weight_cells;
+    slab = weights + weight_cells;
+    scale = slab + slab_cells;
     post_offset = reinterpret_cast<int64_t *>(scale + c1);
     child_start = reinterpret_cast<int32_t *>(post_offset + n + 1);
     children = child_start + c1;
     ext = children + c1;
     sub = ext + p.n;
     state = sub + p.n;
-    in = reinterpret_cast<bool *>(state + p.n);
+    vstride = state + p.n;
+    in = reinterpret_cast<bool *>(vstride + p.n);
     fresh = in + p.n;
+    mark = fresh + p.c;
+    same = mark + p.n;
+    std::memset(mark, 0, n);
     cliques = p.c;
     offset[0] = sep_offset[0] = 0;
     for (int32_t k = 0; k < p.c; ++k) {
       offset[k + 1] = offset[k] + clique_cells(p, k);
       int64_t s = 0;
-      if (p.parent[k] >= 0) s = detail::mark_shared(p, k, p.parent[k], in);
+      same[k] = true;
+      if (p.parent[k] >= 0) {
+        s = detail::mark_shared(p, k, p.parent[k], in, mark);
+        same[k] = detail::same_order(p, k, p.parent[k], mark, sub);
+      }
       sep_offset[k + 1] = sep_offset[k] + s;
     }
     // each clique's children, as lists
@@ -381,6 +451,8 @@ struct Workspace {
     std::memset(fresh, 1, static_cast<size_t>(cliques));
   }
   const double *table(int32_t k) const { return (fresh[k] ? prior : work) + offset[k]; }
+  // Clique k's collect message in its parent's order.
+  const double *message(int32_t k) const { return (same[k] ? raw : moved) + sep_offset[k]; }
   double *own(int32_t k) {
     if (fresh[k]) {
       std::memcpy(work + offset[k], prior + offset[k], static_cast<size_t>(offset[k + 1] - offset[k]) * sizeof(double));
@@ -492,15 +564,15 @@ inline double collect(const Plan &p, Workspace &w, Op op) {
       const double *from = t + s * sl.cells;
       for (int32_t g = w.child_start[k]; g < w.child_start[k + 1]; ++g) {
         const int32_t c = w.children[g];
-        mark_shared(p, k, c, w.in);
+        mark_shared(p, k, c, w.in, w.mark);
         multiply_by(sub_shape(p, k, w.in, w.ext, w.sub, sl.inner), from, own + s * sl.cells,
-                    w.raw + w.sep_offset[c] + slice_offset(p, k, w.in, sl.inner, s));
+                    w.message(c) + slice_offset(p, k, w.in, sl.inner, s));
         from = own + s * sl.cells;
       }
       if (q < 0) {
         z = fold_run(from, sl.cells, z, op);
       } else {
-        mark_shared(p, k, q, w.in);
+        mark_shared(p, k, q, w.in, w.mark);
         fold_onto(sub_shape(p, k, w.in, w.ext, w.sub, sl.inner), from, raw + slice_offset(p, k, w.in, sl.inner, s), op);
       }
     }
@@ -509,7 +581,14 @@ inline double collect(const Plan &p, Workspace &w, Op op) {
       z = fold_run(raw, m, z, op);
       if (!(z > 0)) return std::nan("");
       w.scale[k] = z;
-      for (int64_t x = 0; x < m; ++x) raw[x] /= z;
+      // scaled by a multiply (a division costs several), in the parent's
+      // order where that differs (the child's is not read again)
+      const double inv = 1.0 / z;
+      if (w.same[k])
+        for (int64_t x = 0; x < m; ++x) raw[x] *= inv;
+      else
+        reorder_separator(p, k, q, w.moved + w.sep_offset[k], w.mark, w.vstride,
+                          [raw, inv](int64_t j) { return raw[j] * inv; });
     } else if (!(z > 0)) {
       return std::nan("");
     }
@@ -518,93 +597,111 @@ inline double collect(const Plan &p, Workspace &w, Op op) {
   return ln;
 }
 
+// Slice s of clique h's calibrated table (from) folded onto the
+// posteriors of the variables h is home to: onto h's marginal over them
+// where that is small (home_joint_cells; jc of its cells), else onto each
+// posterior.
+inline void fold_homes(const Plan &p, Workspace &w, int32_t h, int64_t jc, const Slices &sl, int64_t s,
+                       const double *from) {
+  const int32_t d = p.start[h + 1] - p.start[h];
+  const int32_t *vars = p.vars + p.start[h];
+  if (jc > 0) {
+    for (int32_t j = 0; j < d; ++j) w.in[j] = p.home[vars[j]] == h;
+    fold_onto(sub_shape(p, h, w.in, w.ext, w.sub, sl.inner), from, w.joint + slice_offset(p, h, w.in, sl.inner, s),
+              Sum{});
+    return;
+  }
+  for (int32_t j = 0; j < d; ++j) {
+    const int32_t v = vars[j];
+    if (p.home[v] != h) continue;
+    for (int32_t l = 0; l < d; ++l) w.in[l] = l == j;
+    fold_onto(sub_shape(p, h, w.in, w.ext, w.sub, sl.inner), from,
+              w.post + w.post_offset[v] + slice_offset(p, h, w.in, sl.inner, s), Sum{});
+  }
+}
+
+// Clique h's marginal over its home variables, every slice folded in,
+// folded onto each of their posteriors.
+inline void spread_joint(const Plan &p, Workspace &w, int32_t h) {
+  const int32_t d = p.start[h + 1] - p.start[h];
+  const int32_t *vars = p.vars + p.start[h];
+  int32_t jext[odometer_max_dims], jsub[odometer_max_dims];
+  int32_t homes = 0;
+  for (int32_t j = 0; j < d; ++j)
+    if (p.home[vars[j]] == h) jext[homes++] = p.sizes[vars[j]];
+  int32_t g = 0;
+  for (int32_t j = 0; j < d; ++j) {
+    if (p.home[vars[j]] != h) continue;
+    for (int32_t l = 0; l < homes; ++l) jsub[l] = l == g ? jext[l] : 1;
+    fold_onto(odometer_shape(jext, jsub, static_cast<size_t>(homes)), w.joint, w.post + w.post_offset[vars[j]], Sum{});
+    ++g;
+  }
+}
+
 // The distribute pass of the sum: each child times its parent's marginal
 // over their separator, scaled to total 1, over its own collect message.
 // A clique's table is walked a slice at a time: each slice times its
 // parent's message, then folded onto the marginal of each child's
-// separator.
-inline void distribute(const Plan &p, Workspace &w) {
+// separator.  With keep every product is the clique's table from then on
+// (the calibrated tables a joint posterior reads).  Without, each slice is
+// also folded onto the posteriors of the variables the clique is home to
+// (into w.post, scaled to total 1), and a table still read from the prior
+// is not copied: its products go to a slice-sized buffer in the cache.
+inline void distribute(const Plan &p, Workspace &w, bool keep) {
+  if (!keep) std::fill(w.post, w.post + w.post_offset[p.n], 0.0);
   for (int32_t k = 0; k < p.c; ++k) {
     const int32_t q = p.parent[k];
-    double *ratio = w.fresh_sep + w.sep_offset[k];
+    double *ratio = w.fresh_sep + w.sep_offset[k];  // in the parent's order
     if (q >= 0) {
-      const double *msg = w.raw + w.sep_offset[k];
+      const double *msg = w.message(k);
       const int64_t m = w.sep_offset[k + 1] - w.sep_offset[k];
-      double z = 0;
-      for (int64_t x = 0; x < m; ++x) z += ratio[x];
+      const double z = fold_run(ratio, m, 0.0, Sum{});
       // the collect message was scaled by scale[k]; a separator cell whose
       // message is 0 has only zero cells beneath it in the child, which any
       // factor leaves as they are
       const double div = z * w.scale[k];
-      for (int64_t x = 0; x < m; ++x) ratio[x] = msg[x] > 0 ? ratio[x] / (div * msg[x]) : 0.0;
+      const auto of = [ratio, msg, div](int64_t x) { return msg[x] > 0 ? ratio[x] / (div * msg[x]) : 0.0; };
+      if (w.same[k]) {
+        for (int64_t x = 0; x < m; ++x) ratio[x] = of(x);
+      } else {
+        // into k's order, over the collect message, which is done with
+        reorder_separator(p, q, k, w.raw + w.sep_offset[k], w.mark, w.vstride, of);
+        ratio = w.raw + w.sep_offset[k];
+      }
     }
     for (int32_t g = w.child_start[k]; g < w.child_start[k + 1]; ++g) {
       const int32_t c = w.children[g];
       std::fill(w.fresh_sep + w.sep_offset[c], w.fresh_sep + w.sep_offset[c + 1], 0.0);
     }
+    bool home = false;
+    if (!keep)
+      for (int32_t j = p.start[k]; j < p.start[k + 1]; ++j) home |= p.home[p.vars[j]] == k;
+    const int64_t jc = home ? Workspace::home_joint_cells(p, k) : 0;
+    if (jc > 0) std::fill(w.joint, w.joint + jc, 0.0);
     const Slices sl = slices_of(p, k, w.slice);
+    const bool copy = keep || !w.fresh[k];
     const double *t = w.table(k);
     double *own = w.work + w.offset[k];
     for (int64_t s = 0; s < sl.count; ++s) {
       const double *from = t + s * sl.cells;
       if (q >= 0) {
-        mark_shared(p, k, q, w.in);
-        multiply_by(sub_shape(p, k, w.in, w.ext, w.sub, sl.inner), from, own + s * sl.cells,
-                    ratio + slice_offset(p, k, w.in, sl.inner, s));
-        from = own + s * sl.cells;
+        double *to = copy ? own + s * sl.cells : w.slab;
+        mark_shared(p, k, q, w.in, w.mark);
+        multiply_by(sub_shape(p, k, w.in, w.ext, w.sub, sl.inner), from, to, ratio + slice_offset(p, k, w.in, sl.inner, s));
+        from = to;
       }
       for (int32_t g = w.child_start[k]; g < w.child_start[k + 1]; ++g) {
         const int32_t c = w.children[g];
-        mark_shared(p, k, c, w.in);
+        mark_shared(p, k, c, w.in, w.mark);
         fold_onto(sub_shape(p, k, w.in, w.ext, w.sub, sl.inner), from,
                   w.fresh_sep + w.sep_offset[c] + slice_offset(p, k, w.in, sl.inner, s), Sum{});
       }
+      if (home) fold_homes(p, w, k, jc, sl, s, from);
     }
-    if (q >= 0) w.fresh[k] = false;
+    if (jc > 0) spread_joint(p, w, k);
+    if (copy && q >= 0) w.fresh[k] = false;
   }
-}
-
-// Every variable's posterior into w.post, from its home clique, scaled to
-// total 1.  Where a clique is home to several variables over a small part
-// of its cells, its table is read once, into its marginal over them, and
-// each posterior folded from that.
-inline void posteriors(const Plan &p, Workspace &w) {
-  for (int32_t v = 0; v < p.n; ++v) {
-    double *out = w.post + w.post_offset[v];
-    std::fill(out, out + p.sizes[v], 0.0);
-  }
-  int32_t jext[odometer_max_dims], jsub[odometer_max_dims];
-  for (int32_t h = 0; h < p.c; ++h) {
-    const int32_t d = p.start[h + 1] - p.start[h];
-    const int32_t *vars = p.vars + p.start[h];
-    const double *t = w.table(h);
-    if (Workspace::home_joint_cells(p, h) > 0) {
-      int32_t homes = 0;
-      for (int32_t j = 0; j < d; ++j) {
-        w.in[j] = p.home[vars[j]] == h;
-        if (w.in[j]) jext[homes++] = p.sizes[vars[j]];
-      }
-      int64_t jc = 1;
-      for (int32_t g = 0; g < homes; ++g) jc *= jext[g];
-      std::fill(w.joint, w.joint + jc, 0.0);
-      fold_onto(sub_shape(p, h, w.in, w.ext, w.sub), t, w.joint, Sum{});
-      int32_t g = 0;
-      for (int32_t j = 0; j < d; ++j) {
-        if (p.home[vars[j]] != h) continue;
-        for (int32_t l = 0; l < homes; ++l) jsub[l] = l == g ? jext[l] : 1;
-        fold_onto(odometer_shape(jext, jsub, static_cast<size_t>(homes)), w.joint, w.post + w.post_offset[vars[j]],
-                  Sum{});
-        ++g;
-      }
-      continue;
-    }
-    for (int32_t j = 0; j < d; ++j) {
-      const int32_t v = vars[j];
-      if (p.home[v] != h) continue;
-      for (int32_t l = 0; l < d; ++l) w.in[l] = l == j;
-      fold_onto(sub_shape(p, h, w.in, w.ext, w.sub), t, w.post + w.post_offset[v], Sum{});
-    }
-  }
+  if (keep) return;
   for (int32_t v = 0; v < p.n; ++v) {
     double *out = w.post + w.post_offset[v];
     const int32_t e = p.sizes[v];
@@ -632,22 +729,30 @@ inline void trace_back(const Plan &p, Workspace &w) {
       if (w.state[v] >= 0) {
         base += w.state[v] * stride;
       } else if (p.sizes[v] > 1) {  // so at most 31 free ones, as cells < 2^31
-        fe[nf] = p.sizes[v];
-        fs[nf] = static_cast<int32_t>(stride);
-        ++nf;
+        if (nf > 0 && static_cast<int64_t>(fs[nf - 1]) * fe[nf - 1] == stride) {
+          fe[nf - 1] *= p.sizes[v];  // continues the last one: one longer run
+        } else {
+          fe[nf] = p.sizes[v];
+          fs[nf] = static_cast<int32_t>(stride);
+          ++nf;
+        }
       }
       stride *= p.sizes[v];
     }
-    // every combination of the free variables, the first fastest
+    // every combination of the free variables, the first fastest: a run
+    // of the first at a time
     int32_t counter[odometer_max_dims] = {};
     double top = -1;
     int64_t at = base, best_at = base;
+    const int64_t e0 = nf ? fe[0] : 1, s0 = nf ? fs[0] : 0;
     for (;;) {
-      if (t[at] > top) {
-        top = t[at];
-        best_at = at;
-      }
-      int32_t i = 0;
+      const double *run = t + at;
+      for (int64_t x = 0; x < e0; ++x)
+        if (run[x * s0] > top) {
+          top = run[x * s0];
+          best_at = at + x * s0;
+        }
+      int32_t i = 1;
       for (; i < nf; ++i) {
         if (++counter[i] < fe[i]) {
           at += fs[i];
@@ -656,7 +761,7 @@ inline void trace_back(const Plan &p, Workspace &w) {
         at -= static_cast<int64_t>(fe[i] - 1) * fs[i];
         counter[i] = 0;
       }
-      if (i == nf) break;
+      if (i >= nf) break;
     }
     // decode the chosen cell
     int64_t rest = best_at;
@@ -707,8 +812,7 @@ PropagateStatus propagate(const Plan &p, const double *prior, const Evidence &ev
     out.lnpe[i] = ln;
     if (mode == Mode::sum) {
       if (possible) {
-        detail::distribute(p, w);
-        detail::posteriors(p, w);
+        detail::distribute(p, w, false);
       }
       for (int32_t v = 0; v < p.n; ++v) {
         const int32_t e = p.sizes[v];

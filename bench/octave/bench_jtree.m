@@ -255,7 +255,7 @@ function [pnet, pjt] = plain_tree (net, jt)
     pnet.cpts{k} = struct ("domain", d, "sizes", f.sizes(p), "T", T(:));
   endfor
   nc = numel (jt.cliques);
-  pjt.cliques = jt.cliques;
+  pjt.cliques = cellfun (@sort, jt.cliques, "uniformoutput", false);
   pjt.parent = jt.parent;
   pjt.order = find (jt.parent == 0);
   while (numel (pjt.order) < nc)

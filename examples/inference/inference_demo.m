@@ -144,8 +144,8 @@ tic; sjt = jtree_compile (snet); t_compile = toc;
 printf ("\nsynthetic network: %d variables, %d cliques of 2^[%s] cells, compiled in %.2f s\n", n, ...
         numel (sjt.cliques), strtrim (sprintf ("%.1f ", log2 (cellfun (@(c) prod (syn.sizes(c)), sjt.cliques)))), t_compile);
 
-## the plain-Octave tree on the same cliques
-pjt.cliques = sjt.cliques;
+## the plain-Octave tree on the same cliques (which it takes sorted)
+pjt.cliques = cellfun (@sort, sjt.cliques, "uniformoutput", false);
 pjt.parent = sjt.parent;
 pjt.order = find (sjt.parent == 0);
 while (numel (pjt.order) < numel (sjt.cliques))

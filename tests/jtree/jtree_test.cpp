@@ -744,6 +744,33 @@ TEST(JtreeKernel, MalformedPlansAreRefused) {
     // a changed size may still give a well-formed tree, only of other cells
     EXPECT_NE(pc.code, PlanCheck::ok) << e.name;
   }
+  // a clique's variables may come in any order, but each once: a variable
+  // of two or more states repeated, or one-state ones out of increasing
+  // order, is refused as such, before the cells are counted
+  const Compiled ones = compile(random_bayes(rng, 6, 1, 2));  // every variable of one state
+  for (const bool one_state : {false, true}) {
+    const Compiled &t = one_state ? ones : c;
+    std::vector<int32_t> plan = t.plan;
+    const size_t at = plan_header + static_cast<size_t>(t.p.n + t.p.c + 1);  // the clique variables
+    Plan p;
+    bool edited = false;
+    for (int32_t k = 0; k < t.p.c && !edited; ++k)
+      for (int32_t i = t.p.start[k]; i < t.p.start[k + 1] && !edited; ++i)
+        for (int32_t j = i + 1; j < t.p.start[k + 1] && !edited; ++j) {
+          const int32_t a = t.p.vars[i], b = t.p.vars[j];
+          if (one_state || (t.p.sizes[a] > 1 && t.p.sizes[b] > 1)) {
+            if (one_state)
+              std::swap(plan[at + static_cast<size_t>(i)], plan[at + static_cast<size_t>(j)]);
+            else
+              plan[at + static_cast<size_t>(j)] = a;
+            edited = true;
+          }
+        }
+    ASSERT_TRUE(edited) << (one_state ? "no clique of two variables" : "no clique of two many-state variables");
+    const PlanCheck pc = read_plan(plan.data(), plan.size(), t.prior.size(), &p);
+    EXPECT_EQ(pc.code, PlanCheck::malformed) << one_state;
+    EXPECT_STREQ(pc.what, cliques_what) << one_state;
+  }
   Plan p;
   EXPECT_EQ(read_plan(c.plan.data(), c.plan.size(), c.prior.size() + 1, &p).code, PlanCheck::prior_size);
   EXPECT_EQ(read_plan(c.plan.data(), c.plan.size() - 1, c.prior.size(), &p).code, PlanCheck::malformed);
@@ -801,7 +828,6 @@ TEST(JtreeKernel, PlansFromTheShownPartsAreTheCompilersOrRefused) {
       {"variable beyond n", [n, w](Shown &s) { s.rows[w][0] = n + 1.0; }},
       {"variable 0", [w](Shown &s) { s.rows[w][0] = 0; }},
       {"variable twice", [w](Shown &s) { s.rows[w][1] = s.rows[w][0]; }},
-      {"variables out of order", [w](Shown &s) { std::swap(s.rows[w][0], s.rows[w][1]); }},
       {"variable in no clique", [](Shown &s) {
          for (auto &r : s.rows) r.assign(1, 1.0);
        }},

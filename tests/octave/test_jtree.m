@@ -96,7 +96,8 @@
 %! endfor
 
 ## ---- the compiled tree -------------------------------------------------------
-## cliques sorted, a forest whose every variable's cliques are connected
+## cliques of distinct variables (in their tables' order), a forest whose
+## every variable's cliques are connected
 ## (running intersection), every factor inside a clique, and the figures
 ## it reports agree with its cliques
 %!test
@@ -108,7 +109,7 @@
 %!   assert (jt.names, net.names);
 %!   assert (jt.states, net.states);
 %!   assert (jt.sizes, net.sizes);
-%!   assert (all (cellfun (@(q) issorted (q) && numel (unique (q)) == numel (q), jt.cliques)));
+%!   assert (all (cellfun (@(q) numel (unique (q)) == numel (q), jt.cliques)));
 %!   assert (isempty (setxor ([jt.cliques{:}], 1:n)));
 %!   assert (size (jt.parent), [1 c]);
 %!   ## parents lead to a root without a cycle
@@ -179,7 +180,7 @@
 
 ## The documented rule for equal maxima, from the joint table: clique by
 ## clique from each root outwards, the first largest cell in storage order
-## (the clique's variables sorted, the first fastest) of the clique's
+## (the clique's variables in jt.cliques' order, the first fastest) of the clique's
 ## max-marginal among the cells that agree with the states already chosen.
 %!function x = tie_rule (jt, J, n)
 %!  x = zeros (1, n);
@@ -192,7 +193,7 @@
 %!    for d = setdiff (1:n, q)
 %!      m = max (m, [], d);
 %!    endfor
-%!    m = reshape (m, [jt.sizes(q) 1]);
+%!    m = reshape (permute (m, [q, setdiff(1:n, q)]), [jt.sizes(q) 1]);
 %!    for j = find (x(q))
 %!      idx = repmat ({':'}, 1, numel (q));
 %!      idx{j} = setdiff (1:jt.sizes(q(j)), x(q(j)));
