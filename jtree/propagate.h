@@ -295,6 +295,12 @@ inline void weigh_states(const Plan &p, int32_t k, int32_t v, int64_t cells, dou
     }
 }
 
+// The walks of one-slice cliques' tables against their separators are
+// made once a call: every case of a batch, and both passes, walk each edge
+// the same way, and on small cliques making a walk costs as much as
+// walking it.  A walk not kept (a table of several slices) has n < 0.
+constexpr int not_kept = -1;
+
 }  // namespace detail
 
 // The memory a propagation holds, and its parts.
@@ -318,6 +324,9 @@ struct Workspace {
   bool *mark = nullptr;          // n flags, all false between uses
   bool *same = nullptr;          // c flags: the clique lists its separator's variables in its parent's order
   int32_t *vstride = nullptr;    // n: a separator's strides by variable, while it is reordered
+  // by child k: the walks of k's table against its parent's separator (up)
+  // and of the parent's table against it (down)
+  OdometerShape *up = nullptr, *down = nullptr, *walk = nullptr;  // c + 1, c + 1, 1
   const double *prior = nullptr;
   int32_t cliques = 0;
   int64_t slice = detail::slice_cells;  // cells of a slice, at most
@@ -348,7 +357,8 @@ struct Workspace {
     for (int32_t v = 0; v < p.n; ++v) post_cells += p.sizes[v];
     const size_t c1 = static_cast<size_t>(p.c + 1), n = static_cast<size_t>(p.n);
     const size_t small = c1 * 2 * sizeof(int64_t) + n * 21 + 2 * static_cast<size_t>(p.c) +
-                         (c1 + n + 1) * sizeof(int64_t) + (2 * c1) * sizeof(int32_t) + n * sizeof(double *);
+                         (c1 + n + 1) * sizeof(int64_t) + (2 * c1) * sizeof(int32_t) + n * sizeof(double *) +
+                         (2 * c1 + 1) * sizeof(OdometerShape) + 8;
     // each separator's cells, before there are flags to mark with: its
     // variables of two or more states, at most 31 a clique, pairwise
     for (int32_t k = 0; k < p.c; ++k) {
@@ -380,7 +390,11 @@ struct Workspace {
       at = block;
     }
     post_of = static_cast<double **>(at);
-    offset = reinterpret_cast<int64_t *>(post_of + p.n + (p.n & 1));
+    up = reinterpret_cast<OdometerShape *>(post_of + p.n + (p.n & 1));
+    down = up + c1;
+    walk = down + c1;
+    // (walks are int32s: the int64s after them start on the next 8 bytes)
+    offset = reinterpret_cast<int64_t *>((reinterpret_cast<uintptr_t>(walk + 1) + 7) & ~uintptr_t{7});
     sep_offset = offset + p.c + 1;
     work = reinterpret_cast<double *>(sep_offset + p.c + 1);
     raw = work + p.total;
@@ -409,9 +423,19 @@ struct Workspace {
       offset[k + 1] = offset[k] + clique_cells(p, k);
       int64_t s = 0;
       same[k] = true;
-      if (p.parent[k] >= 0) {
-        s = detail::mark_shared(p, k, p.parent[k], in, mark);
-        same[k] = detail::same_order(p, k, p.parent[k], mark, sub);
+      up[k].n = down[k].n = detail::not_kept;
+      const int32_t q = p.parent[k];
+      if (q >= 0) {
+        s = detail::mark_shared(p, k, q, in, mark);
+        same[k] = detail::same_order(p, k, q, mark, sub);
+        if (detail::slices_of(p, k, slice).count == 1) {
+          detail::mark_shared(p, k, q, in, mark);
+          up[k] = detail::sub_shape(p, k, in, ext, sub);
+        }
+        if (detail::slices_of(p, q, slice).count == 1) {
+          detail::mark_shared(p, q, k, in, mark);
+          down[k] = detail::sub_shape(p, q, in, ext, sub);
+        }
       }
       sep_offset[k + 1] = sep_offset[k] + s;
     }
@@ -474,6 +498,19 @@ struct Workspace {
 };
 
 namespace detail {
+
+// The walk of slice s of clique k's table against its separator with
+// clique other, and where that slice starts in the separator: the kept
+// walk where there is one.
+inline const OdometerShape &edge_walk(const Plan &p, Workspace &w, int32_t k, int32_t other,
+                                      const OdometerShape &kept, const Slices &sl, int64_t s, int64_t *at) {
+  *at = 0;
+  if (kept.n != not_kept) return kept;
+  mark_shared(p, k, other, w.in, w.mark);
+  *at = slice_offset(p, k, w.in, sl.inner, s);
+  *w.walk = sub_shape(p, k, w.in, w.ext, w.sub, sl.inner);
+  return *w.walk;
+}
 
 // The weight case i's evidence gives state x of variable v: 0 or 1 for
 // hard evidence, times the likelihood; false when v has none.
@@ -562,18 +599,18 @@ inline double collect(const Plan &p, Workspace &w, Op op) {
     double z = 0;
     for (int64_t s = 0; s < sl.count; ++s) {
       const double *from = t + s * sl.cells;
+      int64_t at = 0;
       for (int32_t g = w.child_start[k]; g < w.child_start[k + 1]; ++g) {
         const int32_t c = w.children[g];
-        mark_shared(p, k, c, w.in, w.mark);
-        multiply_by(sub_shape(p, k, w.in, w.ext, w.sub, sl.inner), from, own + s * sl.cells,
-                    w.message(c) + slice_offset(p, k, w.in, sl.inner, s));
+        const OdometerShape &walk = edge_walk(p, w, k, c, w.down[c], sl, s, &at);
+        multiply_by(walk, from, own + s * sl.cells, w.message(c) + at);
         from = own + s * sl.cells;
       }
       if (q < 0) {
         z = fold_run(from, sl.cells, z, op);
       } else {
-        mark_shared(p, k, q, w.in, w.mark);
-        fold_onto(sub_shape(p, k, w.in, w.ext, w.sub, sl.inner), from, raw + slice_offset(p, k, w.in, sl.inner, s), op);
+        const OdometerShape &walk = edge_walk(p, w, k, q, w.up[k], sl, s, &at);
+        fold_onto(walk, from, raw + at, op);
       }
     }
     if (takes) w.fresh[k] = false;
@@ -684,17 +721,17 @@ inline void distribute(const Plan &p, Workspace &w, bool keep) {
     double *own = w.work + w.offset[k];
     for (int64_t s = 0; s < sl.count; ++s) {
       const double *from = t + s * sl.cells;
+      int64_t at = 0;
       if (q >= 0) {
         double *to = copy ? own + s * sl.cells : w.slab;
-        mark_shared(p, k, q, w.in, w.mark);
-        multiply_by(sub_shape(p, k, w.in, w.ext, w.sub, sl.inner), from, to, ratio + slice_offset(p, k, w.in, sl.inner, s));
+        const OdometerShape &walk = edge_walk(p, w, k, q, w.up[k], sl, s, &at);
+        multiply_by(walk, from, to, ratio + at);
         from = to;
       }
       for (int32_t g = w.child_start[k]; g < w.child_start[k + 1]; ++g) {
         const int32_t c = w.children[g];
-        mark_shared(p, k, c, w.in, w.mark);
-        fold_onto(sub_shape(p, k, w.in, w.ext, w.sub, sl.inner), from,
-                  w.fresh_sep + w.sep_offset[c] + slice_offset(p, k, w.in, sl.inner, s), Sum{});
+        const OdometerShape &walk = edge_walk(p, w, k, c, w.down[c], sl, s, &at);
+        fold_onto(walk, from, w.fresh_sep + w.sep_offset[c] + at, Sum{});
       }
       if (home) fold_homes(p, w, k, jc, sl, s, from);
     }

@@ -118,7 +118,8 @@ inline void odometer_blocks(const OdometerShape &s, Block &&block) {
     return;
   }
   const int64_t a = s.extent[0], sa = s.stride[0], b = s.extent[1], sb = s.stride[1], ab = a * b;
-  int32_t counter[odometer_max_dims] = {};
+  int32_t counter[odometer_max_dims];  // only the walk's own (a small table's walk is a few)
+  for (int i = 0; i < s.n; ++i) counter[i] = 0;
   int64_t c = 0, r = 0;
   for (;;) {
     block(c, r, a, sa, b, sb);
