@@ -51,10 +51,12 @@
 % root; every parent comes before its children), @code{treewidth} (the
 % largest clique's variables less one), @code{total_cells} (of all clique
 % tables), @code{largest_clique} (its cells), @code{bytes} (what the
-% compiled value's tables and schedule hold), @code{heuristic} (the one
-% that made the tree, @qcode{"order"} for a given order), and two private
-% fields, @code{schedule} (int32) and @code{prior} (the clique tables),
-% that @code{jtree_propagate} and @code{jtree_marginal} check and read.
+% compiled value's tables, cliques and parents hold), @code{heuristic} (the
+% one that made the tree, @qcode{"order"} for a given order), and a private
+% field, @code{prior} (the clique tables).  @code{jtree_propagate} and
+% @code{jtree_marginal} read the tree from @code{sizes}, @code{cliques},
+% @code{parent} and @code{prior}, each checked against the others on every
+% call: a value whose parts disagree is refused, never read out of bounds.
 %
 % Errors (identifier @code{potable:jtree_compile:@var{reason}}):
 % @code{badNetwork} (not a network value, or its names, states and sizes
@@ -130,7 +132,7 @@
 
 ## the budget
 %!error id=potable:jtree_compile:budget jtree_compile (net, "budget", 100)
-%!error <needs 412 bytes.*budget is 100 bytes> jtree_compile (net, "budget", 100)
+%!error <needs 384 bytes.*budget is 100 bytes> jtree_compile (net, "budget", 100)
 %!test
 %! jt = jtree_compile (net, "budget", 1e6);
 %! assert (jt.total_cells, 16);

@@ -22,7 +22,10 @@
 % separators, and every other variable is summed out on the way to the
 % subtree's top (variables in different parts of a forest are
 % independent: their parts' marginals are multiplied).  Such a table can
-% be as large as the product of the variables' state counts.
+% be as large as the product of the variables' state counts.  As in
+% @code{jtree_propagate}, the work tables are kept for the next call up to
+% an eighth of the physical memory (@code{clear jtree_marginal} gives
+% them back).
 %
 % Errors (identifier @code{potable:jtree_marginal:@var{reason}}): those of
 % @code{jtree_propagate} for the tree and the evidence (@code{badTree},

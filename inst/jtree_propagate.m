@@ -27,7 +27,11 @@
 % is added to the result, so nothing underflows and @var{lnpe} stays
 % accurate far below the smallest double (a network of thousands of
 % observed variables).  Changing or retracting evidence between calls costs
-% nothing beyond the propagation: the prior tables are never changed.
+% nothing beyond the propagation: the prior tables are never changed.  The
+% work tables of a propagation are kept for the next call where they take
+% at most an eighth of the physical memory (128 MiB in a 32-bit
+% process), so that a loop of calls does not fault fresh memory in each
+% time; @code{clear jtree_propagate} gives them back.
 %
 % The sum gives @var{post}, a 1-by-n cell whose entry i is k-by-(states of
 % i), each row the posterior of variable i in that case, and @var{lnpe},
@@ -48,8 +52,8 @@
 % Neither @var{jt} nor the evidence is ever changed.
 %
 % Errors (identifier @code{potable:jtree_propagate:@var{reason}}):
-% @code{badTree} (not a compiled tree, or one whose private fields were
-% edited); @code{badEvidence} (not a matrix with one column per variable,
+% @code{badTree} (not a compiled tree, or one whose sizes, cliques, parents
+% or prior were edited); @code{badEvidence} (not a matrix with one column per variable,
 % nor a cell of one entry per variable); @code{badState} (a state that is
 % not a whole number from 1 to the variable's states);
 % @code{unknownState} (a state name the variable does not have);
@@ -147,7 +151,8 @@
 ## checks
 %!error id=potable:jtree_propagate:badTree jtree_propagate (net, [0 0 0 0])
 %!error id=potable:jtree_propagate:badTree jtree_propagate (setfield (jt, "prior", jt.prior(1:end-1)), [0 0 0 0])
-%!error id=potable:jtree_propagate:badTree jtree_propagate (setfield (jt, "schedule", jt.schedule(2:end)), [0 0 0 0])
+%!error id=potable:jtree_propagate:badTree jtree_propagate (setfield (jt, "cliques", jt.cliques(2:end)), [0 0 0 0])
+%!error <jt's parents> jtree_propagate (setfield (jt, "parent", fliplr (jt.parent)), [0 0 0 0])
 %!error id=potable:jtree_propagate:badEvidence jtree_propagate (jt, [0 0 0])
 %!error id=potable:jtree_propagate:badEvidence jtree_propagate (jt, {[], 1})
 %!error id=potable:jtree_propagate:badEvidence jtree_propagate (jt, int8 ([0 0 0 1]))

@@ -66,7 +66,7 @@ struct TreeSummary {
   int32_t cliques = 0, treewidth = 0;
   int64_t total_cells = 0, largest_clique = 0, separator_cells = 0;
   double need = 0;     // bytes a compiled tree and one propagation hold
-  double bytes = 0;    // bytes of the compiled value's tables and schedule
+  double bytes = 0;    // bytes of the compiled value's tables, cliques and parents
   Heuristic used = Heuristic::minfill;
   size_t plan_len = 0;
 };
@@ -574,7 +574,7 @@ CompileStatus compile_tree(const Network &net, const CompileOptions &opt, TreeSu
   summary->treewidth = width;
   summary->separator_cells = sep_cells;
   summary->plan_len = plan_length(n, c, clique_vars);
-  summary->bytes = 8.0 * static_cast<double>(tri.total) + 4.0 * static_cast<double>(summary->plan_len);
+  summary->bytes = 8.0 * static_cast<double>(tri.total + clique_vars + c);
   // a propagation holds the work tables and two buffers per separator
   summary->need = summary->bytes + 8.0 * static_cast<double>(tri.total) + 16.0 * static_cast<double>(sep_cells);
   if (opt.budget > 0 && summary->need > opt.budget) {

@@ -6,6 +6,7 @@
 #define POTABLE_JTREE_GATEWAY_H
 
 #include "checks.h"
+#include "heap.h"
 #include "classes.h"
 #include "jtree/plan.h"
 #include "jtree/propagate.h"
@@ -22,50 +23,79 @@
 namespace potable {
 namespace jtree {
 
-// A compiled tree's parts as the kernels take them.
+// A compiled tree's parts as the kernels take them.  The plan lives in
+// place for a small tree, else in the call's heap (host/heap.h), which the
+// host frees when the call ends, however it ends.
 struct TreeParts {
   Plan plan;
   const double *prior = nullptr;
   const mxArray *names = nullptr, *states = nullptr;
+  int32_t local[1024];
 };
 
-// Reads the compiled tree jt (the argument `what`, "jt"): a 1x1 struct
-// from jtree_compile whose schedule, prior tables, names and states agree.
-inline TreeParts tree_of(const Gate &gate, const mxArray *jt) {
+// Reads the compiled tree jt: a 1x1 struct from jtree_compile whose sizes,
+// cliques, parents, prior tables, names and states agree.
+inline void tree_of(const Gate &gate, const mxArray *jt, TreeParts *t) {
   if (!is_struct(jt) || mxGetNumberOfElements(jt) != 1) {
     char d[96];
     gate.fail("badTree", "jt must be a compiled tree (the 1x1 struct jtree_compile returns), got a %s",
               describe(jt, d, sizeof d));
   }
-  TreeParts t;
-  const mxArray *schedule = mxGetField(jt, 0, "schedule");
-  const mxArray *prior = mxGetField(jt, 0, "prior");
-  t.names = mxGetField(jt, 0, "names");
-  t.states = mxGetField(jt, 0, "states");
-  if (!schedule || !prior || !t.names || !t.states)
-    gate.fail("badTree", "jt has no field '%s'; expected a compiled tree as jtree_compile returns it",
-              !schedule ? "schedule" : !prior ? "prior" : !t.names ? "names" : "states");
-  if (!is_real_int32(schedule) || !is_real_double(prior))
-    gate.fail("badTree", "jt's %s is not what jtree_compile made (%s); compile the network again",
-              !is_real_int32(schedule) ? "schedule" : "prior", !is_real_int32(schedule) ? "an int32 row" : "a double column");
-  const PlanCheck c = read_plan(static_cast<const int32_t *>(mxGetData(schedule)),
-                                static_cast<size_t>(mxGetNumberOfElements(schedule)),
-                                static_cast<size_t>(mxGetNumberOfElements(prior)), &t.plan);
-  if (c.code == PlanCheck::malformed)
-    gate.fail("badTree", "jt's schedule is not one jtree_compile made (%s are wrong); compile the network again",
-              c.what);
-  if (c.code == PlanCheck::too_many_cells)
-    gate.fail("badTree", "jt's schedule gives a clique of more than %d cells; compile the network again", int32_max);
-  if (c.code == PlanCheck::prior_size)
-    gate.fail("badTree", "jt's prior holds %s but its schedule gives %lld; compile the network again",
+  static const char *const parts[] = {"sizes", "cliques", "parent", "prior", "names", "states"};
+  const mxArray *f[6];
+  for (int i = 0; i < 6; ++i)
+    if (!(f[i] = mxGetField(jt, 0, parts[i])))
+      gate.fail("badTree", "jt has no field '%s'; expected a compiled tree as jtree_compile returns it", parts[i]);
+  const mxArray *sizes = f[0], *cliques = f[1], *parent = f[2], *prior = f[3];
+  t->names = f[4];
+  t->states = f[5];
+  auto bad = [&gate](const char *what, const char *expected) {
+    gate.fail("badTree", "jt's %s is not what jtree_compile made (%s); compile the network again", what, expected);
+  };
+  const size_t n = static_cast<size_t>(mxGetNumberOfElements(sizes));
+  const size_t c = static_cast<size_t>(mxGetNumberOfElements(cliques));
+  if (!is_real_double(sizes) || n < 1 || n > static_cast<size_t>(int32_max)) bad("sizes", "a row of state counts");
+  if (mxGetClassID(cliques) != mxCELL_CLASS || c < 1 || c > n) bad("cliques", "a cell of index rows, one per clique");
+  if (!is_real_double(parent) || static_cast<size_t>(mxGetNumberOfElements(parent)) != c)
+    bad("parent", "a row of one parent per clique");
+  if (!is_real_double(prior)) bad("prior", "a double column");
+  if (mxGetClassID(t->names) != mxCELL_CLASS || mxGetNumberOfElements(t->names) != n ||
+      mxGetClassID(t->states) != mxCELL_CLASS || mxGetNumberOfElements(t->states) != n)
+    gate.fail("badTree", "jt's names and states must be cells of %s, as its sizes have", counted(n, "variable").text);
+  // the cliques' rows, then the plan; each in place where it fits
+  const size_t row_bytes = c * (sizeof(const double *) + sizeof(int32_t));
+  void *rows_at = row_bytes <= sizeof t->local ? static_cast<void *>(t->local) : heap_get(row_bytes);
+  if (!rows_at) gate.fail("outOfMemory", "no memory to read a tree of %s", counted(c, "clique").text);
+  const double **rows = static_cast<const double **>(rows_at);
+  int32_t *lens = reinterpret_cast<int32_t *>(rows + c);
+  int64_t nv = 0;
+  for (size_t k = 0; k < c; ++k) {
+    const mxArray *r = mxGetCell(cliques, static_cast<mwIndex>(k));
+    const size_t d = r ? static_cast<size_t>(mxGetNumberOfElements(r)) : 0;
+    if (!r || !is_real_double(r) || d < 1 || d > n) bad("cliques", "a cell of index rows, one per clique");
+    rows[k] = mxGetPr(r);
+    lens[k] = static_cast<int32_t>(d);
+    nv += static_cast<int64_t>(d);
+  }
+  const int64_t len = static_cast<int64_t>(plan_length(static_cast<int64_t>(n), static_cast<int64_t>(c), nv));
+  if (len > int32_max) bad("cliques", "rows of distinct variables");
+  const size_t plan_bytes = static_cast<size_t>(len) * sizeof(int32_t);
+  int32_t *plan = rows_at == t->local && row_bytes + plan_bytes <= sizeof t->local
+                      ? t->local + (row_bytes + sizeof(int32_t) - 1) / sizeof(int32_t)
+                      : static_cast<int32_t *>(heap_get(plan_bytes));
+  if (!plan) gate.fail("outOfMemory", "no memory to read a tree of %s", counted(c, "clique").text);
+  make_plan(static_cast<int32_t>(n), mxGetPr(sizes), static_cast<int32_t>(c), rows, lens, mxGetPr(parent), plan);
+  const PlanCheck ck = read_plan(plan, static_cast<size_t>(len), static_cast<size_t>(mxGetNumberOfElements(prior)),
+                                 &t->plan);
+  if (ck.code == PlanCheck::malformed)
+    gate.fail("badTree", "jt's %s are not what jtree_compile made; compile the network again", ck.what);
+  if (ck.code == PlanCheck::too_many_cells)
+    gate.fail("badTree", "jt's cliques give one of more than %d cells; compile the network again", int32_max);
+  if (ck.code == PlanCheck::prior_size)
+    gate.fail("badTree", "jt's prior holds %s but its cliques give %lld; compile the network again",
               counted(static_cast<size_t>(mxGetNumberOfElements(prior)), "cell").text,
-              static_cast<long long>(c.cells));
-  const size_t n = static_cast<size_t>(t.plan.n);
-  if (mxGetClassID(t.names) != mxCELL_CLASS || mxGetNumberOfElements(t.names) != n ||
-      mxGetClassID(t.states) != mxCELL_CLASS || mxGetNumberOfElements(t.states) != n)
-    gate.fail("badTree", "jt's names and states must be cells of %s, as its schedule has", counted(n, "variable").text);
-  t.prior = mxGetPr(prior);
-  return t;
+              static_cast<long long>(ck.cells));
+  t->prior = mxGetPr(prior);
 }
 
 // Variable v's name (0-based) for messages, quoted.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
 // jt = jtree_compile(net, name, value, ...): a network compiled once into
-// a junction tree with its prior clique tables and the schedule of a
-// propagation.  The network is checked whole before any memory is taken.
+// a junction tree with its prior clique tables, its cliques and their
+// parents.  The network is checked whole before any memory is taken.
 #include "host/heap.h"
 #include "jtree/compile.h"
 #include "jtree/gateway.h"
@@ -204,15 +204,18 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   kn.table = tables;
 
   TreeSummary sum;
-  mxArray *schedule = nullptr, *prior = nullptr;
+  // the plan only shapes the value's cliques and parents: the call's heap
+  int32_t *plan = nullptr;
+  mxArray *prior = nullptr;
   const CompileStatus s = compile_tree(kn, opt, &sum, [&](size_t plan_len, size_t cells) {
-    schedule = new_result(mxINT32_CLASS, 1, plan_len, Fill::written);
+    plan = static_cast<int32_t *>(heap_get(plan_len * sizeof(int32_t)));
+    if (!plan) return TreeOut{nullptr, nullptr};
     prior = new_result(mxDOUBLE_CLASS, cells, 1, Fill::written);
-    return TreeOut{static_cast<int32_t *>(mxGetData(schedule)), result_doubles(prior)};
+    return TreeOut{plan, result_doubles(prior)};
   });
   heap_free(block);
   if (s.code != CompileStatus::ok) {
-    if (schedule) mxDestroyArray(schedule);
+    heap_free(plan);
     if (prior) mxDestroyArray(prior);
     if (s.code == CompileStatus::budget)
       gate.fail("budget", "the tree needs %s (%lld clique cells, with one propagation's work tables) but the budget is %s",
@@ -223,9 +226,9 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     gate.fail("outOfMemory", "no memory to compile a network of %s", counted(n, "variable").text);
   }
 
-  // the compiled value: the public fields from the schedule, then it
+  // the compiled value: the plan's facts, each once
   Plan p;
-  read_plan(static_cast<const int32_t *>(mxGetData(schedule)), sum.plan_len, static_cast<size_t>(sum.total_cells), &p);
+  read_plan(plan, sum.plan_len, static_cast<size_t>(sum.total_cells), &p);
   mxArray *cliques = mxCreateCellMatrix(1, static_cast<mwSize>(p.c));
   mxArray *parent = mxCreateDoubleMatrix(1, static_cast<mwSize>(p.c), mxREAL);
   for (int32_t k = 0; k < p.c; ++k) {
@@ -237,8 +240,8 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     mxGetPr(parent)[k] = p.parent[k] + 1.0;
   }
   static const char *fields[] = {"names", "states", "sizes", "cliques", "parent", "treewidth", "total_cells",
-                                 "largest_clique", "bytes", "heuristic", "schedule", "prior"};
-  mxArray *jt = mxCreateStructMatrix(1, 1, 12, fields);
+                                 "largest_clique", "bytes", "heuristic", "prior"};
+  mxArray *jt = mxCreateStructMatrix(1, 1, 11, fields);
   mxSetField(jt, 0, "names", mxDuplicateArray(net.names));
   mxSetField(jt, 0, "states", mxDuplicateArray(net.states));
   mxArray *sz = mxCreateDoubleMatrix(1, static_cast<mwSize>(n), mxREAL);
@@ -251,7 +254,7 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   mxSetField(jt, 0, "largest_clique", scalar(static_cast<double>(sum.largest_clique)));
   mxSetField(jt, 0, "bytes", scalar(sum.bytes));
   mxSetField(jt, 0, "heuristic", mxCreateString(heuristic_name(sum.used)));
-  mxSetField(jt, 0, "schedule", schedule);
   mxSetField(jt, 0, "prior", prior);
+  heap_free(plan);
   plhs[0] = jt;
 }

@@ -42,7 +42,8 @@ int32_t var_at(const TreeParts &t, const mxArray *vars, size_t j) {
 
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   gate.need_counts(nlhs, nrhs, inputs, inputs, 1);
-  const TreeParts t = tree_of(gate, prhs[in_jt]);
+  TreeParts t;
+  tree_of(gate, prhs[in_jt], &t);
   const mxArray *vars = prhs[in_vars];
   if (!is_char(vars) && mxGetClassID(vars) != mxCELL_CLASS && !is_real_double(vars)) {
     char d[96];

@@ -22,7 +22,8 @@ Mode mode_of(const mxArray *a) {
 
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   gate.need_counts(nlhs, nrhs, 2, 3, 2);
-  const TreeParts t = tree_of(gate, prhs[in_jt]);
+  TreeParts t;
+  tree_of(gate, prhs[in_jt], &t);
   const Mode mode = nrhs > in_mode ? mode_of(prhs[in_mode]) : Mode::sum;
   EvidenceIn in;
   evidence_of(gate, t, prhs[in_evidence], &in);

@@ -13,6 +13,7 @@
 #define POTABLE_JTREE_PROPAGATE_H
 
 #include "host/heap.h"
+#include "host/kept.h"
 #include "host/memory.h"
 #include "jtree/plan.h"
 #include "tables/blocks.h"
@@ -268,21 +269,30 @@ struct Workspace {
   int64_t slice = detail::slice_cells;  // cells of a slice, at most
   int32_t *ext = nullptr, *sub = nullptr, *state = nullptr;  // n each
 
-  // Evidence over more cells than this is entered a variable at a time.
-  static constexpr int64_t weight_cells = 4096;
+  // Evidence over more cells than this is entered a variable at a time;
+  // weight_cells is that bound, or less where no clique's home variables
+  // come to as many cells.
+  static constexpr int64_t max_weight_cells = 4096;
+  int64_t weight_cells = max_weight_cells;
   int64_t joint_cells = 0;
+  double **post_of = nullptr;  // n pointers, for the results' columns
 
   bool make(const Plan &p) {
     int64_t sep_total = 0, post_cells = 0;
     joint_cells = 0;
+    weight_cells = 1;
     for (int32_t k = 0; k < p.c; ++k) {
       const int64_t jc = home_joint_cells(p, k);
       if (jc > joint_cells) joint_cells = jc;
+      int64_t homes = 1;
+      for (int32_t j = p.start[k]; j < p.start[k + 1] && homes <= max_weight_cells; ++j)
+        if (p.home[p.vars[j]] == k) homes *= p.sizes[p.vars[j]];
+      weight_cells = std::max(weight_cells, std::min(homes, max_weight_cells));
     }
     for (int32_t v = 0; v < p.n; ++v) post_cells += p.sizes[v];
     const size_t c1 = static_cast<size_t>(p.c + 1), n = static_cast<size_t>(p.n);
     const size_t small = c1 * 2 * sizeof(int64_t) + n * 16 + static_cast<size_t>(p.c) +
-                         (c1 + n + 1) * sizeof(int64_t) + (2 * c1) * sizeof(int32_t);
+                         (c1 + n + 1) * sizeof(int64_t) + (2 * c1) * sizeof(int32_t) + n * sizeof(double *);
     for (int32_t k = 0; k < p.c; ++k) {
       if (p.parent[k] < 0) continue;
       int64_t s = 1;
@@ -299,10 +309,18 @@ struct Workspace {
     const double need = static_cast<double>(small) + 8.0 * static_cast<double>(doubles) + 64;
     if (need > static_cast<double>(SIZE_MAX) / 2) return false;
     const size_t bytes = small + static_cast<size_t>(doubles) * sizeof(double) + 64;
-    block = heap_get(bytes);
-    if (!block) return false;
-    ask_huge_pages(block, bytes);
-    offset = static_cast<int64_t *>(block);
+    // a small network's tables fit the frame: a heap block would cost more
+    // than its propagation
+    void *at = local_;
+    if (bytes > sizeof local_) {
+      bool fresh = false;
+      block = work_memory().get(bytes, &fresh);
+      if (!block) return false;
+      if (fresh) ask_huge_pages(block, bytes);
+      at = block;
+    }
+    post_of = static_cast<double **>(at);
+    offset = reinterpret_cast<int64_t *>(post_of + p.n + (p.n & 1));
     sep_offset = offset + p.c + 1;
     work = reinterpret_cast<double *>(sep_offset + p.c + 1);
     raw = work + p.total;
@@ -370,7 +388,17 @@ struct Workspace {
     }
     return work + offset[k];
   }
-  ~Workspace() { heap_free(block); }
+  ~Workspace() {
+    if (block) work_memory().done();
+  }
+  // A bigger network's work tables, kept from one call to the next.
+  static KeptBlock &work_memory() {
+    static KeptBlock kept;
+    return kept;
+  }
+
+ private:
+  alignas(64) unsigned char local_[16384];
 };
 
 namespace detail {
@@ -410,10 +438,10 @@ inline void enter_evidence(const Plan &p, const Evidence &ev, size_t i, Workspac
         m *= p.sizes[vars[j]];
         ++observed;
       }
-      if (m > Workspace::weight_cells) break;
+      if (m > w.weight_cells) break;
     }
     if (observed == 0) continue;
-    if (m > Workspace::weight_cells) {
+    if (m > w.weight_cells) {
       const int64_t cells = w.offset[h + 1] - w.offset[h];
       for (int32_t j = 0; j < d; ++j) {
         const int32_t v = vars[j];
@@ -653,15 +681,13 @@ PropagateStatus propagate(const Plan &p, const double *prior, const Evidence &ev
   PropagateStatus st;
   Workspace w;
   w.slice = slice > 0 ? slice : 1;
-  double **post = nullptr;
-  if (!w.make(p) || !(post = static_cast<double **>(heap_get(sizeof(double *) * static_cast<size_t>(p.n))))) {
+  if (!w.make(p)) {
     st.code = PropagateStatus::out_of_memory;
     return st;
   }
   PropagateOut out;
-  out.post = post;
+  out.post = w.post_of;
   if (!make(&out)) {
-    heap_free(post);
     st.code = PropagateStatus::out_of_memory;
     return st;
   }
@@ -699,7 +725,6 @@ PropagateStatus propagate(const Plan &p, const double *prior, const Evidence &ev
       for (int32_t v = 0; v < p.n; ++v) out.mpe[i + k * static_cast<size_t>(v)] = possible ? w.state[v] + 1.0 : nan;
     }
   }
-  heap_free(post);
   if (st.impossible_cases) st.code = PropagateStatus::impossible;
   return st;
 }

@@ -30,17 +30,57 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <new>
 #include <string>
 #include <vector>
+
+// An array's shape: a few dimensions in place (nearly every array has two),
+// more on the heap, so that making an array costs no allocation for it.
+class Dims {
+ public:
+  Dims() = default;
+  Dims(const mwSize *d, size_t n) { assign(d, d + n); }
+  Dims(std::initializer_list<mwSize> d) { assign(d.begin(), d.end()); }
+  void assign(const mwSize *b, const mwSize *e) {
+    resize(static_cast<size_t>(e - b));
+    for (size_t i = 0; b + i < e; ++i) data()[i] = b[i];
+  }
+  void resize(size_t n, mwSize fill = 0) {
+    const size_t had = n_;
+    if (n > inline_dims) {
+      more_.resize(n, fill);
+      if (had <= inline_dims)
+        for (size_t i = 0; i < had; ++i) more_[i] = in_[i];
+    } else {
+      if (had > inline_dims)
+        for (size_t i = 0; i < n; ++i) in_[i] = more_[i];
+      for (size_t i = had; i < n; ++i) in_[i] = fill;
+    }
+    n_ = n;
+  }
+  size_t size() const { return n_; }
+  mwSize *data() { return n_ > inline_dims ? more_.data() : in_; }
+  const mwSize *data() const { return n_ > inline_dims ? more_.data() : in_; }
+  mwSize &operator[](size_t i) { return data()[i]; }
+  mwSize operator[](size_t i) const { return data()[i]; }
+  const mwSize *begin() const { return data(); }
+  const mwSize *end() const { return data() + n_; }
+
+ private:
+  static constexpr size_t inline_dims = 4;
+  mwSize in_[inline_dims] = {};
+  std::vector<mwSize> more_;
+  size_t n_ = 0;
+};
 
 class mxArray {
  public:
   enum class Kind { value, numeric, record, cell };
 
   explicit mxArray(const octave_value &v) : kind(Kind::value), val(v) {}
-  mxArray(Kind k, mxClassID c, std::vector<mwSize> d) : kind(k), cls(c), dims(std::move(d)), have_dims(true) {}
+  mxArray(Kind k, mxClassID c, const Dims &d) : kind(k), cls(c), dims(d), have_dims(true) {}
   mxArray(const mxArray &) = delete;
   mxArray &operator=(const mxArray &) = delete;
   ~mxArray() { release(); }
@@ -62,20 +102,30 @@ class mxArray {
   }
 
   Kind kind;
-  // Kind::value: an argument, a field of one, or a duplicate of either;
-  // `full` is it made full where its own storage is not a full array.
+  // Kind::value: an argument, a field of one, or a duplicate of either.
   octave_value val;
-  mutable octave_value full;
-  // a struct value's fields, read once: `map` for a struct array, `scalar`
-  // for a single struct (map_kind 2 and 1; 0 before the first field)
-  mutable octave_map map;
-  mutable octave_scalar_map scalar;
-  mutable int map_kind = 0;
-  // a cell value's elements and a struct value's field names, read once
-  mutable Cell cells;
-  mutable bool have_cells = false;
-  mutable string_vector keys;
-  mutable bool have_keys = false;
+  // What a value's reading makes, once, and only for the values read so:
+  // `full` is it made full where its own storage is not a full array; a
+  // struct value's fields (`map` for a struct array, `scalar` for a single
+  // struct: map_kind 2 and 1; 0 before the first field); a cell value's
+  // elements and a struct value's field names.  Apart, because most arrays
+  // of a call are numbers, whose making should not pay for these.
+  struct Parts {
+    octave_value full;
+    octave_map map;
+    octave_scalar_map scalar;
+    int map_kind = 0;
+    Cell cells;
+    bool have_cells = false;
+    string_vector keys;
+    bool have_keys = false;
+  };
+  mutable std::unique_ptr<Parts> parts;
+  Parts &more() const {
+    if (!parts) parts.reset(new Parts);
+    return *parts;
+  }
+  bool made_full() const { return parts && parts->full.is_defined(); }
   // Kind::numeric: a real double or int32 buffer of count() elements;
   // Kind::record: a struct array whose element e holds field f at
   // fields[e * names.size() + f]; Kind::cell: a cell array whose element e
@@ -85,7 +135,7 @@ class mxArray {
   std::vector<std::string> names;
   std::vector<mxArray *> fields;
   // the shape (of a value: read on first use)
-  mutable std::vector<mwSize> dims;
+  mutable Dims dims;
   mutable bool have_dims = false;
 };
 
@@ -104,9 +154,10 @@ class Frame {
   Frame(const Frame &) = delete;
   Frame &operator=(const Frame &) = delete;
 
-  // A new array of this call: in the frame itself for the first few (a
-  // call's usual count: a record-level function reads two records' fields
-  // and makes a record of three arrays), on the heap after them.
+  // A new array of this call: in the frame itself for the first few dozen
+  // (a record-level function reads two records' fields and makes a record
+  // of three arrays; a propagation makes a posterior per variable), on the
+  // heap after them.
   template <class... A>
   mxArray *make(A &&...args) {
     if (used_ < inline_count) {
@@ -145,7 +196,7 @@ class Frame {
   const char *name() const { return name_; }
 
  private:
-  static constexpr int inline_count = 16;
+  static constexpr int inline_count = 48;
   mxArray *slot(int i) { return reinterpret_cast<mxArray *>(inline_ + static_cast<size_t>(i) * sizeof(mxArray)); }
 
   const char *name_;
@@ -174,17 +225,17 @@ bool is_value(const mxArray *a) { return a->kind == mxArray::Kind::value; }
 
 // A struct value's fields, read from Octave once per call.
 void read_fields(const mxArray *a) {
-  if (a->map_kind) return;
+  if (a->more().map_kind) return;
   if (a->val.numel() == 1) {
-    a->scalar = a->val.scalar_map_value();
-    a->map_kind = 1;
+    a->more().scalar = a->val.scalar_map_value();
+    a->more().map_kind = 1;
   } else {
-    a->map = a->val.map_value();
-    a->map_kind = 2;
+    a->more().map = a->val.map_value();
+    a->more().map_kind = 2;
   }
 }
 
-const std::vector<mwSize> &dims_of(const mxArray *a) {
+const Dims &dims_of(const mxArray *a) {
   if (!a->have_dims) {
     const dim_vector dv = a->val.dims();
     a->dims.resize(static_cast<size_t>(dv.ndims()));
@@ -195,15 +246,14 @@ const std::vector<mwSize> &dims_of(const mxArray *a) {
 }
 
 // MEX creation's shapes: fewer than two dimensions give 0x0 (none) or 1x1.
-std::vector<mwSize> shape(mwSize ndim, const mwSize *dims) {
-  std::vector<mwSize> d;
+Dims shape(mwSize ndim, const mwSize *dims) {
   if (ndim == 0) return {0, 0};
-  d.assign(dims, dims + ndim);
+  Dims d(dims, static_cast<size_t>(ndim));
   if (d.size() < 2) d.resize(2, 1);
   return d;
 }
 
-dim_vector dim_vector_of(const std::vector<mwSize> &d) {
+dim_vector dim_vector_of(const Dims &d) {
   dim_vector dv;
   dv.resize(static_cast<int>(d.size()));
   for (size_t i = 0; i < d.size(); ++i) dv(static_cast<int>(i)) = d[i];
@@ -317,13 +367,13 @@ octave_value_list call(Gateway gateway, const char *name, const octave_value_lis
 mxArray *record_with(const mxArray *rec, const char *field, mxArray *table) {
   if (!is_value(rec) || !rec->val.isstruct() || rec->val.isempty()) unsupported("records other than struct arguments");
   read_fields(rec);
-  if (rec->map_kind == 1) {
-    if (!rec->scalar.isfield(field)) return nullptr;
-    octave_scalar_map m = rec->scalar;  // shares every field's value
+  if (rec->more().map_kind == 1) {
+    if (!rec->more().scalar.isfield(field)) return nullptr;
+    octave_scalar_map m = rec->more().scalar;  // shares every field's value
     m.setfield(field, to_value(table));
     return make(octave_value(m));
   }
-  octave_map m = rec->map;
+  octave_map m = rec->more().map;
   if (!m.isfield(field)) return nullptr;
   Cell c = m.contents(field);  // shares every element's value
   c(0) = to_value(table);
@@ -334,13 +384,13 @@ mxArray *record_with(const mxArray *rec, const char *field, mxArray *table) {
 mxArray *record_of(const mxArray *rec, size_t count, const char *const *fields, mxArray *const *values) {
   if (!is_value(rec) || !rec->val.isstruct() || rec->val.isempty()) unsupported("records other than struct arguments");
   read_fields(rec);
-  octave_scalar_map m = rec->map_kind == 1 ? rec->scalar : rec->map.checkelem(0);  // shares every field's value
+  octave_scalar_map m = rec->more().map_kind == 1 ? rec->more().scalar : rec->more().map.checkelem(0);  // shares every field's value
   for (size_t k = 0; k < count; ++k) m.setfield(fields[k], to_value(values[k]));
   return make(octave_value(m));
 }
 
 mxArray *shared_cells(const mxArray *a, const double *first, size_t n, size_t ndim, const mwSize *dims) {
-  if (!is_value(a) || !a->full.is_undefined()) return nullptr;
+  if (!is_value(a) || a->made_full()) return nullptr;
   const octave_value &v = a->val;
   if (!v.is_double_type() || !v.isreal() || v.issparse() || v.is_range() || !v.mex_get_data()) return nullptr;
   const NDArray all = v.array_value();  // a's own array, shared
@@ -349,7 +399,7 @@ mxArray *shared_cells(const mxArray *a, const double *first, size_t n, size_t nd
   if (first < base || first > base + total) return nullptr;
   const octave_idx_type lo = static_cast<octave_idx_type>(first - base);
   if (static_cast<size_t>(total - lo) < n) return nullptr;
-  const dim_vector dv = dim_vector_of(std::vector<mwSize>(dims, dims + ndim));
+  const dim_vector dv = dim_vector_of(Dims(dims, ndim));
   return make(octave_value(NDArray(all.linear_slice(lo, lo + static_cast<octave_idx_type>(n)).reshape(dv))));
 }
 
@@ -376,7 +426,7 @@ mxArray *mxCreateUninitNumericArray(size_t ndim, mwSize *dims, mxClassID cls, mx
 
 mxArray *mxCreateStructMatrix(mwSize m, mwSize n, int nfields, const char **names) {
   if (m < 0 || n < 0 || nfields < 0) unsupported("negative dimensions");
-  mxArray *a = make(mxArray::Kind::record, mxSTRUCT_CLASS, std::vector<mwSize>{m, n});
+  mxArray *a = make(mxArray::Kind::record, mxSTRUCT_CLASS, Dims{m, n});
   for (int f = 0; f < nfields; ++f) a->names.emplace_back(names[f]);
   a->fields.assign(a->count() * static_cast<size_t>(nfields), nullptr);
   return a;
@@ -384,7 +434,7 @@ mxArray *mxCreateStructMatrix(mwSize m, mwSize n, int nfields, const char **name
 
 mxArray *mxCreateCellMatrix(mwSize m, mwSize n) {
   if (m < 0 || n < 0) unsupported("negative dimensions");
-  mxArray *a = make(mxArray::Kind::cell, mxCELL_CLASS, std::vector<mwSize>{m, n});
+  mxArray *a = make(mxArray::Kind::cell, mxCELL_CLASS, Dims{m, n});
   a->fields.assign(a->count(), nullptr);
   return a;
 }
@@ -402,14 +452,7 @@ void mxDestroyArray(mxArray *a) {
   for (mxArray *f : a->fields) mxDestroyArray(f);
   a->fields.clear();
   a->val = octave_value();
-  a->full = octave_value();
-  a->map = octave_map();
-  a->scalar = octave_scalar_map();
-  a->map_kind = 0;
-  a->cells = Cell();
-  a->have_cells = false;
-  a->keys = string_vector();
-  a->have_keys = false;
+  a->parts.reset();
 }
 
 mxClassID mxGetClassID(const mxArray *a) {
@@ -440,7 +483,7 @@ size_t mxGetNumberOfElements(const mxArray *a) {
 size_t mxGetM(const mxArray *a) { return is_value(a) ? static_cast<size_t>(a->val.rows()) : a->dims[0]; }
 
 size_t mxGetN(const mxArray *a) {
-  const std::vector<mwSize> &d = is_value(a) ? potable::oct::dims_of(a) : a->dims;
+  const Dims &d = is_value(a) ? potable::oct::dims_of(a) : a->dims;
   size_t n = 1;
   for (size_t i = 1; i < d.size(); ++i) n *= static_cast<size_t>(d[i]);
   return n;
@@ -459,18 +502,18 @@ void *mxGetData(const mxArray *a) {
     if (a->kind == mxArray::Kind::record) unsupported("the data of a struct");
     return a->data;
   }
-  if (a->full.is_undefined()) {
+  if (!a->made_full()) {
     const octave_value &v = a->val;
     const void *p = v.mex_get_data();
     if (p && v.isreal()) return const_cast<void *>(p);
     if (v.is_double_type() && v.isreal() && !v.issparse())
-      a->full = octave_value(v.array_value());
+      a->more().full = octave_value(v.array_value());
     else if (v.is_int32_type())
-      a->full = octave_value(v.int32_array_value());
+      a->more().full = octave_value(v.int32_array_value());
     else
       unsupported("the data of this class");
   }
-  return const_cast<void *>(a->full.mex_get_data());
+  return const_cast<void *>(a->parts->full.mex_get_data());
 }
 
 double *mxGetPr(const mxArray *a) { return static_cast<double *>(mxGetData(a)); }
@@ -502,12 +545,12 @@ mxArray *mxGetField(const mxArray *a, mwIndex i, const char *name) {
   const octave_value &v = a->val;
   if (i < 0 || i >= v.numel()) return nullptr;
   potable::oct::read_fields(a);
-  if (a->map_kind == 1) {
-    const octave_value f = a->scalar.getfield(name);
+  if (a->more().map_kind == 1) {
+    const octave_value f = a->more().scalar.getfield(name);
     return f.is_defined() ? make(f) : nullptr;
   }
-  if (!a->map.isfield(name)) return nullptr;
-  return make(a->map.contents(name)(i));
+  if (!a->more().map.isfield(name)) return nullptr;
+  return make(a->more().map.contents(name)(i));
 }
 
 void mxSetField(mxArray *a, mwIndex i, const char *name, mxArray *value) {
@@ -526,29 +569,29 @@ int mxGetNumberOfFields(const mxArray *a) {
   if (a->kind == mxArray::Kind::record) return static_cast<int>(a->names.size());
   if (!is_value(a) || !a->val.isstruct()) return 0;
   potable::oct::read_fields(a);
-  return static_cast<int>(a->map_kind == 1 ? a->scalar.nfields() : a->map.nfields());
+  return static_cast<int>(a->more().map_kind == 1 ? a->more().scalar.nfields() : a->more().map.nfields());
 }
 
 const char *mxGetFieldNameByNumber(const mxArray *a, int n) {
   if (n < 0 || n >= mxGetNumberOfFields(a)) return nullptr;
   if (a->kind == mxArray::Kind::record) return a->names[static_cast<size_t>(n)].c_str();
-  if (!a->have_keys) {
-    a->keys = a->map_kind == 1 ? a->scalar.fieldnames() : a->map.fieldnames();
-    a->have_keys = true;
+  if (!a->more().have_keys) {
+    a->more().keys = a->more().map_kind == 1 ? a->more().scalar.fieldnames() : a->more().map.fieldnames();
+    a->more().have_keys = true;
   }
-  return a->keys[n].c_str();
+  return a->more().keys[n].c_str();
 }
 
 mxArray *mxGetCell(const mxArray *a, mwIndex i) {
   if (a->kind == mxArray::Kind::cell)
     return i >= 0 && static_cast<size_t>(i) < a->count() ? a->fields[static_cast<size_t>(i)] : nullptr;
   if (!is_value(a) || !a->val.iscell()) unsupported("elements of anything but a cell array");
-  if (!a->have_cells) {
-    a->cells = a->val.cell_value();  // shares the elements' values
-    a->have_cells = true;
+  if (!a->more().have_cells) {
+    a->more().cells = a->val.cell_value();  // shares the elements' values
+    a->more().have_cells = true;
   }
-  if (i < 0 || i >= a->cells.numel()) return nullptr;
-  return make(a->cells(i));
+  if (i < 0 || i >= a->more().cells.numel()) return nullptr;
+  return make(a->more().cells(i));
 }
 
 void mxSetCell(mxArray *a, mwIndex i, mxArray *value) {

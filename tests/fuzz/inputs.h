@@ -214,7 +214,7 @@ inline mxArray *network_value(Bytes &in, NetParts *parts) {
 }
 
 // A compiled tree of such a network, made by the compiler itself, its
-// schedule now and then edited.
+// cliques, parents or sizes now and then edited.
 inline mxArray *compiled_tree(Bytes &in, mxArray *net, const NetParts &parts) {
   std::vector<const double *> tables;
   for (const auto &t : parts.tables) tables.push_back(t.data());
@@ -226,18 +226,42 @@ inline mxArray *compiled_tree(Bytes &in, mxArray *net, const NetParts &parts) {
   kn.scope = parts.scope.data();
   kn.table = tables.data();
   potable::jtree::TreeSummary sum;
-  mxArray *schedule = nullptr, *prior = nullptr;
+  std::vector<int32_t> plan;
+  mxArray *prior = nullptr;
   potable::jtree::compile_tree(kn, potable::jtree::CompileOptions(), &sum, [&](size_t len, size_t cells) {
-    schedule = mxCreateNumericMatrix(1, len, mxINT32_CLASS, mxREAL);
+    plan.resize(len);
     prior = mxCreateDoubleMatrix(cells, 1, mxREAL);
-    return potable::jtree::TreeOut{static_cast<int32_t *>(mxGetData(schedule)), mxGetPr(prior)};
+    return potable::jtree::TreeOut{plan.data(), mxGetPr(prior)};
   });
-  if (in.below(8) == 0 && mxGetNumberOfElements(schedule))
-    static_cast<int32_t *>(mxGetData(schedule))[in.below(mxGetNumberOfElements(schedule))] = in.integer();
-  const char *fields[] = {"names", "states", "sizes", "schedule", "prior"};
-  mxArray *jt = mxCreateStructMatrix(1, 1, 5, fields);
+  const char *fields[] = {"names", "states", "sizes", "cliques", "parent", "prior"};
+  mxArray *jt = mxCreateStructMatrix(1, 1, 6, fields);
   for (const char *f : {"names", "states", "sizes"}) mxSetField(jt, 0, f, mxDuplicateArray(mxGetField(net, 0, f)));
-  mxSetField(jt, 0, "schedule", schedule);
+  potable::jtree::Plan p;
+  if (prior && potable::jtree::read_plan(plan.data(), plan.size(), mxGetNumberOfElements(prior), &p).code ==
+                   potable::jtree::PlanCheck::ok) {
+    mxArray *cliques = mxCreateCellMatrix(1, static_cast<size_t>(p.c));
+    mxArray *parent = mxCreateDoubleMatrix(1, static_cast<size_t>(p.c), mxREAL);
+    for (int32_t k = 0; k < p.c; ++k) {
+      const int32_t d = p.start[k + 1] - p.start[k];
+      mxArray *row = mxCreateDoubleMatrix(1, static_cast<size_t>(d), mxREAL);
+      for (int32_t j = 0; j < d; ++j) mxGetPr(row)[j] = p.vars[p.start[k] + j] + 1.0;
+      mxSetCell(cliques, static_cast<size_t>(k), row);
+      mxGetPr(parent)[k] = p.parent[k] + 1.0;
+    }
+    // one edit now and then: a clique's variable, a parent or a size
+    const int what = static_cast<int>(in.below(16));
+    if (what == 0) {
+      mxArray *row = mxGetCell(cliques, in.below(static_cast<size_t>(p.c)));
+      mxGetPr(row)[in.below(mxGetNumberOfElements(row))] = in.number();
+    } else if (what == 1) {
+      mxGetPr(parent)[in.below(static_cast<size_t>(p.c))] = in.number();
+    } else if (what == 2) {
+      mxArray *sz = mxGetField(jt, 0, "sizes");
+      mxGetPr(sz)[in.below(mxGetNumberOfElements(sz))] = in.number();
+    }
+    mxSetField(jt, 0, "cliques", cliques);
+    mxSetField(jt, 0, "parent", parent);
+  }
   mxSetField(jt, 0, "prior", prior);
   mxDestroyArray(net);
   return jt;

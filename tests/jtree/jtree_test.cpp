@@ -19,6 +19,7 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -502,6 +503,36 @@ TEST(JtreeKernel, BatchesEqualSingleCallsAndFlagImpossibleCases) {
   }
 }
 
+// The work memory that calls keep for the next one (bigger trees than a
+// call's frame holds) changes no result, whichever tree used it last and
+// whatever it left there.
+TEST(JtreeKernel, WorkMemoryKeptAcrossCallsChangesNoResult) {
+  std::mt19937 rng(41);
+  const Compiled small = compile(random_bayes(rng, 6, 2, 2));
+  const Net big_net = random_bayes(rng, 30, 4, 4), bigger_net = random_bayes(rng, 48, 4, 5);
+  const Compiled big = compile(big_net), bigger = compile(bigger_net);
+  ASSERT_GT(big.summary.total_cells, 2048);  // beyond what a call's frame holds
+  ASSERT_GT(bigger.summary.total_cells, big.summary.total_cells);
+  const std::vector<double> e = some_evidence(rng, big_net, 0.2), e2 = some_evidence(rng, bigger_net, 0.2);
+  Evidence ev, ev2, none;
+  ev.states = e.data();
+  ev2.states = e2.data();
+  auto same = [](const Results &a, const Results &b) {
+    bool eq = harness::same_bits(a.lnpe[0], b.lnpe[0]) && a.post.size() == b.post.size();
+    for (size_t v = 0; eq && v < a.post.size(); ++v)
+      for (size_t x = 0; x < a.post[v].size(); ++x) eq = eq && harness::same_bits(a.post[v][x], b.post[v][x]);
+    return eq;
+  };
+  const Results first = run(big, ev), first_max = run(big, ev, Mode::max);
+  const Results bigger_first = run(bigger, ev2);
+  run(small, none);
+  EXPECT_TRUE(same(run(big, ev), first)) << "after a bigger and a small tree";
+  EXPECT_TRUE(same(run(bigger, ev2), bigger_first)) << "after a smaller tree";
+  const Results again_max = run(big, ev, Mode::max);
+  EXPECT_TRUE(harness::same_bits(again_max.lnpe[0], first_max.lnpe[0]));
+  EXPECT_EQ(again_max.mpe, first_max.mpe);
+}
+
 // The joint posterior of random sets of variables, in the caller's order,
 // whether one clique holds them or they span the tree or the forest.
 TEST(JtreeKernel, JointPosteriorsMatchBruteForce) {
@@ -686,8 +717,8 @@ TEST(JtreeKernel, ABudgetTooSmallIsRefusedBeforeAllocating) {
   EXPECT_EQ(compile(net, Heuristic::minfill, {}, fits.summary.need).status.code, CompileStatus::ok);
 }
 
-// The check of a schedule catches an edited one before it is used.
-TEST(JtreeKernel, EditedSchedulesAreRefused) {
+// The check of a plan catches a malformed one before it is used.
+TEST(JtreeKernel, MalformedPlansAreRefused) {
   std::mt19937 rng(19);
   const Net net = random_bayes(rng, 8, 3, 2);
   const Compiled c = compile(net);
@@ -716,6 +747,74 @@ TEST(JtreeKernel, EditedSchedulesAreRefused) {
   Plan p;
   EXPECT_EQ(read_plan(c.plan.data(), c.plan.size(), c.prior.size() + 1, &p).code, PlanCheck::prior_size);
   EXPECT_EQ(read_plan(c.plan.data(), c.plan.size() - 1, c.prior.size(), &p).code, PlanCheck::malformed);
+}
+
+// The plan made from a compiled value's shown parts (sizes, cliques as
+// 1-based rows, parents) is the compiler's own, homes included; an edit of
+// any part is refused, none misread.
+TEST(JtreeKernel, PlansFromTheShownPartsAreTheCompilersOrRefused) {
+  std::mt19937 rng(23);
+  const Net net = random_bayes(rng, 9, 3, 3);
+  const Compiled c = compile(net);
+  const int32_t n = c.p.n, cl = c.p.c;
+  struct Shown {
+    std::vector<double> sizes, parent;
+    std::vector<std::vector<double>> rows;
+  } base;
+  for (int32_t v = 0; v < n; ++v) base.sizes.push_back(c.p.sizes[v]);
+  for (int32_t k = 0; k < cl; ++k) {
+    base.parent.push_back(c.p.parent[k] + 1.0);
+    base.rows.emplace_back();
+    for (int32_t j = c.p.start[k]; j < c.p.start[k + 1]; ++j) base.rows.back().push_back(c.p.vars[j] + 1.0);
+  }
+  auto made = [&](const Shown &s, std::vector<int32_t> *plan) {
+    std::vector<const double *> rows;
+    std::vector<int32_t> lens;
+    int64_t nv = 0;
+    for (const auto &r : s.rows) {
+      rows.push_back(r.data());
+      lens.push_back(static_cast<int32_t>(r.size()));
+      nv += static_cast<int64_t>(r.size());
+    }
+    plan->assign(plan_length(n, cl, nv), -7);
+    make_plan(n, s.sizes.data(), cl, rows.data(), lens.data(), s.parent.data(), plan->data());
+    Plan p;
+    return read_plan(plan->data(), plan->size(), c.prior.size(), &p).code;
+  };
+  std::vector<int32_t> plan;
+  ASSERT_EQ(made(base, &plan), PlanCheck::ok);
+  EXPECT_EQ(plan, c.plan);
+  size_t w = 0;  // the widest clique, for the edits of a row
+  for (size_t k = 0; k < base.rows.size(); ++k)
+    if (base.rows[k].size() > base.rows[w].size()) w = k;
+  ASSERT_GE(base.rows[w].size(), 2u);
+  ASSERT_GE(cl, 2);
+  const double nan = std::nan("");
+  const struct {
+    const char *name;
+    std::function<void(Shown &)> edit;
+  } edits[] = {
+      {"size 0", [](Shown &s) { s.sizes[0] = 0; }},
+      {"size 2.5", [](Shown &s) { s.sizes[0] = 2.5; }},
+      {"size NaN", [nan](Shown &s) { s.sizes[1] = nan; }},
+      {"size 2^40", [](Shown &s) { s.sizes[1] = 1099511627776.0; }},
+      {"variable beyond n", [n, w](Shown &s) { s.rows[w][0] = n + 1.0; }},
+      {"variable 0", [w](Shown &s) { s.rows[w][0] = 0; }},
+      {"variable twice", [w](Shown &s) { s.rows[w][1] = s.rows[w][0]; }},
+      {"variables out of order", [w](Shown &s) { std::swap(s.rows[w][0], s.rows[w][1]); }},
+      {"variable in no clique", [](Shown &s) {
+         for (auto &r : s.rows) r.assign(1, 1.0);
+       }},
+      {"parent after its child", [cl](Shown &s) { s.parent[0] = cl; }},
+      {"parent beyond the cliques", [cl](Shown &s) { s.parent[cl - 1] = cl + 1.0; }},
+      {"parent 1.5", [cl](Shown &s) { s.parent[cl - 1] = 1.5; }},
+  };
+  for (const auto &e : edits) {
+    Shown s = base;
+    e.edit(s);
+    // a changed size may still give a well-formed tree, only of other cells
+    EXPECT_NE(made(s, &plan), PlanCheck::ok) << e.name;
+  }
 }
 
 // ---- the modules through the embedded host ----------------------------------
@@ -804,9 +903,9 @@ TEST(JtreeModules, BadArgumentsEndInTheirOwnErrors) {
   ASSERT_TRUE(harness::succeeded(f.compiled));
   const size_t n = f.net.sizes.size();
   Array none = harness::row(std::vector<double>(n, 0.0));
-  // an edited schedule, a shortened prior
+  // an edited clique, a shortened prior
   Array edited(mxDuplicateArray(f.jt()));
-  static_cast<int32_t *>(mxGetData(mxGetField(edited.get(), 0, "schedule")))[plan_header + n + 1] = 1000;
+  mxGetPr(mxGetCell(mxGetField(edited.get(), 0, "cliques"), 0))[0] = 1000;
   Array shorter(mxDuplicateArray(f.jt()));
   mxSetField(shorter.get(), 0, "prior", mxCreateDoubleMatrix(3, 1, mxREAL));
   std::vector<double> bad_state(n, 0.0), fraction(n, 0.0);
