@@ -361,8 +361,11 @@ endfunction
 ## results, whose memory the C library gives back when the last is freed)
 ## a loop's first calls refault their results, and a contender whose first,
 ## cold call set it fewer calls per loop carried more of that: the first of
-## two equal calls read 1.1-1.8x the second, either way round.
-function best = race (fs, o)
+## two equal calls read 1.1-1.8x the second, either way round.  With turns,
+## consecutive handles pair up (fs(1) with fs(2), fs(3) with fs(4), ...)
+## and each pair goes the other way round in every other trial, so that
+## neither of two calls compared owes its figure to following the other.
+function best = race (fs, o, turns = false)
   first = zeros (size (fs));
   for k = 1:numel (fs)
     f = fs{k};
@@ -381,7 +384,11 @@ function best = race (fs, o)
     trials = 1:o.trials;
   endif
   for trial = trials
-    for k = 1:numel (fs)
+    ks = 1:numel (fs);
+    if (turns && mod (trial, 2) == 0)
+      ks = reshape (flipud (reshape (ks, 2, [])), 1, []);
+    endif
+    for k = ks
       f = fs{k};
       if (reps(k) > 1)
         x = f ();  x = f ();   # the two results the loop then takes turns with
@@ -833,7 +840,7 @@ function r = order_table (o, H, log2n)
         error ("bench_host: %s differs from the call in order at 2^%d", labels{c}, log2n(i));
       endif
     endfor
-    t = race (fs, o);
+    t = race (fs, o, true);   # each call and its peer in order first in turn
     r.ratio(:, i, 1) = t(1, :) ./ t(2, :);
     r.ratio(:, i, 2) = t(3, :) ./ t(4, :);
   endfor
