@@ -3,6 +3,10 @@
 #include "harness.h"
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "memory.h"
 
 using namespace harness;
 
@@ -70,6 +74,57 @@ TEST(Arrays, ShapesClassesAndFlags) {
   EXPECT_TRUE(std::isnan(mxGetNaN()));
   Array flag = logical_scalar(true);
   EXPECT_EQ(mxGetScalar(flag.get()), 1.0);
+}
+
+// The huge-page request's arithmetic: which whole 2 MiB pages a block holds,
+// and where faulting them in stops, on a simulated clock.
+TEST(Memory, HugePagesAskedOnlyWhereWorthIt) {
+  constexpr uintptr_t M = uintptr_t{1} << 20, base = uintptr_t{1} << 30;
+  struct Span {
+    uintptr_t data;
+    size_t bytes;
+    uintptr_t begin, end;  // equal: none
+  } spans[] = {
+      {base, 4 * M, base, base + 4 * M},                   // aligned: both pages
+      {base + 16, 4 * M, base + 2 * M, base + 4 * M},      // a malloc header first: one
+      {base + 16, 128 * M, base + 2 * M, base + 128 * M},  // a 2^24-cell result: 63
+      {base, 4 * M - 1, 0, 0},                             // below 4 MiB: none asked
+      {base + 1, 6 * M - 2, base + 2 * M, base + 4 * M},   // both ends cut
+      {UINTPTR_MAX - 3 * M, 4 * M, 0, 0},                  // would wrap the address space
+  };
+  for (const Span &c : spans) {
+    const potable::HugeSpan s = potable::huge_interior(c.data, c.bytes);
+    EXPECT_EQ(s.end - s.begin, c.end - c.begin) << c.data << " + " << c.bytes;
+    if (c.end > c.begin) {
+      EXPECT_EQ(s.begin, c.begin) << c.data << " + " << c.bytes;
+    }
+  }
+
+  // milliseconds each page's fault takes; 0.5 ms a page allowed on the whole
+  struct Run {
+    std::vector<double> ms;
+    size_t had;
+  } runs[] = {
+      {{}, 0},
+      {{0.05, 0.05, 0.05}, 3},
+      {{5, 0.05, 0.05}, 1},  // the first slow: no more asked
+      {{0.05, 0.05, 0.05, 0.05, 0.05, 0.05, 0.05, 0.05, 0.05, 0.05, 3, 5, 0.05},
+       12},  // fast ones pay for one slow, not two
+  };
+  for (const Run &r : runs) {
+    double now = 0;
+    std::vector<size_t> faulted;
+    const size_t had = potable::fault_while_worth(
+        r.ms.size(), 0.5e-3,
+        [&](size_t k) {
+          faulted.push_back(k);
+          now += 1e-3 * r.ms[k];
+        },
+        [&] { return now; });
+    EXPECT_EQ(had, r.had) << r.ms.size() << " pages";
+    ASSERT_EQ(faulted.size(), had);
+    for (size_t k = 0; k < had; ++k) EXPECT_EQ(faulted[k], k);
+  }
 }
 
 }  // namespace

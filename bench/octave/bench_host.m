@@ -356,12 +356,24 @@ function check (got, want, how, name, kept)
 endfunction
 
 ## Best time per call of each function in fs (rows of handles), all of them
-## interleaved within every trial.
-function best = race (fs, o)
+## interleaved within every trial.  The calls per timed loop come from a
+## warm call, and a loop starts with two untimed calls: at 2^20 cells (8 MiB
+## results, whose memory the C library gives back when the last is freed)
+## a loop's first calls refault their results, and a contender whose first,
+## cold call set it fewer calls per loop carried more of that: the first of
+## two equal calls read 1.1-1.8x the second, either way round.  With turns,
+## consecutive handles pair up (fs(1) with fs(2), fs(3) with fs(4), ...)
+## and each pair goes the other way round in every other trial, so that
+## neither of two calls compared owes its figure to following the other.
+function best = race (fs, o, turns = false)
   first = zeros (size (fs));
   for k = 1:numel (fs)
     f = fs{k};
-    tic; x = f (); first(k) = toc; clear x;
+    tic; x = f (); first(k) = toc;
+    if (first(k) < o.mintime)
+      tic; x = f (); first(k) = min (first(k), toc);
+    endif
+    clear x;
   endfor
   reps = ceil (o.mintime ./ max (first, 1e-7));   # calls per timed loop
   if (all (reps(:) == 1))   # calls long enough to time alone: that was trial 1
@@ -372,8 +384,15 @@ function best = race (fs, o)
     trials = 1:o.trials;
   endif
   for trial = trials
-    for k = 1:numel (fs)
+    ks = 1:numel (fs);
+    if (turns && mod (trial, 2) == 0)
+      ks = reshape (flipud (reshape (ks, 2, [])), 1, []);
+    endif
+    for k = ks
       f = fs{k};
+      if (reps(k) > 1)
+        x = f ();  x = f ();   # the two results the loop then takes turns with
+      endif
       tic;
       for r = 1:reps(k)
         x = f ();
@@ -734,8 +753,8 @@ function rt = record_table (o, H, quick)
       clear a b;
     endfor
     ## each case's three calls side by side in every trial: a module call
-    ## timed after a run of peers (128 MiB results each at 2^24) met the
-    ## kernel rebuilding its supply of huge pages, 0.2-0.3 s of system time
+    ## timed after a run of peers (128 MiB results each at 2^24) took its
+    ## huge pages from free memory the hypervisor had taken back, a cost
     ## that belongs to the order of the calls, not to either of them
     t = race ([oct(:), mex(:), peer(:)].', trials).';
     rt.ratio(:, i, :) = permute ([t(:, 1) ./ t(:, 3), t(:, 2) ./ t(:, 3)], [1 3 2]);
@@ -821,7 +840,7 @@ function r = order_table (o, H, log2n)
         error ("bench_host: %s differs from the call in order at 2^%d", labels{c}, log2n(i));
       endif
     endfor
-    t = race (fs, o);
+    t = race (fs, o, true);   # each call and its peer in order first in turn
     r.ratio(:, i, 1) = t(1, :) ./ t(2, :);
     r.ratio(:, i, 2) = t(3, :) ./ t(4, :);
   endfor
