@@ -12,7 +12,6 @@
 #ifndef POTABLE_JTREE_PROPAGATE_H
 #define POTABLE_JTREE_PROPAGATE_H
 
-#include "host/heap.h"
 #include "host/kept.h"
 #include "host/memory.h"
 #include "jtree/plan.h"
