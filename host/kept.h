@@ -49,10 +49,13 @@ class KeptBlock {
   // The most a module keeps: an eighth of the physical memory, at most
   // 128 MiB in a 32-bit process (a part of its 2 to 4 GiB of addresses).
   static double cap() {
-    static const double c = [] {
-      const double m = physical_memory() / 8;
-      return m <= 0 || (sizeof(void *) == 4 && m > 134217728.0) ? 134217728.0 : m;
-    }();
+    // read once; a plain static, as a guarded one would bring the C++
+    // runtime's thread machinery into a module that must not need it
+    static double c = 0;
+    if (c == 0) {
+      c = physical_memory() / 8;
+      if (c <= 0 || (sizeof(void *) == 4 && c > 134217728.0)) c = 134217728.0;
+    }
     return c;
   }
 

@@ -302,6 +302,13 @@ constexpr int not_kept = -1;
 
 }  // namespace detail
 
+namespace detail {
+// The block Workspace keeps: one per module (each includes this in one
+// source), at namespace scope, so that no guarded static brings in the C++
+// runtime's thread machinery.
+static KeptBlock kept_work;
+}  // namespace detail
+
 // The memory a propagation holds, and its parts.
 struct Workspace {
   void *block = nullptr;
@@ -487,14 +494,13 @@ struct Workspace {
     if (block) work_memory().done();
   }
   // A bigger network's work tables, kept from one call to the next.
-  static KeptBlock &work_memory() {
-    static KeptBlock kept;
-    return kept;
-  }
+  static KeptBlock &work_memory();
 
  private:
   alignas(64) unsigned char local_[16384];
 };
+
+inline KeptBlock &Workspace::work_memory() { return detail::kept_work; }
 
 namespace detail {
 
