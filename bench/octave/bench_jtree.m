@@ -68,6 +68,13 @@ function goals = bench_jtree (varargin)
     small = keep (small);  middle = keep (middle);  large = keep (large);
   endif
 
+  ## The C library maps a block above its threshold afresh (a page fault
+  ## per 4 KiB) and raises the threshold only when such a block is freed:
+  ## freeing one of 16 MiB first lets the copy's slices of 8 MiB reuse the
+  ## heap, whatever the runs before left (the engine keeps its own work
+  ## memory, so it frees none)
+  warm = ones (2^21, 1);
+  clear warm;
   printf ("\ninference engine, one propagation, evidence on 10 %% of the variables (best of %d)\n", o.trials);
   printf ("%-11s %10s %9s %9s %9s %9s %8s %8s %8s %8s %7s %7s %5s %5s\n", "network", "cells", "sum us", "max us", ...
           "peer us", "compile", "sum/peer", "max/sum", "comp/sum", "best/RM", "bytes", "ns/cell", "walk", "kind");
@@ -316,10 +323,13 @@ function best = readme_best (file)
 endfunction
 
 ## Best time per call of each function, the calls interleaved.
+## Each contender timed after an untimed call of its own, so that no timed
+## loop starts by faulting in memory that the one before gave back.
 function best = race (fs, o)
   best = Inf (1, numel (fs));
   for trial = 1:o.trials
     for i = 1:numel (fs)
+      fs{i} ();
       n = 0;
       t0 = tic;
       do
