@@ -432,12 +432,9 @@ struct Workspace {
       up[k].n = down[k].n = detail::not_kept;
       const int32_t q = p.parent[k];
       if (q >= 0) {
-        s = detail::mark_shared(p, k, q, in, mark);
+        s = detail::mark_shared(p, k, q, in, mark);  // in: k's variables in the separator
+        if (detail::slices_of(p, k, slice).count == 1) up[k] = detail::sub_shape(p, k, in, ext, sub);
         same[k] = detail::same_order(p, k, q, mark, sub);
-        if (detail::slices_of(p, k, slice).count == 1) {
-          detail::mark_shared(p, k, q, in, mark);
-          up[k] = detail::sub_shape(p, k, in, ext, sub);
-        }
         if (detail::slices_of(p, q, slice).count == 1) {
           detail::mark_shared(p, q, k, in, mark);
           down[k] = detail::sub_shape(p, q, in, ext, sub);
