@@ -203,6 +203,112 @@ inline void multiply_by(const OdometerShape &s, const double *src, double *dst, 
   });
 }
 
+// One pass for a product and its fold: every cell of a slice times its
+// cell of m (a message over one separator), written to `to` where that is
+// not null, and folded onto its cell of acc (a marginal over another).  A
+// block of b runs of a cells, run j at from + j*a, its cells of m at m +
+// j*ta (+ i where SA) and of acc at acc + j*tb (+ i where sb).  from may be
+// to; m and acc are neither.
+template <int A, bool SA, bool To, class Op>
+inline void product_periods(const double *from, double *to, const double *__restrict m, double *__restrict acc,
+                            int64_t b, int64_t ta, Op op) {
+  // every run onto the same A cells: the running values in registers
+  double r[A];
+  for (int i = 0; i < A; ++i) r[i] = acc[i];
+  for (int64_t j = 0; j < b; ++j, from += A, m += ta) {
+    for (int i = 0; i < A; ++i) {
+      const double v = from[i] * m[SA ? i : 0];
+      if (To) to[i] = v;
+      r[i] = op(r[i], v);
+    }
+    if (To) to += A;
+  }
+  for (int i = 0; i < A; ++i) acc[i] = r[i];
+}
+template <bool SA, bool To, class Op>
+inline void product_block(const double *from, double *to, const double *__restrict m, double *__restrict acc,
+                          int64_t a, int64_t sb, int64_t b, int64_t ta, int64_t tb, Op op) {
+  if (sb && tb == 0 && a <= 4) {
+    switch (a) {
+      case 1: return product_periods<1, SA, To>(from, to, m, acc, b, ta, op);
+      case 2: return product_periods<2, SA, To>(from, to, m, acc, b, ta, op);
+      case 3: return product_periods<3, SA, To>(from, to, m, acc, b, ta, op);
+      default: return product_periods<4, SA, To>(from, to, m, acc, b, ta, op);
+    }
+  }
+  if (sb) {
+    for (int64_t j = 0; j < b; ++j, from += a) {
+      const double *__restrict f = m + j * ta;
+      double *__restrict out = acc + j * tb;
+      double *dst = To ? to + j * a : nullptr;
+      for (int64_t i = 0; i < a; ++i) {
+        const double v = from[i] * f[SA ? i : 0];
+        if (To) dst[i] = v;
+        out[i] = op(out[i], v);
+      }
+    }
+    return;
+  }
+  // each run onto one cell: a long one in four chains side by side (one
+  // chain waits on its own latency), joined in a fixed order
+  for (int64_t j = 0; j < b; ++j, from += a) {
+    const double *__restrict f = m + j * ta;
+    double *dst = To ? to + j * a : nullptr;
+    double r0 = acc[j * tb];
+    int64_t i = 0;
+    if (a >= 32) {
+      double r1, r2, r3;
+      double v0 = from[0] * f[0], v1 = from[1] * f[SA ? 1 : 0], v2 = from[2] * f[SA ? 2 : 0],
+             v3 = from[3] * f[SA ? 3 : 0];
+      if (To) dst[0] = v0, dst[1] = v1, dst[2] = v2, dst[3] = v3;
+      r0 = op(r0, v0), r1 = v1, r2 = v2, r3 = v3;
+      for (i = 4; i + 4 <= a; i += 4) {
+        v0 = from[i] * f[SA ? i : 0], v1 = from[i + 1] * f[SA ? i + 1 : 0];
+        v2 = from[i + 2] * f[SA ? i + 2 : 0], v3 = from[i + 3] * f[SA ? i + 3 : 0];
+        if (To) dst[i] = v0, dst[i + 1] = v1, dst[i + 2] = v2, dst[i + 3] = v3;
+        r0 = op(r0, v0), r1 = op(r1, v1), r2 = op(r2, v2), r3 = op(r3, v3);
+      }
+      r0 = op(op(r0, r1), op(r2, r3));
+    }
+    for (; i < a; ++i) {
+      const double v = from[i] * f[SA ? i : 0];
+      if (To) dst[i] = v;
+      r0 = op(r0, v);
+    }
+    acc[j * tb] = r0;
+  }
+}
+template <class Op>
+inline void multiply_fold(const PairShape &s, int64_t m0, int64_t acc0, const double *from, double *to,
+                          const double *m, double *acc, Op op) {
+  pair_blocks(s, m0, acc0, [=](int64_t c, int64_t ra, int64_t rb, int64_t a, int64_t sa, int64_t sb, int64_t b,
+                               int64_t ta, int64_t tb) {
+    double *dst = to ? to + c : nullptr;
+    if (sa) {
+      if (to) return product_block<true, true>(from + c, dst, m + ra, acc + rb, a, sb, b, ta, tb, op);
+      return product_block<true, false>(from + c, dst, m + ra, acc + rb, a, sb, b, ta, tb, op);
+    }
+    if (to) return product_block<false, true>(from + c, dst, m + ra, acc + rb, a, sb, b, ta, tb, op);
+    return product_block<false, false>(from + c, dst, m + ra, acc + rb, a, sb, b, ta, tb, op);
+  });
+}
+
+// The walk of (a slice of) clique k's table paired with its separators
+// with cliques x (a) and y (b), each laid out in k's order; in_x and in_y
+// flag k's variables in each, dims as for sub_shape.
+inline PairShape pair_shape(const Plan &p, int32_t k, const bool *in_x, const bool *in_y, int32_t dims = -1) {
+  const int32_t d = dims >= 0 ? dims : p.start[k + 1] - p.start[k];
+  PairShape s;
+  int32_t sx = 1, sy = 1;
+  for (int32_t j = 0; j < d; ++j) {
+    const int32_t e = p.sizes[p.vars[p.start[k] + j]];
+    pair_dim(&s, e, in_x[j] ? sx : 0, in_y[j] ? sy : 0);
+    if (in_x[j]) sx *= e;
+    if (in_y[j]) sy *= e;
+  }
+  return s;
+}
+
 // Which of clique k's variables are in clique q (in[j] for k's j-th), and
 // their cells; mark is n flags, all false before and after.
 inline int32_t mark_shared(const Plan &p, int32_t k, int32_t q, bool *in, bool *mark) {
@@ -333,6 +439,12 @@ struct Workspace {
   // by child k: the walks of k's table against its parent's separator (up)
   // and of the parent's table against it (down)
   OdometerShape *up = nullptr, *down = nullptr, *walk = nullptr;  // c + 1, c + 1, 1
+  // by clique k with a parent and children: the walks of k's table against
+  // its last child's separator and its parent's (collect: the last message
+  // multiplied in and the fold onto the parent's in one pass), and against
+  // its parent's and its first child's (distribute)
+  PairShape *fold_up = nullptr, *fold_down = nullptr, *pair = nullptr;  // c + 1, c + 1, 1
+  bool *in2 = nullptr;           // n flags
   const double *prior = nullptr;
   int32_t cliques = 0;
   int64_t slice = detail::slice_cells;  // cells of a slice, at most
@@ -364,7 +476,7 @@ struct Workspace {
     const size_t c1 = static_cast<size_t>(p.c + 1), n = static_cast<size_t>(p.n);
     const size_t small = c1 * 2 * sizeof(int64_t) + n * 21 + 2 * static_cast<size_t>(p.c) +
                          (c1 + n + 1) * sizeof(int64_t) + (2 * c1) * sizeof(int32_t) + n * sizeof(double *) +
-                         (2 * c1 + 1) * sizeof(OdometerShape) + 8;
+                         (2 * c1 + 1) * sizeof(OdometerShape) + (2 * c1 + 1) * sizeof(PairShape) + n + 8;
     // each separator's cells, before there are flags to mark with: its
     // variables of two or more states, at most 31 a clique, pairwise
     for (int32_t k = 0; k < p.c; ++k) {
@@ -399,8 +511,11 @@ struct Workspace {
     up = reinterpret_cast<OdometerShape *>(post_of + p.n + (p.n & 1));
     down = up + c1;
     walk = down + c1;
+    fold_up = reinterpret_cast<PairShape *>(walk + 1);
+    fold_down = fold_up + c1;
+    pair = fold_down + c1;
     // (walks are int32s: the int64s after them start on the next 8 bytes)
-    offset = reinterpret_cast<int64_t *>((reinterpret_cast<uintptr_t>(walk + 1) + 7) & ~uintptr_t{7});
+    offset = reinterpret_cast<int64_t *>((reinterpret_cast<uintptr_t>(pair + 1) + 7) & ~uintptr_t{7});
     sep_offset = offset + p.c + 1;
     work = reinterpret_cast<double *>(sep_offset + p.c + 1);
     raw = work + p.total;
@@ -422,6 +537,7 @@ struct Workspace {
     fresh = in + p.n;
     mark = fresh + p.c;
     same = mark + p.n;
+    in2 = same + p.c;
     std::memset(mark, 0, n);
     cliques = p.c;
     offset[0] = sep_offset[0] = 0;
@@ -450,6 +566,16 @@ struct Workspace {
     for (int32_t k = 0; k < p.c; ++k) ext[k] = child_start[k];  // running counts (c <= n)
     for (int32_t k = 0; k < p.c; ++k)
       if (p.parent[k] >= 0) children[ext[p.parent[k]]++] = k;
+    for (int32_t k = 0; k < p.c; ++k) {
+      const int32_t q = p.parent[k];
+      fold_up[k].n = fold_down[k].n = detail::not_kept;
+      if (q < 0 || child_start[k + 1] == child_start[k] || detail::slices_of(p, k, slice).count != 1) continue;
+      detail::mark_shared(p, k, q, in2, mark);
+      detail::mark_shared(p, k, children[child_start[k + 1] - 1], in, mark);
+      fold_up[k] = detail::pair_shape(p, k, in, in2);
+      detail::mark_shared(p, k, children[child_start[k]], in, mark);
+      fold_down[k] = detail::pair_shape(p, k, in2, in);
+    }
     post_offset[0] = 0;
     for (int32_t v = 0; v < p.n; ++v) post_offset[v + 1] = post_offset[v] + p.sizes[v];
     return true;
@@ -512,6 +638,21 @@ inline const OdometerShape &edge_walk(const Plan &p, Workspace &w, int32_t k, in
   *at = slice_offset(p, k, w.in, sl.inner, s);
   *w.walk = sub_shape(p, k, w.in, w.ext, w.sub, sl.inner);
   return *w.walk;
+}
+
+// The walk of slice s of clique k's table against its separators with
+// cliques x and y, and where the slice starts in each: the kept walk where
+// there is one.
+inline const PairShape &edge_pair(const Plan &p, Workspace &w, int32_t k, int32_t x, int32_t y,
+                                  const PairShape &kept, const Slices &sl, int64_t s, int64_t *at_x, int64_t *at_y) {
+  *at_x = *at_y = 0;
+  if (kept.n != not_kept) return kept;
+  mark_shared(p, k, x, w.in, w.mark);
+  mark_shared(p, k, y, w.in2, w.mark);
+  *at_x = slice_offset(p, k, w.in, sl.inner, s);
+  *at_y = slice_offset(p, k, w.in2, sl.inner, s);
+  *w.pair = pair_shape(p, k, w.in, w.in2, sl.inner);
+  return *w.pair;
 }
 
 // The weight case i's evidence gives state x of variable v: 0 or 1 for
@@ -601,16 +742,27 @@ inline double collect(const Plan &p, Workspace &w, Op op) {
     double z = 0;
     for (int64_t s = 0; s < sl.count; ++s) {
       const double *from = t + s * sl.cells;
+      double *to = own + s * sl.cells;
       int64_t at = 0;
-      for (int32_t g = w.child_start[k]; g < w.child_start[k + 1]; ++g) {
+      const int32_t last = w.child_start[k + 1] - 1;
+      for (int32_t g = w.child_start[k]; g <= last; ++g) {
         const int32_t c = w.children[g];
+        if (g == last && q >= 0) {
+          // the last message multiplied in and the fold onto the
+          // parent's separator in one pass
+          int64_t at_c = 0;
+          const PairShape &walk = edge_pair(p, w, k, c, q, w.fold_up[k], sl, s, &at_c, &at);
+          multiply_fold(walk, at_c, at, from, to, w.message(c), raw, op);
+          from = nullptr;
+          break;
+        }
         const OdometerShape &walk = edge_walk(p, w, k, c, w.down[c], sl, s, &at);
-        multiply_by(walk, from, own + s * sl.cells, w.message(c) + at);
-        from = own + s * sl.cells;
+        multiply_by(walk, from, to, w.message(c) + at);
+        from = to;
       }
       if (q < 0) {
         z = fold_run(from, sl.cells, z, op);
-      } else {
+      } else if (from) {
         const OdometerShape &walk = edge_walk(p, w, k, q, w.up[k], sl, s, &at);
         fold_onto(walk, from, raw + at, op);
       }
@@ -721,16 +873,28 @@ inline void distribute(const Plan &p, Workspace &w, bool keep) {
     const bool copy = keep || !w.fresh[k];
     const double *t = w.table(k);
     double *own = w.work + w.offset[k];
+    const int32_t first = w.child_start[k], end = w.child_start[k + 1];
+    // the product needs writing where something reads it after the fold
+    // onto the first child's separator
+    const bool fused = q >= 0 && end > first, written = keep || home || end - first > 1;
     for (int64_t s = 0; s < sl.count; ++s) {
       const double *from = t + s * sl.cells;
       int64_t at = 0;
-      if (q >= 0) {
-        double *to = copy ? own + s * sl.cells : w.slab;
+      double *to = copy ? own + s * sl.cells : w.slab;
+      if (fused) {
+        // the parent's message multiplied in and the fold onto the first
+        // child's separator in one pass
+        const int32_t c = w.children[first];
+        int64_t at_q = 0;
+        const PairShape &walk = edge_pair(p, w, k, q, c, w.fold_down[k], sl, s, &at_q, &at);
+        multiply_fold(walk, at_q, at, from, written ? to : nullptr, ratio, w.fresh_sep + w.sep_offset[c], Sum{});
+        from = to;
+      } else if (q >= 0) {
         const OdometerShape &walk = edge_walk(p, w, k, q, w.up[k], sl, s, &at);
         multiply_by(walk, from, to, ratio + at);
         from = to;
       }
-      for (int32_t g = w.child_start[k]; g < w.child_start[k + 1]; ++g) {
+      for (int32_t g = fused ? first + 1 : first; g < end; ++g) {
         const int32_t c = w.children[g];
         const OdometerShape &walk = edge_walk(p, w, k, c, w.down[c], sl, s, &at);
         fold_onto(walk, from, w.fresh_sep + w.sep_offset[c] + at, Sum{});
@@ -738,7 +902,7 @@ inline void distribute(const Plan &p, Workspace &w, bool keep) {
       if (home) fold_homes(p, w, k, jc, sl, s, from);
     }
     if (jc > 0) spread_joint(p, w, k);
-    if (copy && q >= 0) w.fresh[k] = false;
+    if (copy && q >= 0 && (written || !fused)) w.fresh[k] = false;
   }
   if (keep) return;
   for (int32_t v = 0; v < p.n; ++v) {

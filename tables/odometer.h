@@ -245,6 +245,39 @@ inline void pair_runs(const PairShape &s, int64_t a0, int64_t b0, Run &&run) {
   }
 }
 
+// The same walk two dimensions at a time: calls block(c, ra, rb, a, sa, sb,
+// b, ta, tb) for result cells c .. c + a*b - 1, cell c + i + a*j paired with
+// cells ra + i*sa + j*ta of a and rb + i*sb + j*tb of b, so that a short
+// innermost dimension does not pay the carry of every run.
+template <class Block>
+inline void pair_blocks(const PairShape &s, int64_t a0, int64_t b0, Block &&block) {
+  if (s.n < 2) {
+    const int64_t a = s.n ? s.extent[0] : 1, sa = s.n ? s.stride_a[0] : 0, sb = s.n ? s.stride_b[0] : 0;
+    block(int64_t{0}, a0, b0, a, sa, sb, int64_t{1}, int64_t{0}, int64_t{0});
+    return;
+  }
+  const int64_t a = s.extent[0], sa = s.stride_a[0], sb = s.stride_b[0];
+  const int64_t b = s.extent[1], ta = s.stride_a[1], tb = s.stride_b[1], ab = a * b;
+  int32_t counter[odometer_max_dims] = {};
+  int64_t c = 0, ra = a0, rb = b0;
+  for (;;) {
+    block(c, ra, rb, a, sa, sb, b, ta, tb);
+    c += ab;
+    int i = 2;
+    for (; i < s.n; ++i) {
+      if (++counter[i] < s.extent[i]) {
+        ra += s.stride_a[i];
+        rb += s.stride_b[i];
+        break;
+      }
+      counter[i] = 0;
+      ra -= static_cast<int64_t>(s.extent[i] - 1) * s.stride_a[i];
+      rb -= static_cast<int64_t>(s.extent[i] - 1) * s.stride_b[i];
+    }
+    if (i >= s.n) return;
+  }
+}
+
 }  // namespace potable
 
 #endif
