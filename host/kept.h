@@ -37,6 +37,14 @@ class KeptBlock {
     *fresh = block_ != nullptr;
     return block_;
   }
+  // Whether a block is kept.
+  bool held() const { return block_ != nullptr; }
+  // The block goes back now.
+  void release() {
+    std::free(block_);
+    block_ = nullptr;
+    bytes_ = 0;
+  }
   // The call is done with the block: kept for the next one where it is
   // within the cap, else freed.
   void done() {

@@ -365,6 +365,15 @@ inline void reorder_separator(const Plan &p, int32_t a, int32_t b, double *dst, 
     d *= p.sizes[v];
   }
   for (int32_t j = p.start[a]; j < p.start[a + 1]; ++j) mark[p.vars[j]] = false;
+  // dst is written in order; where its runs are short and it spans a few
+  // tiles, the source's offsets a tile at a time
+  int32_t ta[pair_tile], tb[pair_tile];
+  const int32_t *tile = tb;
+  if (d >= 2 * pair_tile && shape.n >= 2 && shape.extent[0] < pair_short_run &&
+      pair_tiles(shape, ta, tb, [dst, &cell, tile](int64_t c, int64_t, int64_t rb, int64_t t, bool) {
+        for (int64_t j = 0; j < t; ++j) dst[c + j] = cell(rb + tile[j]);
+      }))
+    return;
   pair_runs(shape, 0, 0, [dst, &cell](int64_t c, int64_t, int64_t rb, int64_t len, int64_t, int64_t sb) {
     for (int64_t x = 0; x < len; ++x) dst[c + x] = cell(rb + x * sb);
   });
@@ -413,6 +422,9 @@ namespace detail {
 // source), at namespace scope, so that no guarded static brings in the C++
 // runtime's thread machinery.
 static KeptBlock kept_work;
+// What the walks and offsets in kept_work were made for: a copy of that
+// tree's plan, with the slice and the sizes they gave.
+static KeptBlock kept_layout;
 }  // namespace detail
 
 // The memory a propagation holds, and its parts.
@@ -458,8 +470,54 @@ struct Workspace {
   int64_t joint_cells = 0, slab_cells = 0;
   double **post_of = nullptr;  // n pointers, for the results' columns
 
-  bool make(const Plan &p) {
-    int64_t sep_total = 0, post_cells = 0;
+  // The sizes a tree's work block is laid out by.
+  struct Layout {
+    int64_t slice, sep_total, post_cells, joint_cells, weight_cells, slab_cells;
+    void *block;
+    int32_t n, c, vars;
+  };
+
+  // Whether kept_work holds the walks and offsets of this very tree (the
+  // last call's, in a loop of calls): then *l is what they were made by.
+  static bool remembered(const Plan &p, int64_t slice, Layout *l) {
+    bool fresh = false;
+    KeptBlock &k = detail::kept_layout;
+    if (!k.held()) return false;
+    const auto *at = static_cast<const unsigned char *>(k.get(sizeof(Layout), &fresh));
+    std::memcpy(l, at, sizeof(Layout));
+    if (l->slice != slice || l->n != p.n || l->c != p.c || l->vars != p.start[p.c]) return false;
+    const int32_t *plan = reinterpret_cast<const int32_t *>(at + sizeof(Layout));
+    const size_t n = static_cast<size_t>(p.n), c = static_cast<size_t>(p.c), nv = static_cast<size_t>(p.start[p.c]);
+    return std::memcmp(plan, p.sizes, n * 4) == 0 && std::memcmp(plan + n, p.start, (c + 1) * 4) == 0 &&
+           std::memcmp(plan + n + c + 1, p.vars, nv * 4) == 0 && std::memcmp(plan + n + c + 1 + nv, p.parent, c * 4) == 0 &&
+           std::memcmp(plan + n + 2 * c + 1 + nv, p.home, n * 4) == 0;
+  }
+  static void remember(const Plan &p, const Layout &l) {
+    const size_t n = static_cast<size_t>(p.n), c = static_cast<size_t>(p.c), nv = static_cast<size_t>(p.start[p.c]);
+    bool fresh = false;
+    KeptBlock &k = detail::kept_layout;
+    auto *at = static_cast<unsigned char *>(k.get(sizeof(Layout) + (2 * n + 2 * c + 1 + nv) * 4, &fresh));
+    if (!at) return;
+    std::memcpy(at, &l, sizeof(Layout));
+    int32_t *plan = reinterpret_cast<int32_t *>(at + sizeof(Layout));
+    std::memcpy(plan, p.sizes, n * 4);
+    std::memcpy(plan + n, p.start, (c + 1) * 4);
+    std::memcpy(plan + n + c + 1, p.vars, nv * 4);
+    std::memcpy(plan + n + c + 1 + nv, p.parent, c * 4);
+    std::memcpy(plan + n + 2 * c + 1 + nv, p.home, n * 4);
+    k.done();
+  }
+  static void forget() { detail::kept_layout.release(); }
+
+  // The sizes of tree p's work block.
+  static Layout measure(const Plan &p, int64_t slice) {
+    Layout l{};
+    l.slice = slice;
+    l.n = p.n;
+    l.c = p.c;
+    l.vars = p.start[p.c];
+    int64_t &sep_total = l.sep_total, &post_cells = l.post_cells, &joint_cells = l.joint_cells,
+            &weight_cells = l.weight_cells, &slab_cells = l.slab_cells;
     joint_cells = 0;
     weight_cells = 1;
     for (int32_t k = 0; k < p.c; ++k) {
@@ -473,10 +531,6 @@ struct Workspace {
     slab_cells = 0;
     for (int32_t k = 0; k < p.c; ++k) slab_cells = std::max(slab_cells, detail::slices_of(p, k, slice).cells);
     for (int32_t v = 0; v < p.n; ++v) post_cells += p.sizes[v];
-    const size_t c1 = static_cast<size_t>(p.c + 1), n = static_cast<size_t>(p.n);
-    const size_t small = c1 * 2 * sizeof(int64_t) + n * 21 + 2 * static_cast<size_t>(p.c) +
-                         (c1 + n + 1) * sizeof(int64_t) + (2 * c1) * sizeof(int32_t) + n * sizeof(double *) +
-                         (2 * c1 + 1) * sizeof(OdometerShape) + (2 * c1 + 1) * sizeof(PairShape) + n + 8;
     // each separator's cells, before there are flags to mark with: its
     // variables of two or more states, at most 31 a clique, pairwise
     for (int32_t k = 0; k < p.c; ++k) {
@@ -491,6 +545,21 @@ struct Workspace {
       }
       sep_total += s;
     }
+    return l;
+  }
+
+  bool make(const Plan &p) {
+    Layout l;
+    bool known = remembered(p, slice, &l);
+    if (!known) l = measure(p, slice);
+    const int64_t sep_total = l.sep_total, post_cells = l.post_cells;
+    joint_cells = l.joint_cells;
+    weight_cells = l.weight_cells;
+    slab_cells = l.slab_cells;
+    const size_t c1 = static_cast<size_t>(p.c + 1), n = static_cast<size_t>(p.n);
+    const size_t small = c1 * 2 * sizeof(int64_t) + n * 21 + 2 * static_cast<size_t>(p.c) +
+                         (c1 + n + 1) * sizeof(int64_t) + (2 * c1) * sizeof(int32_t) + n * sizeof(double *) +
+                         (2 * c1 + 1) * sizeof(OdometerShape) + (2 * c1 + 1) * sizeof(PairShape) + n + 8;
     // in doubles first: a tree compiled in a 64-bit process may not fit a
     // 32-bit one's size arithmetic
     const int64_t doubles = p.total + 3 * sep_total + post_cells + joint_cells + weight_cells + slab_cells;
@@ -500,12 +569,19 @@ struct Workspace {
     // a small network's tables fit the frame: a heap block would cost more
     // than its propagation
     void *at = local_;
+    known = known && bytes > sizeof local_;
     if (bytes > sizeof local_) {
       bool fresh = false;
       block = work_memory().get(bytes, &fresh);
-      if (!block) return false;
+      if (!block) {
+        forget();
+        return false;
+      }
       if (fresh) ask_huge_pages(block, bytes);
       at = block;
+      // the walks and offsets are there still where the block is the one
+      // they were made in
+      known = known && !fresh && block == l.block;
     }
     post_of = static_cast<double **>(at);
     up = reinterpret_cast<OdometerShape *>(post_of + p.n + (p.n & 1));
@@ -540,6 +616,9 @@ struct Workspace {
     in2 = same + p.c;
     std::memset(mark, 0, n);
     cliques = p.c;
+    if (known) return true;
+    // (while the walks are made, they are no longer the remembered tree's)
+    if (block) forget();
     offset[0] = sep_offset[0] = 0;
     for (int32_t k = 0; k < p.c; ++k) {
       offset[k + 1] = offset[k] + clique_cells(p, k);
@@ -578,6 +657,10 @@ struct Workspace {
     }
     post_offset[0] = 0;
     for (int32_t v = 0; v < p.n; ++v) post_offset[v + 1] = post_offset[v] + p.sizes[v];
+    if (block) {
+      l.block = block;
+      remember(p, l);
+    }
     return true;
   }
   // The cells of clique k's marginal over the variables it is home to,
@@ -851,12 +934,12 @@ inline void distribute(const Plan &p, Workspace &w, bool keep) {
       // message is 0 has only zero cells beneath it in the child, which any
       // factor leaves as they are
       const double div = z * w.scale[k];
-      const auto of = [ratio, msg, div](int64_t x) { return msg[x] > 0 ? ratio[x] / (div * msg[x]) : 0.0; };
-      if (w.same[k]) {
-        for (int64_t x = 0; x < m; ++x) ratio[x] = of(x);
-      } else {
+      // (in the parent's order, one loop of vector divisions; then moved)
+      for (int64_t x = 0; x < m; ++x) ratio[x] = msg[x] > 0 ? ratio[x] / (div * msg[x]) : 0.0;
+      if (!w.same[k]) {
         // into k's order, over the collect message, which is done with
-        reorder_separator(p, q, k, w.raw + w.sep_offset[k], w.mark, w.vstride, of);
+        const double *r = ratio;
+        reorder_separator(p, q, k, w.raw + w.sep_offset[k], w.mark, w.vstride, [r](int64_t j) { return r[j]; });
         ratio = w.raw + w.sep_offset[k];
       }
     }

@@ -154,46 +154,13 @@ inline uint64_t pair_run(const double *__restrict a, int64_t sa, const double *_
   return seen;
 }
 
-// Inner runs shorter than this (many small variables, or operands whose
-// fastest variables differ) go a tile at a time: the lowest dimensions, up
-// to pair_tile cells, are walked once into tables of offsets, and every
-// tile after that is one loop over them.  (A product of 2^16 cells, 16
-// variables of two states, by 32 cells over five of them: 75 us by runs of
-// two, 29 us by tiles.)
-constexpr int64_t pair_short_run = 8;
-constexpr int64_t pair_tile = 1024;
-
-// Dimensions from .. to-1 of s.
-inline PairShape pair_dims(const PairShape &s, int from, int to) {
-  PairShape d;
-  for (int i = from; i < to; ++i) {
-    d.extent[d.n] = s.extent[i];
-    d.stride_a[d.n] = s.stride_a[i];
-    d.stride_b[d.n] = s.stride_b[i];
-    ++d.n;
-  }
-  return d;
-}
-
-// The pair walk by tiles where that lengthens its inner loop: false
-// (nothing done) where the lowest dimension alone fills a tile.
+// The pair walk by tiles (pair_tiles): false (nothing done) where the
+// lowest dimension alone fills a tile.
 template <bool Watch, class Op>
-bool pair_tiles(const PairShape &shape, const double *a, const double *b, double *out, Op op, uint64_t *seen) {
-  int low = 0;
-  int64_t t = 1;
-  while (low < shape.n && t * shape.extent[low] <= pair_tile) t *= shape.extent[low++];
-  if (low < 2) return false;
+bool pair_tiled(const PairShape &shape, const double *a, const double *b, double *out, Op op, uint64_t *seen) {
   int32_t ta[pair_tile], tb[pair_tile];
-  bool a_runs = true;  // a's offsets 0, 1, 2, ... within a tile
-  pair_runs(pair_dims(shape, 0, low), 0, 0, [&](int64_t c, int64_t ra, int64_t rb, int64_t len, int64_t sa, int64_t sb) {
-    for (int64_t x = 0; x < len; ++x) {
-      ta[c + x] = static_cast<int32_t>(ra + x * sa);
-      tb[c + x] = static_cast<int32_t>(rb + x * sb);
-      a_runs &= ta[c + x] == c + x;
-    }
-  });
   uint64_t nan = 0;
-  auto tile = [&](int64_t c, int64_t ra, int64_t rb) {
+  const bool done = pair_tiles(shape, ta, tb, [&](int64_t c, int64_t ra, int64_t rb, int64_t t, bool a_runs) {
     const double *__restrict pa = a + ra;
     const double *__restrict pb = b + rb;
     double *__restrict o = out + c;
@@ -208,17 +175,9 @@ bool pair_tiles(const PairShape &shape, const double *a, const double *b, double
         o[j] = op(pa[ta[j]], pb[tb[j]]);
       }
     }
-  };
-  if (low == shape.n) {
-    tile(0, 0, 0);
-  } else {
-    pair_runs(pair_dims(shape, low, shape.n), 0, 0,
-              [&](int64_t c, int64_t ra, int64_t rb, int64_t len, int64_t sa, int64_t sb) {
-                for (int64_t x = 0; x < len; ++x) tile((c + x) * t, ra + x * sa, rb + x * sb);
-              });
-  }
+  });
   *seen |= nan;
-  return true;
+  return done;
 }
 
 // Every result cell from its a and b cells as the pair walk pairs them;
@@ -230,7 +189,7 @@ void pair_spread(const PairShape &shape, const double *a, const double *b, doubl
                  bool *nan_seen = nullptr) {
   constexpr bool watch = std::is_same_v<Op, DivideBy>;
   uint64_t nan = 0;
-  if (!(shape.n >= 2 && shape.extent[0] < pair_short_run && pair_tiles<watch>(shape, a, b, out, op, &nan)))
+  if (!(shape.n >= 2 && shape.extent[0] < pair_short_run && pair_tiled<watch>(shape, a, b, out, op, &nan)))
     pair_runs(shape, 0, 0, [&](int64_t c, int64_t ra, int64_t rb, int64_t len, int64_t sa, int64_t sb) {
       nan |= pair_run<watch>(a + ra, sa, b + rb, sb, len, out + c, op);
     });

@@ -245,6 +245,58 @@ inline void pair_runs(const PairShape &s, int64_t a0, int64_t b0, Run &&run) {
   }
 }
 
+// Inner runs shorter than this (many small variables, or operands whose
+// fastest variables differ) go a tile at a time: the lowest dimensions, up
+// to pair_tile cells, are walked once into tables of offsets, and every
+// tile after that is one loop over them.  (A product of 2^16 cells, 16
+// variables of two states, by 32 cells over five of them: 75 us by runs of
+// two, 29 us by tiles.)
+constexpr int64_t pair_short_run = 8;
+constexpr int64_t pair_tile = 1024;
+
+// Dimensions from .. to-1 of s.
+inline PairShape pair_dims(const PairShape &s, int from, int to) {
+  PairShape d;
+  for (int i = from; i < to; ++i) {
+    d.extent[d.n] = s.extent[i];
+    d.stride_a[d.n] = s.stride_a[i];
+    d.stride_b[d.n] = s.stride_b[i];
+    ++d.n;
+  }
+  return d;
+}
+
+// The pair walk a tile at a time where that lengthens its inner loop:
+// the offsets of the lowest dimensions (up to pair_tile cells) go into ta
+// and tb once, then tile(c, ra, rb, t, a_runs) is called for result cells
+// c .. c+t-1, cell c + j paired with cells ra + ta[j] of a and rb + tb[j]
+// of b (a_runs: ta[j] is j).  False (nothing done) where the lowest
+// dimension alone fills a tile.
+template <class Tile>
+inline bool pair_tiles(const PairShape &shape, int32_t *ta, int32_t *tb, Tile &&tile) {
+  int low = 0;
+  int64_t t = 1;
+  while (low < shape.n && t * shape.extent[low] <= pair_tile) t *= shape.extent[low++];
+  if (low < 2) return false;
+  bool a_runs = true;
+  pair_runs(pair_dims(shape, 0, low), 0, 0, [&](int64_t c, int64_t ra, int64_t rb, int64_t len, int64_t sa, int64_t sb) {
+    for (int64_t x = 0; x < len; ++x) {
+      ta[c + x] = static_cast<int32_t>(ra + x * sa);
+      tb[c + x] = static_cast<int32_t>(rb + x * sb);
+      a_runs &= ta[c + x] == c + x;
+    }
+  });
+  if (low == shape.n) {
+    tile(int64_t{0}, int64_t{0}, int64_t{0}, t, a_runs);
+    return true;
+  }
+  pair_runs(pair_dims(shape, low, shape.n), 0, 0,
+            [&](int64_t c, int64_t ra, int64_t rb, int64_t len, int64_t sa, int64_t sb) {
+              for (int64_t x = 0; x < len; ++x) tile((c + x) * t, ra + x * sa, rb + x * sb, t, a_runs);
+            });
+  return true;
+}
+
 // The same walk two dimensions at a time: calls block(c, ra, rb, a, sa, sb,
 // b, ta, tb) for result cells c .. c + a*b - 1, cell c + i + a*j paired with
 // cells ra + i*sa + j*ta of a and rb + i*sb + j*tb of b, so that a short

@@ -531,6 +531,36 @@ TEST(JtreeKernel, WorkMemoryKeptAcrossCallsChangesNoResult) {
   const Results again_max = run(big, ev, Mode::max);
   EXPECT_TRUE(harness::same_bits(again_max.lnpe[0], first_max.lnpe[0]));
   EXPECT_EQ(again_max.mpe, first_max.mpe);
+
+  // The walks made for a tree are kept for the next call on it.  A tree of
+  // the same counts is not taken for it: here one clique lists a variable
+  // of its parent's separator and one outside it the other way round (a
+  // consistent tree, whose prior reads in another layout).
+  Compiled other = big;
+  bool swapped = false;
+  for (int32_t k = 0; k < big.p.c && !swapped; ++k) {
+    const int32_t q = big.p.parent[k];
+    if (q < 0) continue;
+    auto in_q = [&](int32_t v) {
+      return std::find(big.p.vars + big.p.start[q], big.p.vars + big.p.start[q + 1], v) != big.p.vars + big.p.start[q + 1];
+    };
+    for (int32_t i = big.p.start[k]; i < big.p.start[k + 1] && !swapped; ++i)
+      for (int32_t j = i + 1; j < big.p.start[k + 1] && !swapped; ++j) {
+        const int32_t a = big.p.vars[i], b = big.p.vars[j];
+        if (big.p.sizes[a] != big.p.sizes[b] || big.p.sizes[a] < 2 || in_q(a) == in_q(b)) continue;
+        const size_t at = static_cast<size_t>(big.p.vars - big.plan.data());
+        std::swap(other.plan[at + static_cast<size_t>(i)], other.plan[at + static_cast<size_t>(j)]);
+        swapped = true;
+      }
+  }
+  ASSERT_TRUE(swapped);
+  ASSERT_EQ(read_plan(other.plan.data(), other.plan.size(), other.prior.size(), &other.p).code, PlanCheck::ok);
+  run(big, ev);
+  const Results after_big = run(other, ev);
+  Workspace::forget();
+  EXPECT_TRUE(same(after_big, run(other, ev))) << "a tree of the same counts after the first";
+  EXPECT_FALSE(same(after_big, first));
+  EXPECT_TRUE(same(run(big, ev), first)) << "after a tree of the same counts";
 }
 
 // The joint posterior of random sets of variables, in the caller's order,
