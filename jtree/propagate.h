@@ -409,12 +409,6 @@ inline void weigh_states(const Plan &p, int32_t k, int32_t v, int64_t cells, dou
     }
 }
 
-// The walks of one-slice cliques' tables against their separators are
-// made once a call: every case of a batch, and both passes, walk each edge
-// the same way, and on small cliques making a walk costs as much as
-// walking it.  A walk not kept (a table of several slices) has n < 0.
-constexpr int not_kept = -1;
-
 }  // namespace detail
 
 namespace detail {
@@ -448,14 +442,19 @@ struct Workspace {
   bool *mark = nullptr;          // n flags, all false between uses
   bool *same = nullptr;          // c flags: the clique lists its separator's variables in its parent's order
   int32_t *vstride = nullptr;    // n: a separator's strides by variable, while it is reordered
-  // by child k: the walks of k's table against its parent's separator (up)
-  // and of the parent's table against it (down)
-  OdometerShape *up = nullptr, *down = nullptr, *walk = nullptr;  // c + 1, c + 1, 1
-  // by clique k with a parent and children: the walks of k's table against
-  // its last child's separator and its parent's (collect: the last message
-  // multiplied in and the fold onto the parent's in one pass), and against
-  // its parent's and its first child's (distribute)
-  PairShape *fold_up = nullptr, *fold_down = nullptr, *pair = nullptr;  // c + 1, c + 1, 1
+  // The walks of the tables against their separators, made with the
+  // workspace (and kept for the next call on the same tree): every case of a
+  // batch, both passes and every slice of a table walk an edge the same way
+  // (a slice's walk differs only in where it starts), and on small cliques
+  // making a walk costs as much as walking it.  By child k: the walks of a
+  // slice of k's table against its parent's separator (up) and of a slice
+  // of the parent's table against it (down).
+  OdometerShape *up = nullptr, *down = nullptr;  // c + 1 each
+  // By clique k with a parent and children: the walks of a slice of k's
+  // table against its last child's separator and its parent's (collect: the
+  // last message multiplied in and the fold onto the parent's in one pass),
+  // and against its parent's and its first child's (distribute).
+  PairShape *fold_up = nullptr, *fold_down = nullptr;  // c + 1 each
   bool *in2 = nullptr;           // n flags
   const double *prior = nullptr;
   int32_t cliques = 0;
@@ -559,7 +558,7 @@ struct Workspace {
     const size_t c1 = static_cast<size_t>(p.c + 1), n = static_cast<size_t>(p.n);
     const size_t small = c1 * 2 * sizeof(int64_t) + n * 21 + 2 * static_cast<size_t>(p.c) +
                          (c1 + n + 1) * sizeof(int64_t) + (2 * c1) * sizeof(int32_t) + n * sizeof(double *) +
-                         (2 * c1 + 1) * sizeof(OdometerShape) + (2 * c1 + 1) * sizeof(PairShape) + n + 8;
+                         2 * c1 * sizeof(OdometerShape) + 2 * c1 * sizeof(PairShape) + n + 8;
     // in doubles first: a tree compiled in a 64-bit process may not fit a
     // 32-bit one's size arithmetic
     const int64_t doubles = p.total + 3 * sep_total + post_cells + joint_cells + weight_cells + slab_cells;
@@ -586,12 +585,10 @@ struct Workspace {
     post_of = static_cast<double **>(at);
     up = reinterpret_cast<OdometerShape *>(post_of + p.n + (p.n & 1));
     down = up + c1;
-    walk = down + c1;
-    fold_up = reinterpret_cast<PairShape *>(walk + 1);
+    fold_up = reinterpret_cast<PairShape *>(down + c1);
     fold_down = fold_up + c1;
-    pair = fold_down + c1;
     // (walks are int32s: the int64s after them start on the next 8 bytes)
-    offset = reinterpret_cast<int64_t *>((reinterpret_cast<uintptr_t>(pair + 1) + 7) & ~uintptr_t{7});
+    offset = reinterpret_cast<int64_t *>((reinterpret_cast<uintptr_t>(fold_down + c1) + 7) & ~uintptr_t{7});
     sep_offset = offset + p.c + 1;
     work = reinterpret_cast<double *>(sep_offset + p.c + 1);
     raw = work + p.total;
@@ -624,16 +621,13 @@ struct Workspace {
       offset[k + 1] = offset[k] + clique_cells(p, k);
       int64_t s = 0;
       same[k] = true;
-      up[k].n = down[k].n = detail::not_kept;
       const int32_t q = p.parent[k];
       if (q >= 0) {
         s = detail::mark_shared(p, k, q, in, mark);  // in: k's variables in the separator
-        if (detail::slices_of(p, k, slice).count == 1) up[k] = detail::sub_shape(p, k, in, ext, sub);
+        up[k] = detail::sub_shape(p, k, in, ext, sub, detail::slices_of(p, k, slice).inner);
         same[k] = detail::same_order(p, k, q, mark, sub);
-        if (detail::slices_of(p, q, slice).count == 1) {
-          detail::mark_shared(p, q, k, in, mark);
-          down[k] = detail::sub_shape(p, q, in, ext, sub);
-        }
+        detail::mark_shared(p, q, k, in, mark);
+        down[k] = detail::sub_shape(p, q, in, ext, sub, detail::slices_of(p, q, slice).inner);
       }
       sep_offset[k + 1] = sep_offset[k] + s;
     }
@@ -647,13 +641,13 @@ struct Workspace {
       if (p.parent[k] >= 0) children[ext[p.parent[k]]++] = k;
     for (int32_t k = 0; k < p.c; ++k) {
       const int32_t q = p.parent[k];
-      fold_up[k].n = fold_down[k].n = detail::not_kept;
-      if (q < 0 || child_start[k + 1] == child_start[k] || detail::slices_of(p, k, slice).count != 1) continue;
+      if (q < 0 || child_start[k + 1] == child_start[k]) continue;
+      const int32_t inner = detail::slices_of(p, k, slice).inner;
       detail::mark_shared(p, k, q, in2, mark);
       detail::mark_shared(p, k, children[child_start[k + 1] - 1], in, mark);
-      fold_up[k] = detail::pair_shape(p, k, in, in2);
+      fold_up[k] = detail::pair_shape(p, k, in, in2, inner);
       detail::mark_shared(p, k, children[child_start[k]], in, mark);
-      fold_down[k] = detail::pair_shape(p, k, in2, in);
+      fold_down[k] = detail::pair_shape(p, k, in2, in, inner);
     }
     post_offset[0] = 0;
     for (int32_t v = 0; v < p.n; ++v) post_offset[v + 1] = post_offset[v] + p.sizes[v];
@@ -710,32 +704,30 @@ inline KeptBlock &Workspace::work_memory() { return detail::kept_work; }
 
 namespace detail {
 
-// The walk of slice s of clique k's table against its separator with
-// clique other, and where that slice starts in the separator: the kept
-// walk where there is one.
+// The kept walk of a slice of clique k's table against its separator with
+// clique other, and where slice s starts in the separator.
 inline const OdometerShape &edge_walk(const Plan &p, Workspace &w, int32_t k, int32_t other,
                                       const OdometerShape &kept, const Slices &sl, int64_t s, int64_t *at) {
   *at = 0;
-  if (kept.n != not_kept) return kept;
-  mark_shared(p, k, other, w.in, w.mark);
-  *at = slice_offset(p, k, w.in, sl.inner, s);
-  *w.walk = sub_shape(p, k, w.in, w.ext, w.sub, sl.inner);
-  return *w.walk;
+  if (sl.count > 1) {
+    mark_shared(p, k, other, w.in, w.mark);
+    *at = slice_offset(p, k, w.in, sl.inner, s);
+  }
+  return kept;
 }
 
-// The walk of slice s of clique k's table against its separators with
-// cliques x and y, and where the slice starts in each: the kept walk where
-// there is one.
+// The kept walk of a slice of clique k's table against its separators with
+// cliques x and y, and where slice s starts in each.
 inline const PairShape &edge_pair(const Plan &p, Workspace &w, int32_t k, int32_t x, int32_t y,
                                   const PairShape &kept, const Slices &sl, int64_t s, int64_t *at_x, int64_t *at_y) {
   *at_x = *at_y = 0;
-  if (kept.n != not_kept) return kept;
-  mark_shared(p, k, x, w.in, w.mark);
-  mark_shared(p, k, y, w.in2, w.mark);
-  *at_x = slice_offset(p, k, w.in, sl.inner, s);
-  *at_y = slice_offset(p, k, w.in2, sl.inner, s);
-  *w.pair = pair_shape(p, k, w.in, w.in2, sl.inner);
-  return *w.pair;
+  if (sl.count > 1) {
+    mark_shared(p, k, x, w.in, w.mark);
+    mark_shared(p, k, y, w.in2, w.mark);
+    *at_x = slice_offset(p, k, w.in, sl.inner, s);
+    *at_y = slice_offset(p, k, w.in2, sl.inner, s);
+  }
+  return kept;
 }
 
 // The weight case i's evidence gives state x of variable v: 0 or 1 for
