@@ -293,6 +293,76 @@ inline void multiply_fold(const PairShape &s, int64_t m0, int64_t acc0, const do
   });
 }
 
+// Two children's messages multiplied in, or a product folded onto two
+// children's separators, in one pass (a clique's passes are one per child
+// otherwise): the walk pairs each cell with its cells of both.  A product
+// is taken in the order of the passes it replaces, (cell * a) * b; each
+// separator cell takes its cells in storage order.
+template <bool SA, bool SB>
+inline void product_two_block(const double *from, double *to, const double *__restrict ma,
+                              const double *__restrict mb, int64_t a, int64_t b, int64_t ta, int64_t tb) {
+  for (int64_t j = 0; j < b; ++j, from += a, to += a) {
+    const double *__restrict x = ma + j * ta;
+    const double *__restrict y = mb + j * tb;
+    for (int64_t i = 0; i < a; ++i) to[i] = from[i] * x[SA ? i : 0] * y[SB ? i : 0];
+  }
+}
+inline void multiply_two(const PairShape &s, int64_t a0, int64_t b0, const double *from, double *to,
+                         const double *ma, const double *mb) {
+  pair_blocks(s, a0, b0, [=](int64_t c, int64_t ra, int64_t rb, int64_t a, int64_t sa, int64_t sb, int64_t b,
+                             int64_t ta, int64_t tb) {
+    if (sa && sb) return product_two_block<true, true>(from + c, to + c, ma + ra, mb + rb, a, b, ta, tb);
+    if (sa) return product_two_block<true, false>(from + c, to + c, ma + ra, mb + rb, a, b, ta, tb);
+    if (sb) return product_two_block<false, true>(from + c, to + c, ma + ra, mb + rb, a, b, ta, tb);
+    product_two_block<false, false>(from + c, to + c, ma + ra, mb + rb, a, b, ta, tb);
+  });
+}
+
+// The sum of a run of cells onto one separator cell, from acc on: a long
+// run in four chains side by side (one chain waits on its own latency),
+// joined in a fixed order.
+inline double sum_run(const double *x, int64_t a, double acc) {
+  if (a < 32) {
+    for (int64_t i = 0; i < a; ++i) acc += x[i];
+    return acc;
+  }
+  double r0 = acc + x[0], r1 = x[1], r2 = x[2], r3 = x[3];
+  int64_t i = 4;
+  for (; i + 4 <= a; i += 4) r0 += x[i], r1 += x[i + 1], r2 += x[i + 2], r3 += x[i + 3];
+  for (; i < a; ++i) r0 += x[i];
+  return (r0 + r1) + (r2 + r3);
+}
+template <bool SA, bool SB>
+inline void fold_two_block(const double *from, double *__restrict pa, double *__restrict pb, int64_t a, int64_t b,
+                           int64_t ta, int64_t tb) {
+  for (int64_t j = 0; j < b; ++j, from += a) {
+    double *__restrict x = pa + j * ta;
+    double *__restrict y = pb + j * tb;
+    if (SA && SB) {
+      for (int64_t i = 0; i < a; ++i) x[i] += from[i], y[i] += from[i];
+    } else if (SA) {
+      for (int64_t i = 0; i < a; ++i) x[i] += from[i];
+      y[0] = sum_run(from, a, y[0]);
+    } else if (SB) {
+      for (int64_t i = 0; i < a; ++i) y[i] += from[i];
+      x[0] = sum_run(from, a, x[0]);
+    } else {
+      x[0] = sum_run(from, a, x[0]);
+      y[0] = sum_run(from, a, y[0]);
+    }
+  }
+}
+inline void fold_onto_two(const PairShape &s, int64_t a0, int64_t b0, const double *from, double *acc_a,
+                          double *acc_b) {
+  pair_blocks(s, a0, b0, [=](int64_t c, int64_t ra, int64_t rb, int64_t a, int64_t sa, int64_t sb, int64_t b,
+                             int64_t ta, int64_t tb) {
+    if (sa && sb) return fold_two_block<true, true>(from + c, acc_a + ra, acc_b + rb, a, b, ta, tb);
+    if (sa) return fold_two_block<true, false>(from + c, acc_a + ra, acc_b + rb, a, b, ta, tb);
+    if (sb) return fold_two_block<false, true>(from + c, acc_a + ra, acc_b + rb, a, b, ta, tb);
+    fold_two_block<false, false>(from + c, acc_a + ra, acc_b + rb, a, b, ta, tb);
+  });
+}
+
 // The walk of (a slice of) clique k's table paired with its separators
 // with cliques x (a) and y (b), each laid out in k's order; in_x and in_y
 // flag k's variables in each, dims as for sub_shape.
@@ -455,6 +525,9 @@ struct Workspace {
   // last message multiplied in and the fold onto the parent's in one pass),
   // and against its parent's and its first child's (distribute).
   PairShape *fold_up = nullptr, *fold_down = nullptr;  // c + 1 each
+  // By child c with a next sibling (in its parent's list): the walk of a
+  // slice of the parent's table against c's separator and the sibling's.
+  PairShape *twin = nullptr;  // c + 1
   bool *in2 = nullptr;           // n flags
   const double *prior = nullptr;
   int32_t cliques = 0;
@@ -558,7 +631,7 @@ struct Workspace {
     const size_t c1 = static_cast<size_t>(p.c + 1), n = static_cast<size_t>(p.n);
     const size_t small = c1 * 2 * sizeof(int64_t) + n * 21 + 2 * static_cast<size_t>(p.c) +
                          (c1 + n + 1) * sizeof(int64_t) + (2 * c1) * sizeof(int32_t) + n * sizeof(double *) +
-                         2 * c1 * sizeof(OdometerShape) + 2 * c1 * sizeof(PairShape) + n + 8;
+                         2 * c1 * sizeof(OdometerShape) + 3 * c1 * sizeof(PairShape) + n + 8;
     // in doubles first: a tree compiled in a 64-bit process may not fit a
     // 32-bit one's size arithmetic
     const int64_t doubles = p.total + 3 * sep_total + post_cells + joint_cells + weight_cells + slab_cells;
@@ -587,8 +660,9 @@ struct Workspace {
     down = up + c1;
     fold_up = reinterpret_cast<PairShape *>(down + c1);
     fold_down = fold_up + c1;
+    twin = fold_down + c1;
     // (walks are int32s: the int64s after them start on the next 8 bytes)
-    offset = reinterpret_cast<int64_t *>((reinterpret_cast<uintptr_t>(fold_down + c1) + 7) & ~uintptr_t{7});
+    offset = reinterpret_cast<int64_t *>((reinterpret_cast<uintptr_t>(twin + c1) + 7) & ~uintptr_t{7});
     sep_offset = offset + p.c + 1;
     work = reinterpret_cast<double *>(sep_offset + p.c + 1);
     raw = work + p.total;
@@ -648,6 +722,14 @@ struct Workspace {
       fold_up[k] = detail::pair_shape(p, k, in, in2, inner);
       detail::mark_shared(p, k, children[child_start[k]], in, mark);
       fold_down[k] = detail::pair_shape(p, k, in2, in, inner);
+    }
+    for (int32_t k = 0; k < p.c; ++k) {
+      const int32_t inner = detail::slices_of(p, k, slice).inner;
+      for (int32_t g = child_start[k]; g + 1 < child_start[k + 1]; ++g) {
+        detail::mark_shared(p, k, children[g], in, mark);
+        detail::mark_shared(p, k, children[g + 1], in2, mark);
+        twin[children[g]] = detail::pair_shape(p, k, in, in2, inner);
+      }
     }
     post_offset[0] = 0;
     for (int32_t v = 0; v < p.n; ++v) post_offset[v + 1] = post_offset[v] + p.sizes[v];
@@ -820,7 +902,7 @@ inline double collect(const Plan &p, Workspace &w, Op op) {
       double *to = own + s * sl.cells;
       int64_t at = 0;
       const int32_t last = w.child_start[k + 1] - 1;
-      for (int32_t g = w.child_start[k]; g <= last; ++g) {
+      for (int32_t g = w.child_start[k]; g <= last;) {
         const int32_t c = w.children[g];
         if (g == last && q >= 0) {
           // the last message multiplied in and the fold onto the
@@ -831,9 +913,20 @@ inline double collect(const Plan &p, Workspace &w, Op op) {
           from = nullptr;
           break;
         }
+        if (g + 1 < last || (g + 1 == last && q < 0)) {
+          // two messages in one pass
+          const int32_t c2 = w.children[g + 1];
+          int64_t at_c = 0;
+          const PairShape &walk = edge_pair(p, w, k, c, c2, w.twin[c], sl, s, &at_c, &at);
+          multiply_two(walk, at_c, at, from, to, w.message(c), w.message(c2));
+          from = to;
+          g += 2;
+          continue;
+        }
         const OdometerShape &walk = edge_walk(p, w, k, c, w.down[c], sl, s, &at);
         multiply_by(walk, from, to, w.message(c) + at);
         from = to;
+        ++g;
       }
       if (q < 0) {
         z = fold_run(from, sl.cells, z, op);
@@ -969,10 +1062,20 @@ inline void distribute(const Plan &p, Workspace &w, bool keep) {
         multiply_by(walk, from, to, ratio + at);
         from = to;
       }
-      for (int32_t g = fused ? first + 1 : first; g < end; ++g) {
+      for (int32_t g = fused ? first + 1 : first; g < end;) {
         const int32_t c = w.children[g];
+        if (g + 1 < end) {
+          // two separators in one pass
+          const int32_t c2 = w.children[g + 1];
+          int64_t at_c = 0;
+          const PairShape &walk = edge_pair(p, w, k, c, c2, w.twin[c], sl, s, &at_c, &at);
+          fold_onto_two(walk, at_c, at, from, w.fresh_sep + w.sep_offset[c], w.fresh_sep + w.sep_offset[c2]);
+          g += 2;
+          continue;
+        }
         const OdometerShape &walk = edge_walk(p, w, k, c, w.down[c], sl, s, &at);
         fold_onto(walk, from, w.fresh_sep + w.sep_offset[c] + at, Sum{});
+        ++g;
       }
       if (home) fold_homes(p, w, k, jc, sl, s, from);
     }
