@@ -130,6 +130,14 @@ inline double fold_run(const double *src, int64_t n, double acc, Op op) {
   return op(op(a0, a1), op(a2, a3));
 }
 
+// A whole table or separator folded: fold_run in a function of its own,
+// whose four chains keep their registers (inlined into a pass, one of them
+// went through the stack at every step, at half the speed).
+template <class Op>
+__attribute__((noinline)) double fold_all(const double *src, int64_t n, double acc, Op op) {
+  return fold_run(src, n, acc, op);
+}
+
 // out (zeroed or at its start) takes every cell of t folded onto its cell,
 // a block of the walk at a time: a period of sa = 1 cells onto as many
 // result cells, or runs of a cells each onto one.
@@ -884,8 +892,10 @@ inline void enter_evidence(const Plan &p, const Evidence &ev, size_t i, Workspac
 // child's message, then folded onto the message to the parent.  Returns ln
 // of the product of the scales, or NaN when some message or root is all
 // zeros.
+// (The passes stay functions of their own: inlined into a gateway's one
+// big function, their loops were compiled with half the speed.)
 template <class Op>
-inline double collect(const Plan &p, Workspace &w, Op op) {
+__attribute__((noinline)) double collect(const Plan &p, Workspace &w, Op op) {
   double ln = 0;
   for (int32_t k = p.c - 1; k >= 0; --k) {
     const int32_t q = p.parent[k];
@@ -929,7 +939,7 @@ inline double collect(const Plan &p, Workspace &w, Op op) {
         ++g;
       }
       if (q < 0) {
-        z = fold_run(from, sl.cells, z, op);
+        z = fold_all(from, sl.cells, z, op);
       } else if (from) {
         const OdometerShape &walk = edge_walk(p, w, k, q, w.up[k], sl, s, &at);
         fold_onto(walk, from, raw + at, op);
@@ -937,7 +947,7 @@ inline double collect(const Plan &p, Workspace &w, Op op) {
     }
     if (takes) w.fresh[k] = false;
     if (q >= 0) {
-      z = fold_run(raw, m, z, op);
+      z = fold_all(raw, m, z, op);
       if (!(z > 0)) return std::nan("");
       w.scale[k] = z;
       // scaled by a multiply (a division costs several), in the parent's
@@ -1006,7 +1016,7 @@ inline void spread_joint(const Plan &p, Workspace &w, int32_t h) {
 // also folded onto the posteriors of the variables the clique is home to
 // (into w.post, scaled to total 1), and a table still read from the prior
 // is not copied: its products go to a slice-sized buffer in the cache.
-inline void distribute(const Plan &p, Workspace &w, bool keep) {
+__attribute__((noinline)) inline void distribute(const Plan &p, Workspace &w, bool keep) {
   if (!keep) std::fill(w.post, w.post + w.post_offset[p.n], 0.0);
   for (int32_t k = 0; k < p.c; ++k) {
     const int32_t q = p.parent[k];
@@ -1014,13 +1024,17 @@ inline void distribute(const Plan &p, Workspace &w, bool keep) {
     if (q >= 0) {
       const double *msg = w.message(k);
       const int64_t m = w.sep_offset[k + 1] - w.sep_offset[k];
-      const double z = fold_run(ratio, m, 0.0, Sum{});
+      const double z = fold_all(ratio, m, 0.0, Sum{});
       // the collect message was scaled by scale[k]; a separator cell whose
       // message is 0 has only zero cells beneath it in the child, which any
       // factor leaves as they are
       const double div = z * w.scale[k];
       // (in the parent's order, one loop of vector divisions; then moved)
-      for (int64_t x = 0; x < m; ++x) ratio[x] = msg[x] > 0 ? ratio[x] / (div * msg[x]) : 0.0;
+      // (selects rather than a branch, so that the loop is vector code)
+      for (int64_t x = 0; x < m; ++x) {
+        const double g = msg[x], r = ratio[x] / (g > 0 ? div * g : 1.0);
+        ratio[x] = g > 0 ? r : 0.0;
+      }
       if (!w.same[k]) {
         // into k's order, over the collect message, which is done with
         const double *r = ratio;
@@ -1095,7 +1109,7 @@ inline void distribute(const Plan &p, Workspace &w, bool keep) {
 // The most probable explanation after a max collect: from each root, the
 // first largest cell in storage order; then, clique after clique, the
 // first largest cell among those agreeing with the states already chosen.
-inline void trace_back(const Plan &p, Workspace &w) {
+__attribute__((noinline)) inline void trace_back(const Plan &p, Workspace &w) {
   for (int32_t v = 0; v < p.n; ++v) w.state[v] = -1;
   for (int32_t k = 0; k < p.c; ++k) {
     const double *t = w.table(k);
