@@ -31,7 +31,8 @@
 % work tables of a propagation are kept for the next call where they take
 % at most an eighth of the physical memory (128 MiB in a 32-bit
 % process), so that a loop of calls does not fault fresh memory in each
-% time; @code{clear jtree_propagate} gives them back.
+% time, and with them the walks over the tables, made once for a loop of
+% calls on one tree; @code{clear jtree_propagate} gives them back.
 %
 % The sum gives @var{post}, a 1-by-n cell whose entry i is k-by-(states of
 % i), each row the posterior of variable i in that case, and @var{lnpe},
