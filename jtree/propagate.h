@@ -76,6 +76,9 @@ inline OdometerShape sub_shape(const Plan &p, int32_t k, const bool *in_small, i
 // slice_cells cells where they allow (a propagation may ask for fewer),
 // and the rest are fixed.
 constexpr int64_t slice_cells = 65536;  // 512 KiB, half a second-level cache
+// A separator of more than this many slices' cells (8 MiB) is far bigger
+// than the caches a propagation's passes share.
+constexpr int64_t far_separator_slices = 16;
 struct Slices {
   int32_t inner = 0;
   int64_t cells = 1, count = 1;
@@ -820,6 +823,71 @@ inline const PairShape &edge_pair(const Plan &p, Workspace &w, int32_t k, int32_
   return kept;
 }
 
+// The order a table's slices are walked in: storage order, but where the
+// table has a separator far bigger than the caches.  A slice pairs with a
+// stretch of each separator; where the slices that pair with the same
+// stretch follow one another, that stretch is read from memory once, not
+// once per slice (on munin1 the root's slices against two separators of 45
+// MB each went to memory fourteen times over).  So there the outer
+// variables go fastest in order of the far separators' cells they are in,
+// those in none first.  (Elsewhere storage order is faster: barley, andes
+// and mildew took 7-17 % longer in the other.)  next() steps to the next
+// slice, s.
+struct SliceOrder {
+  int n = 0;
+  int64_t s = 0;
+  int64_t extent[odometer_max_dims], stride[odometer_max_dims];
+  int32_t counter[odometer_max_dims];
+  void next() {
+    for (int i = 0; i < n; ++i) {
+      if (++counter[i] < extent[i]) {
+        s += stride[i];
+        return;
+      }
+      counter[i] = 0;
+      s -= (extent[i] - 1) * stride[i];
+    }
+  }
+};
+inline SliceOrder slice_order(const Plan &p, Workspace &w, int32_t k, const Slices &sl) {
+  SliceOrder o;
+  if (sl.count == 1) return o;
+  const int32_t d = p.start[k + 1] - p.start[k];
+  double key[odometer_max_dims];
+  // the cells of the separators each outer variable is in
+  auto weigh = [&](int32_t other, int64_t cells) {
+    if (cells <= far_separator_slices * w.slice) return;
+    mark_shared(p, k, other, w.in, w.mark);
+    int i = 0;
+    for (int32_t j = sl.inner; j < d; ++j)
+      if (p.sizes[p.vars[p.start[k] + j]] > 1) key[i++] += w.in[j] ? static_cast<double>(cells) : 0.0;
+  };
+  int64_t stride = 1;
+  for (int32_t j = sl.inner; j < d; ++j) {
+    const int32_t e = p.sizes[p.vars[p.start[k] + j]];
+    if (e < 2) continue;
+    o.extent[o.n] = e;
+    o.stride[o.n] = stride;
+    o.counter[o.n] = 0;
+    key[o.n] = 0;
+    ++o.n;
+    stride *= e;
+  }
+  if (p.parent[k] >= 0) weigh(p.parent[k], w.sep_offset[k + 1] - w.sep_offset[k]);
+  for (int32_t g = w.child_start[k]; g < w.child_start[k + 1]; ++g) {
+    const int32_t c = w.children[g];
+    weigh(c, w.sep_offset[c + 1] - w.sep_offset[c]);
+  }
+  // a stable sort of the few outer variables by key
+  for (int i = 1; i < o.n; ++i)
+    for (int j = i; j > 0 && key[j - 1] > key[j]; --j) {
+      std::swap(key[j - 1], key[j]);
+      std::swap(o.extent[j - 1], o.extent[j]);
+      std::swap(o.stride[j - 1], o.stride[j]);
+    }
+  return o;
+}
+
 // The weight case i's evidence gives state x of variable v: 0 or 1 for
 // hard evidence, times the likelihood; false when v has none.
 inline bool has_evidence(const Evidence &ev, size_t i, int32_t v) {
@@ -907,7 +975,9 @@ __attribute__((noinline)) double collect(const Plan &p, Workspace &w, Op op) {
     const double *t = w.table(k);
     double *own = w.work + w.offset[k];
     double z = 0;
-    for (int64_t s = 0; s < sl.count; ++s) {
+    SliceOrder order = slice_order(p, w, k, sl);
+    for (int64_t i = 0; i < sl.count; ++i, order.next()) {
+      const int64_t s = order.s;
       const double *from = t + s * sl.cells;
       double *to = own + s * sl.cells;
       int64_t at = 0;
@@ -1059,7 +1129,9 @@ __attribute__((noinline)) inline void distribute(const Plan &p, Workspace &w, bo
     // the product needs writing where something reads it after the fold
     // onto the first child's separator
     const bool fused = q >= 0 && end > first, written = keep || home || end - first > 1;
-    for (int64_t s = 0; s < sl.count; ++s) {
+    SliceOrder order = slice_order(p, w, k, sl);
+    for (int64_t i = 0; i < sl.count; ++i, order.next()) {
+      const int64_t s = order.s;
       const double *from = t + s * sl.cells;
       int64_t at = 0;
       double *to = copy ? own + s * sl.cells : w.slab;
