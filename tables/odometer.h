@@ -214,6 +214,23 @@ inline void pair_dim(PairShape *s, int32_t e, int32_t sa, int32_t sb) {
   ++s->n;
 }
 
+// One step of the pair walk's counters from dimension `first` on, carrying
+// on wrap, with ra and rb the operands' offsets; false when every counter
+// wrapped (the walk is done).
+inline bool pair_advance(const PairShape &s, int first, int32_t *counter, int64_t *ra, int64_t *rb) {
+  for (int i = first; i < s.n; ++i) {
+    if (++counter[i] < s.extent[i]) {
+      *ra += s.stride_a[i];
+      *rb += s.stride_b[i];
+      return true;
+    }
+    counter[i] = 0;
+    *ra -= static_cast<int64_t>(s.extent[i] - 1) * s.stride_a[i];
+    *rb -= static_cast<int64_t>(s.extent[i] - 1) * s.stride_b[i];
+  }
+  return false;
+}
+
 // Calls run(c, ra, rb, len, sa, sb) for the runs of the innermost dimension
 // in storage order: result cells c .. c+len-1, paired with cells ra, ra + sa,
 // ... of a and rb, rb + sb, ... of b.  Both start at offsets a0 and b0 (a
@@ -230,18 +247,7 @@ inline void pair_runs(const PairShape &s, int64_t a0, int64_t b0, Run &&run) {
   for (;;) {
     run(c, ra, rb, len, sa, sb);
     c += len;
-    int i = 1;
-    for (; i < s.n; ++i) {
-      if (++counter[i] < s.extent[i]) {
-        ra += s.stride_a[i];
-        rb += s.stride_b[i];
-        break;
-      }
-      counter[i] = 0;
-      ra -= static_cast<int64_t>(s.extent[i] - 1) * s.stride_a[i];
-      rb -= static_cast<int64_t>(s.extent[i] - 1) * s.stride_b[i];
-    }
-    if (i == s.n) return;  // every counter wrapped: the walk is done
+    if (!pair_advance(s, 1, counter, &ra, &rb)) return;
   }
 }
 
@@ -315,18 +321,7 @@ inline void pair_blocks(const PairShape &s, int64_t a0, int64_t b0, Block &&bloc
   for (;;) {
     block(c, ra, rb, a, sa, sb, b, ta, tb);
     c += ab;
-    int i = 2;
-    for (; i < s.n; ++i) {
-      if (++counter[i] < s.extent[i]) {
-        ra += s.stride_a[i];
-        rb += s.stride_b[i];
-        break;
-      }
-      counter[i] = 0;
-      ra -= static_cast<int64_t>(s.extent[i] - 1) * s.stride_a[i];
-      rb -= static_cast<int64_t>(s.extent[i] - 1) * s.stride_b[i];
-    }
-    if (i >= s.n) return;
+    if (!pair_advance(s, 2, counter, &ra, &rb)) return;
   }
 }
 
