@@ -329,20 +329,6 @@ inline void multiply_two(const PairShape &s, int64_t a0, int64_t b0, const doubl
   });
 }
 
-// The sum of a run of cells onto one separator cell, from acc on: a long
-// run in four chains side by side (one chain waits on its own latency),
-// joined in a fixed order.
-inline double sum_run(const double *x, int64_t a, double acc) {
-  if (a < 32) {
-    for (int64_t i = 0; i < a; ++i) acc += x[i];
-    return acc;
-  }
-  double r0 = acc + x[0], r1 = x[1], r2 = x[2], r3 = x[3];
-  int64_t i = 4;
-  for (; i + 4 <= a; i += 4) r0 += x[i], r1 += x[i + 1], r2 += x[i + 2], r3 += x[i + 3];
-  for (; i < a; ++i) r0 += x[i];
-  return (r0 + r1) + (r2 + r3);
-}
 template <bool SA, bool SB>
 inline void fold_two_block(const double *from, double *__restrict pa, double *__restrict pb, int64_t a, int64_t b,
                            int64_t ta, int64_t tb) {
@@ -353,13 +339,13 @@ inline void fold_two_block(const double *from, double *__restrict pa, double *__
       for (int64_t i = 0; i < a; ++i) x[i] += from[i], y[i] += from[i];
     } else if (SA) {
       for (int64_t i = 0; i < a; ++i) x[i] += from[i];
-      y[0] = sum_run(from, a, y[0]);
+      y[0] = fold_run(from, a, y[0], Sum{});
     } else if (SB) {
       for (int64_t i = 0; i < a; ++i) y[i] += from[i];
-      x[0] = sum_run(from, a, x[0]);
+      x[0] = fold_run(from, a, x[0], Sum{});
     } else {
-      x[0] = sum_run(from, a, x[0]);
-      y[0] = sum_run(from, a, y[0]);
+      x[0] = fold_run(from, a, x[0], Sum{});
+      y[0] = fold_run(from, a, y[0], Sum{});
     }
   }
 }
