@@ -939,17 +939,32 @@ inline void enter_evidence(const Plan &p, const Evidence &ev, size_t i, Workspac
   }
 }
 
+// Whether clique k's collect product need not be written in a sum whose
+// calibrated tables are not kept: a clique with a parent and one child,
+// home to no variable.  Its distribute reads the prior again and folds its
+// product with the parent's message onto the child's separator, which
+// times the child's message there is the marginal the product would give:
+// a pass that reads its table instead of one that reads and writes it.
+inline bool product_unwritten(const Plan &p, const Workspace &w, int32_t k) {
+  if (p.parent[k] < 0 || w.child_start[k + 1] - w.child_start[k] != 1) return false;
+  for (int32_t j = p.start[k]; j < p.start[k + 1]; ++j)
+    if (p.home[p.vars[j]] == k) return false;
+  return true;
+}
+
 // The collect pass: every clique takes its children's messages and sends
 // its own to its parent, scaled by its total (its maximum for Op Max); each
 // root's total ends it.  A clique's table is read from the prior where it
 // is still fresh, and walked a slice at a time: each slice times every
-// child's message, then folded onto the message to the parent.  Returns ln
+// child's message, then folded onto the message to the parent.  With
+// sum_only (a sum whose calibrated tables are not kept) the products of the
+// cliques product_unwritten names are not written.  Returns ln
 // of the product of the scales, or NaN when some message or root is all
 // zeros.
 // (The passes stay functions of their own: inlined into a gateway's one
 // big function, their loops were compiled with half the speed.)
 template <class Op>
-__attribute__((noinline)) double collect(const Plan &p, Workspace &w, Op op) {
+__attribute__((noinline)) double collect(const Plan &p, Workspace &w, Op op, bool sum_only = false) {
   double ln = 0;
   for (int32_t k = p.c - 1; k >= 0; --k) {
     const int32_t q = p.parent[k];
@@ -957,7 +972,8 @@ __attribute__((noinline)) double collect(const Plan &p, Workspace &w, Op op) {
     const int64_t m = w.sep_offset[k + 1] - w.sep_offset[k];
     if (q >= 0) std::fill(raw, raw + m, 0.0);
     const Slices sl = slices_of(p, k, w.slice);
-    const bool takes = w.child_start[k + 1] > w.child_start[k];
+    const bool unwritten = sum_only && product_unwritten(p, w, k);
+    const bool takes = w.child_start[k + 1] > w.child_start[k] && !unwritten;
     const double *t = w.table(k);
     double *own = w.work + w.offset[k];
     double z = 0;
@@ -975,7 +991,7 @@ __attribute__((noinline)) double collect(const Plan &p, Workspace &w, Op op) {
           // parent's separator in one pass
           int64_t at_c = 0;
           const PairShape &walk = edge_pair(p, w, k, c, q, w.fold_up[k], sl, s, &at_c, &at);
-          multiply_fold(walk, at_c, at, from, to, w.message(c), raw, op);
+          multiply_fold(walk, at_c, at, from, unwritten ? nullptr : to, w.message(c), raw, op);
           from = nullptr;
           break;
         }
@@ -1152,6 +1168,13 @@ __attribute__((noinline)) inline void distribute(const Plan &p, Workspace &w, bo
       if (home) fold_homes(p, w, k, jc, sl, s, from);
     }
     if (jc > 0) spread_joint(p, w, k);
+    if (!keep && product_unwritten(p, w, k)) {
+      // the fold of a table without the child's message: times it now
+      const int32_t c = w.children[first];
+      double *f = w.fresh_sep + w.sep_offset[c];
+      const double *mc = w.message(c);
+      for (int64_t x = 0, m = w.sep_offset[c + 1] - w.sep_offset[c]; x < m; ++x) f[x] *= mc[x];
+    }
     if (copy && q >= 0 && (written || !fused)) w.fresh[k] = false;
   }
   if (keep) return;
@@ -1257,7 +1280,7 @@ PropagateStatus propagate(const Plan &p, const double *prior, const Evidence &ev
     // every cell is finite and >= 0 (the compile and the evidence check
     // it), where the fast maximum differs from Max at most in a zero's sign,
     // on which no scale, test or choice of the trace back depends
-    const double ln = mode == Mode::sum ? detail::collect(p, w, Sum{}) : detail::collect(p, w, MaxFast{});
+    const double ln = mode == Mode::sum ? detail::collect(p, w, Sum{}, true) : detail::collect(p, w, MaxFast{});
     const bool possible = ln == ln;
     if (!possible) {
       if (st.impossible_cases++ == 0) st.first_impossible = i;
