@@ -939,6 +939,13 @@ inline void enter_evidence(const Plan &p, const Evidence &ev, size_t i, Workspac
   }
 }
 
+// Whether clique k is home to some variable.
+inline bool is_home(const Plan &p, int32_t k) {
+  for (int32_t j = p.start[k]; j < p.start[k + 1]; ++j)
+    if (p.home[p.vars[j]] == k) return true;
+  return false;
+}
+
 // Whether clique k's collect product need not be written in a sum whose
 // calibrated tables are not kept: a clique with a parent and one child,
 // home to no variable.  Its distribute reads the prior again and folds its
@@ -946,10 +953,7 @@ inline void enter_evidence(const Plan &p, const Evidence &ev, size_t i, Workspac
 // times the child's message there is the marginal the product would give:
 // a pass that reads its table instead of one that reads and writes it.
 inline bool product_unwritten(const Plan &p, const Workspace &w, int32_t k) {
-  if (p.parent[k] < 0 || w.child_start[k + 1] - w.child_start[k] != 1) return false;
-  for (int32_t j = p.start[k]; j < p.start[k + 1]; ++j)
-    if (p.home[p.vars[j]] == k) return false;
-  return true;
+  return p.parent[k] >= 0 && w.child_start[k + 1] - w.child_start[k] == 1 && !is_home(p, k);
 }
 
 // The collect pass: every clique takes its children's messages and sends
@@ -1101,8 +1105,8 @@ __attribute__((noinline)) inline void distribute(const Plan &p, Workspace &w, bo
       // message is 0 has only zero cells beneath it in the child, which any
       // factor leaves as they are
       const double div = z * w.scale[k];
-      // (in the parent's order, one loop of vector divisions; then moved)
-      // (selects rather than a branch, so that the loop is vector code)
+      // (in the parent's order, one loop of vector divisions, with selects
+      // rather than a branch; then moved)
       for (int64_t x = 0; x < m; ++x) {
         const double g = msg[x], r = ratio[x] / (g > 0 ? div * g : 1.0);
         ratio[x] = g > 0 ? r : 0.0;
@@ -1118,9 +1122,7 @@ __attribute__((noinline)) inline void distribute(const Plan &p, Workspace &w, bo
       const int32_t c = w.children[g];
       std::fill(w.fresh_sep + w.sep_offset[c], w.fresh_sep + w.sep_offset[c + 1], 0.0);
     }
-    bool home = false;
-    if (!keep)
-      for (int32_t j = p.start[k]; j < p.start[k + 1]; ++j) home |= p.home[p.vars[j]] == k;
+    const bool home = !keep && is_home(p, k);
     const int64_t jc = home ? Workspace::home_joint_cells(p, k) : 0;
     if (jc > 0) std::fill(w.joint, w.joint + jc, 0.0);
     const Slices sl = slices_of(p, k, w.slice);
@@ -1131,6 +1133,7 @@ __attribute__((noinline)) inline void distribute(const Plan &p, Workspace &w, bo
     // the product needs writing where something reads it after the fold
     // onto the first child's separator
     const bool fused = q >= 0 && end > first, written = keep || home || end - first > 1;
+    const bool unwritten = !keep && product_unwritten(p, w, k);
     SliceOrder order = slice_order(p, w, k, sl);
     for (int64_t i = 0; i < sl.count; ++i, order.next()) {
       const int64_t s = order.s;
@@ -1168,7 +1171,7 @@ __attribute__((noinline)) inline void distribute(const Plan &p, Workspace &w, bo
       if (home) fold_homes(p, w, k, jc, sl, s, from);
     }
     if (jc > 0) spread_joint(p, w, k);
-    if (!keep && product_unwritten(p, w, k)) {
+    if (unwritten) {
       // the fold of a table without the child's message: times it now
       const int32_t c = w.children[first];
       double *f = w.fresh_sep + w.sep_offset[c];
